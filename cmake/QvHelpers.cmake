@@ -1,0 +1,55 @@
+# Build helpers shared by every folder.
+
+function(qv_set_warnings)
+    add_compile_options(-Wall -Wextra -Wpedantic)
+    if(QV_WERROR)
+        add_compile_options(-Werror)
+    endif()
+endfunction()
+
+function(qv_set_sanitizers)
+    if(QV_SANITIZE)
+        add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                            -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+    endif()
+    if(QV_FUZZ)
+        # The libraries get coverage instrumentation; only fuzz targets link the fuzzer's main.
+        add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
+endfunction()
+
+macro(qv_add_subdirectory_if_present dir)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${CMAKE_SOURCE_DIR}/${dir})
+    endif()
+endmacro()
+
+# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI])
+# One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
+# offscreen platform, so plain `ctest` needs no display.
+function(qv_add_gtest name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} qvtestmain_qt GTest::gtest GTest::gmock)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    endif()
+    set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target (fuzz preset only).
+function(qv_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,81 @@
+#pragma once
+
+// The host's service package as the module sees it: the business-service gateway, the rowset
+// XML reader, the business-date truncation, the library loader, the wait form and the ADO field
+// reader. Built as the shared library keloLib, which the host and every module load once, so the
+// provider the host installs is the one every module's call reaches.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/data/Export.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Variant.h"
+
+// What stands behind the gateway: the host installs one at start-up. Called from the
+// user-interface thread and from workers at the same time. Returns below 0 on failure with
+// `error` set (possibly empty); otherwise `reply` holds the reply XML.
+class QV_KELO_EXPORT IBusinessService {
+public:
+    virtual ~IBusinessService();
+    virtual int call(const std::string &method, const std::string &param, std::string &reply,
+                     std::string &error) = 0;
+    // A worker thread's start and end of gateway use (COM initialisation on the original
+    // platform): per-thread database connections are made and dropped here.
+    virtual void threadAttach() {}
+    virtual void threadDetach() {}
+};
+
+// Installs the process-wide provider (nullptr removes it). Not owned by the gateway: the host
+// keeps it alive while calls may be made.
+QV_KELO_EXPORT void SetBusinessService(IBusinessService *service);
+
+// The gateway. Below 0: failure, `error` is a message or empty. Otherwise `reply` holds the
+// reply XML as text. Never throws: no provider, a provider that throws, a request that is not
+// well-formed XML all give a result below 0 with a clear error text.
+QV_KELO_EXPORT int BussinessMethod(const std::string &method, const std::string &param,
+                                   Variant &reply, std::string &error);
+
+// RAII for a worker's use of the gateway: attaches the calling thread, detaches on exit.
+class QV_KELO_EXPORT TGatewayThreadScope {
+public:
+    TGatewayThreadScope();
+    ~TGatewayThreadScope();
+    TGatewayThreadScope(const TGatewayThreadScope &) = delete;
+    TGatewayThreadScope &operator=(const TGatewayThreadScope &) = delete;
+};
+
+// The reply XML (ADO persisted rowset) as a recordset on its first record, or nullptr. When
+// `reason` is given it receives why there is none (for logging).
+QV_KELO_EXPORT RecordsetPtr XmlToRecordSet(std::string_view xml, std::string *reason = nullptr);
+
+// The business date's whole-day number (truncation toward zero); raises EVariantError when the
+// value is outside the 32-bit range.
+QV_KELO_EXPORT std::int32_t Trunc(double businessDate);
+
+// Looks up `exportName` in the host library `dllName` ("qvCommon.dll" resolves to
+// libqvCommon.so beside the host executable, then on the loader path). nullptr when the library
+// or the export is missing. Libraries are opened with RTLD_NOW and absolute paths only.
+QV_KELO_EXPORT void *GetLibProcAddress(const std::string &dllName, const std::string &exportName);
+
+// The host executable's own export (dlopen(nullptr)), or nullptr.
+QV_KELO_EXPORT void *GetHostProcAddress(const std::string &exportName);
+
+// A small modeless wait window; a second show only changes its text.
+QV_KELO_EXPORT void ShowWaitForm(const std::string &text);
+QV_KELO_EXPORT void CloseWaitForm();
+
+// Replaces the wait form (tests see the texts): show(text) and close(). Empty functions restore
+// the real window.
+struct WaitFormHook {
+    std::function<void(const std::string &)> show;
+    std::function<void()> close;
+};
+QV_KELO_EXPORT void SetWaitFormHook(WaitFormHook hook);
+
+// The ADO field reader: the current row's value of `field` as a Variant suitable for locating the
+// record again (Numeric values keep their exact decimal value as a float or integer).
+QV_KELO_EXPORT Variant ReadFieldValue(const Recordset &recordset, std::string_view field);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/Export.h"
+
+enum class VarType : std::uint8_t { Empty, Null, Boolean, Integer, Float, Text, Date, Array };
+
+// The platform's variant value: Empty, Null, Boolean, 64-bit integer, float, UTF-8 text,
+// date (OLE Automation double: days since 1899-12-30, the fraction is the time of day) and
+// 0-based arrays of variants.
+//
+// 16 bytes: texts and arrays are immutable, reference-counted payloads, so a copy is cheap and
+// a recordset of a million rows stays compact. Copies may move between threads; one value is
+// not written from two threads at once.
+class QV_CORE_EXPORT Variant {
+public:
+    Variant() noexcept = default;  // Empty
+    Variant(bool value) noexcept;
+    Variant(int value) noexcept;
+    Variant(std::int64_t value) noexcept;
+    Variant(double value) noexcept;
+    Variant(const char *text);
+    Variant(std::string_view text);
+    Variant(const std::string &text);
+    Variant(const Variant &other) noexcept;
+    Variant(Variant &&other) noexcept;
+    Variant &operator=(const Variant &other) noexcept;
+    Variant &operator=(Variant &&other) noexcept;
+    ~Variant();
+
+    static Variant null() noexcept;
+    static Variant fromDate(double oleDate) noexcept;
+    static Variant array(std::vector<Variant> elements);
+
+    VarType type() const noexcept { return m_type; }
+    bool isEmpty() const noexcept { return m_type == VarType::Empty; }
+    bool isNull() const noexcept { return m_type == VarType::Null; }
+    // Empty or Null: VarIsNull/VarIsEmpty together, what "no value" means to callers.
+    bool isNullOrEmpty() const noexcept { return m_type <= VarType::Null; }
+    bool isArray() const noexcept { return m_type == VarType::Array; }
+    bool isNumeric() const noexcept { return m_type == VarType::Integer || m_type == VarType::Float; }
+
+    // Conversions follow the VCL's variant rules; a value that cannot be converted raises
+    // EVariantError naming the value and the target type.
+    // toInt: integers as they are; floats rounded half to even (banker's rounding, as the VCL);
+    //   Boolean True is -1, False 0; text parsed as a decimal integer (blanks around allowed),
+    //   else as a float then rounded; dates as their float; Empty 0; Null and arrays raise.
+    // toFloat: numbers and dates as they are; text in "." notation; Boolean -1/0; Empty 0;
+    //   Null and arrays raise.
+    // toString: integers in decimal; floats in general format with up to 15 significant digits
+    //   and "." as the decimal point; dates "yyyy-MM-dd" with " hh:mm:ss" when the time of day
+    //   is not 0; Booleans "True"/"False"; Empty and Null the empty text; arrays raise.
+    // toDate: dates and numbers as the OLE double; text "yyyy-MM-dd[ hh:mm:ss]"; else raise.
+    // toBool: Boolean; numbers != 0; text "true"/"false" any case or a number; else raise.
+    std::int64_t toInt() const;
+    double toFloat() const;
+    std::string toString() const;
+    double toDate() const;
+    bool toBool() const;
+
+    // Direct access, valid only for the matching type.
+    bool asBoolUnchecked() const noexcept { return m_b; }
+    std::int64_t asIntUnchecked() const noexcept { return m_i; }
+    double asDoubleUnchecked() const noexcept { return m_d; }  // Float and Date
+    std::string_view textView() const noexcept;                // Text; empty otherwise
+
+    // Arrays (0-based). size() is 0 for a non-array.
+    std::size_t size() const noexcept;
+    const Variant &operator[](std::size_t index) const;  // raises EVariantError when out of range
+    const std::vector<Variant> &elements() const;        // raises EVariantError for a non-array
+
+    // Equality for TVariantList.IndexOf and Locate: numbers (integer, float) compare by value
+    // across the two types; dates compare with dates and with numbers by value; texts exactly;
+    // Booleans with Booleans; Null equals Null, Empty equals Empty; arrays element by element.
+    bool operator==(const Variant &other) const noexcept;
+    bool operator!=(const Variant &other) const noexcept { return !(*this == other); }
+
+    // Consistent with operator==: equal values have equal hashes.
+    std::size_t hash() const noexcept;
+
+    // For messages: a short description such as `'abc' (text)` or `12.5 (float)`.
+    std::string describe() const;
+
+    struct Payload;  // reference-counted text or array; defined in Variant.cpp
+
+private:
+    void release() noexcept;
+
+    VarType m_type = VarType::Empty;
+    union {
+        bool m_b;
+        std::int64_t m_i = 0;
+        double m_d;
+        Payload *m_p;
+    };
+};
+
+struct VariantHash {
+    std::size_t operator()(const Variant &v) const noexcept { return v.hash(); }
+};
+
+// Textual names of the types, for messages ("integer", "text", ...).
+QV_CORE_EXPORT const char *varTypeName(VarType type) noexcept;
