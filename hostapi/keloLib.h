@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "hostapi/core/BusinessRequest.h"
 #include "platform/data/Export.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Variant.h"
@@ -23,6 +24,13 @@ public:
     virtual ~IBusinessService();
     virtual int call(const std::string &method, const std::string &param, std::string &reply,
                      std::string &error) = 0;
+    // What the gateway calls: the request already read, its attributes at hand. The default
+    // passes the text on to call().
+    virtual int invoke(const std::string &method, const BusinessRequest &request,
+                       std::string &reply, std::string &error)
+    {
+        return call(method, request.text, reply, error);
+    }
     // A worker thread's start and end of gateway use (COM initialisation on the original
     // platform): per-thread database connections are made and dropped here.
     virtual void threadAttach() {}
@@ -46,6 +54,10 @@ public:
     ~TGatewayThreadScope();
     TGatewayThreadScope(const TGatewayThreadScope &) = delete;
     TGatewayThreadScope &operator=(const TGatewayThreadScope &) = delete;
+
+private:
+    // The provider installation this scope attached to: detaching goes to the same one only.
+    std::uint64_t m_generation = 0;
 };
 
 // The reply XML (ADO persisted rowset) as a recordset on its first record, or nullptr. When

@@ -13,12 +13,13 @@ public:
     ~TADODataSet() override;
 
     // Binding a recordset opens the dataset on it (the VCL's Recordset := ...; Open); a null
-    // recordset closes it. The dataset shares the recordset's rows and cursor.
+    // recordset closes it. The dataset shares the recordset's rows and cursor. Closing the
+    // dataset releases the recordset, as closing an ADO dataset does.
     void setRecordset(RecordsetPtr recordset);
     const RecordsetPtr &Recordset() const { return m_recordset; }
 
     std::string Sort() const;
-    void setSort(std::string_view sort);    // errors as Recordset::setSort
+    void setSort(std::string_view sort);  // errors as Recordset::setSort
     std::string Filter() const;
     void setFilter(std::string_view criteria);
 
@@ -33,6 +34,7 @@ protected:
     void doDelete() override;
     std::int64_t doBookmark() const override;
     bool doSetBookmark(std::int64_t bookmark) override;
+    Variant doValueAt(std::int64_t position, int field) const override;
 
 private:
     RecordsetPtr m_recordset;
@@ -59,6 +61,7 @@ protected:
     void doDelete() override;
     std::int64_t doBookmark() const override;
     bool doSetBookmark(std::int64_t bookmark) override;
+    Variant doValueAt(std::int64_t position, int field) const override;
 
 private:
     struct Rows;

@@ -34,11 +34,12 @@ struct TFieldDef {
     std::string Name;
     TFieldType DataType = ftUnknown;
     int Precision = 0;
-    int Size = 0;  // NumericScale for BCD
+    int Size = 0;         // NumericScale for BCD
     bool Hidden = false;  // faHiddenCol
 };
 
 class TDataSet;
+class TDataSource;
 
 // A field of a dataset; its value is the dataset's current record's. Owned by the dataset,
 // valid while the dataset keeps its field list (until it is closed or rebound).
@@ -74,11 +75,15 @@ private:
 class QV_CORE_EXPORT TDataLink {
 public:
     virtual ~TDataLink();
-    virtual void activeChanged() {}      // opened, closed or rebound
-    virtual void dataSetChanged() {}     // contents changed (delete, sort, filter, refresh,
-                                         // the last EnableControls)
+    virtual void activeChanged() {}   // opened, closed or rebound
+    virtual void dataSetChanged() {}  // contents changed (delete, sort, filter, refresh,
+                                      // the last EnableControls)
     virtual void dataSetScrolled(int /*distance*/) {}  // the current record moved
-    virtual void recordChanged() {}      // the current record's values changed
+    virtual void recordChanged() {}                    // the current record's values changed
+
+private:
+    friend class TDataSource;
+    std::vector<TDataSource *> m_linkedSources;  // Not owned; a destroyed link leaves them.
 };
 
 enum class TDataSetState : std::uint8_t { dsInactive, dsBrowse };
@@ -110,9 +115,9 @@ public:
     TDataSetState State() const;
 
     bool IsEmpty() const;
-    std::int64_t RecordCount() const;  // 0 when closed
-    std::int64_t RecNo() const;        // -1 when closed or empty
-    void setRecNo(std::int64_t recNo); // out of range raises EDatabaseError
+    std::int64_t RecordCount() const;   // 0 when closed
+    std::int64_t RecNo() const;         // -1 when closed or empty
+    void setRecNo(std::int64_t recNo);  // out of range raises EDatabaseError
 
     void First();
     void Last();
@@ -141,7 +146,8 @@ public:
     const std::vector<TFieldDef> &FieldDefs() const { return m_fieldDefs; }
 
     // Nested: while the count is above 0 data links hear nothing; the last EnableControls
-    // sends one dataSetChanged.
+    // sends one dataSetChanged (after an activeChanged when the dataset was opened or closed
+    // meanwhile).
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
@@ -159,14 +165,25 @@ public:
 
 protected:
     // What a concrete dataset supplies. Positions are 1-based.
-    virtual void doOpen() = 0;   // fills the field defs (setFieldDefs)
+    virtual void doOpen() = 0;  // fills the field defs (setFieldDefs)
     virtual void doClose() = 0;
     virtual std::int64_t doRecordCount() const = 0;
-    virtual std::int64_t doPosition() const = 0;     // 0 when none
+    virtual std::int64_t doPosition() const = 0;  // 0 when none
     virtual void doSetPosition(std::int64_t position) = 0;
     virtual void doDelete() = 0;  // deletes the record at the position
     virtual std::int64_t doBookmark() const = 0;
     virtual bool doSetBookmark(std::int64_t bookmark) = 0;
+    // Value of a field at a position without moving the cursor (Locate walks with it); the
+    // default moves there and back.
+    virtual Variant doValueAt(std::int64_t position, int field) const;
+
+    // After the rows changed under the cursor (sort, filter): Bof/Eof follow the position.
+    void setCursorFlags(bool bof, bool eof) {
+        m_bof = bof;
+        m_eof = eof;
+    }
+    void checkActive() const;  // raises EDatabaseError naming the dataset when closed
+    std::string displayName() const;
 
     void setFieldDefs(std::vector<TFieldDef> defs);
     // Events for subclasses: the data changed under the cursor (sort, filter, new recordset).
@@ -177,12 +194,14 @@ protected:
 private:
     friend class TDataSource;
     void notify(void (TDataLink::*what)(), bool always);
+    void broadcast(void (*call)(TDataLink *, int), int arg);
 
     std::string m_name;
     bool m_active = false;
     bool m_bof = true;
     bool m_eof = true;
     int m_disableCount = 0;
+    bool m_activeChangedWhileDisabled = false;
     std::vector<TFieldDef> m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
     std::vector<TDataSource *> m_sources;  // Not owned.
@@ -233,9 +252,11 @@ public:
 
 private:
     friend class TDataSet;
+    friend class TDataLink;
     void dataSetDestroyed();
+    void broadcast(void (*call)(TDataLink *, int), int arg);
 
     std::string m_name;
-    TDataSet *m_dataSet = nullptr;    // Not owned.
+    TDataSet *m_dataSet = nullptr;     // Not owned.
     std::vector<TDataLink *> m_links;  // Not owned.
 };

@@ -11,15 +11,15 @@
 
 // Column types of a recordset (the ADO DataTypeEnum values the rowset XML knows).
 enum class RsType : std::uint8_t {
-    SmallInt,   // i2
-    Integer,    // int, i4
-    BigInt,     // i8
-    Double,     // r8, float
-    Numeric,    // number: precision and NumericScale apply (a BCD field to datasets)
-    Text,       // string (UTF-8)
-    Date,       // date: a day, no time
-    DateTime,   // dateTime
-    Boolean,    // boolean
+    SmallInt,  // i2
+    Integer,   // int, i4
+    BigInt,    // i8
+    Double,    // r8, float
+    Numeric,   // number: precision and NumericScale apply (a BCD field to datasets)
+    Text,      // string (UTF-8)
+    Date,      // date: a day, no time
+    DateTime,  // dateTime
+    Boolean,   // boolean
 };
 
 struct RsField {
@@ -30,7 +30,12 @@ struct RsField {
     bool hidden = false;   // the hidden-column attribute (adFldHidden / rs:hidden)
 };
 
-enum class LockType : std::uint8_t { ReadOnly = 1, Pessimistic = 2, Optimistic = 3, BatchOptimistic = 4 };
+enum class LockType : std::uint8_t {
+    ReadOnly = 1,
+    Pessimistic = 2,
+    Optimistic = 3,
+    BatchOptimistic = 4
+};
 
 class RecordsetStore;  // rows shared by a recordset and its clones; Recordset.cpp
 class RecordsetView;   // one clone's filter, sort and position
@@ -61,8 +66,8 @@ public:
 
     // Fields.
     int fieldCount() const;
-    const RsField &field(int index) const;      // raises when out of range
-    int fieldIndex(std::string_view name) const;  // -1 when there is none
+    const RsField &field(int index) const;               // raises when out of range
+    int fieldIndex(std::string_view name) const;         // -1 when there is none
     int fieldIndexOrThrow(std::string_view name) const;  // error names the field
 
     // A clone over the same rows, with no filter and no sort, on its first row.
@@ -83,7 +88,7 @@ public:
 
     // Rows under the current filter.
     std::int64_t RecordCount() const;
-    std::int64_t AbsolutePosition() const;        // 1-based; 0 at BOF/EOF or when empty
+    std::int64_t AbsolutePosition() const;            // 1-based; 0 at BOF/EOF or when empty
     void setAbsolutePosition(std::int64_t position);  // raises when outside 1..RecordCount
     bool BOF() const;
     bool EOF_() const;  // EOF is a macro of <cstdio>
@@ -112,6 +117,7 @@ private:
     Recordset(std::shared_ptr<RecordsetStore> store);
     std::shared_ptr<RecordsetStore> m_store;
     std::unique_ptr<RecordsetView> m_view;
+    LockType m_lockType = LockType::Optimistic;
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;

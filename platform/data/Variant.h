@@ -23,6 +23,7 @@ public:
     Variant(bool value) noexcept;
     Variant(int value) noexcept;
     Variant(std::int64_t value) noexcept;
+    Variant(long long value) noexcept;
     Variant(double value) noexcept;
     Variant(const char *text);
     Variant(std::string_view text);
@@ -37,13 +38,15 @@ public:
     static Variant fromDate(double oleDate) noexcept;
     static Variant array(std::vector<Variant> elements);
 
-    VarType type() const noexcept { return m_type; }
-    bool isEmpty() const noexcept { return m_type == VarType::Empty; }
-    bool isNull() const noexcept { return m_type == VarType::Null; }
+    VarType type() const noexcept { return m_u.v.type; }
+    bool isEmpty() const noexcept { return type() == VarType::Empty; }
+    bool isNull() const noexcept { return type() == VarType::Null; }
     // Empty or Null: VarIsNull/VarIsEmpty together, what "no value" means to callers.
-    bool isNullOrEmpty() const noexcept { return m_type <= VarType::Null; }
-    bool isArray() const noexcept { return m_type == VarType::Array; }
-    bool isNumeric() const noexcept { return m_type == VarType::Integer || m_type == VarType::Float; }
+    bool isNullOrEmpty() const noexcept { return type() <= VarType::Null; }
+    bool isArray() const noexcept { return type() == VarType::Array; }
+    bool isNumeric() const noexcept {
+        return type() == VarType::Integer || type() == VarType::Float;
+    }
 
     // Conversions follow the VCL's variant rules; a value that cannot be converted raises
     // EVariantError naming the value and the target type.
@@ -55,8 +58,10 @@ public:
     // toString: integers in decimal; floats in general format with up to 15 significant digits
     //   and "." as the decimal point; dates "yyyy-MM-dd" with " hh:mm:ss" when the time of day
     //   is not 0; Booleans "True"/"False"; Empty and Null the empty text; arrays raise.
-    // toDate: dates and numbers as the OLE double; text "yyyy-MM-dd[ hh:mm:ss]"; else raise.
-    // toBool: Boolean; numbers != 0; text "true"/"false" any case or a number; else raise.
+    // toDate: dates and numbers as the OLE double; text "yyyy-MM-dd[ hh:mm:ss]"; Empty 0;
+    //   else raise.
+    // toBool: Boolean; numbers != 0; text "true"/"false" any case or a number; Empty False;
+    //   else raise.
     std::int64_t toInt() const;
     double toFloat() const;
     std::string toString() const;
@@ -64,10 +69,10 @@ public:
     bool toBool() const;
 
     // Direct access, valid only for the matching type.
-    bool asBoolUnchecked() const noexcept { return m_b; }
-    std::int64_t asIntUnchecked() const noexcept { return m_i; }
-    double asDoubleUnchecked() const noexcept { return m_d; }  // Float and Date
-    std::string_view textView() const noexcept;                // Text; empty otherwise
+    bool asBoolUnchecked() const noexcept { return m_u.v.b; }
+    std::int64_t asIntUnchecked() const noexcept { return m_u.v.i; }
+    double asDoubleUnchecked() const noexcept { return m_u.v.d; }  // Float and Date
+    std::string_view textView() const noexcept;                    // Text; empty otherwise
 
     // Arrays (0-based). size() is 0 for a non-array.
     std::size_t size() const noexcept;
@@ -83,22 +88,42 @@ public:
     // Consistent with operator==: equal values have equal hashes.
     std::size_t hash() const noexcept;
 
-    // For messages: a short description such as `'abc' (text)` or `12.5 (float)`.
+    // For messages: a short description such as `'abc'（文本）` or `12.5（浮点数）`.
     std::string describe() const;
 
     struct Payload;  // reference-counted text or array; defined in Variant.cpp
 
 private:
     void release() noexcept;
+    void retain() const noexcept;
 
-    VarType m_type = VarType::Empty;
-    union {
-        bool m_b;
-        std::int64_t m_i = 0;
-        double m_d;
-        Payload *m_p;
+    // Texts of up to kInlineText bytes live inside the value itself, so the short codes and
+    // names that fill most cells cost no allocation. Both layouts begin with the same two
+    // members, which may be read through either.
+    static constexpr std::size_t kInlineText = 14;
+    struct Boxed {
+        VarType type;
+        std::uint8_t inlineLength;  // 0: not inline
+        union {
+            bool b;
+            std::int64_t i = 0;
+            double d;
+            Payload *p;
+        };
     };
+    struct Inline {
+        VarType type;
+        std::uint8_t inlineLength;  // length + 1
+        char chars[kInlineText];
+    };
+    union Storage {
+        Boxed v = {};
+        Inline s;
+    };
+    Storage m_u;
 };
+
+static_assert(sizeof(Variant) == 16);
 
 struct VariantHash {
     std::size_t operator()(const Variant &v) const noexcept { return v.hash(); }

@@ -1,0 +1,281 @@
+#include "host/service/DemoData.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "host/service/ServiceSchema.h"
+#include "host/service/SqliteFile.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+// splitmix64: fixed output on every platform, unlike the standard distributions.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+
+private:
+    std::uint64_t m_state;
+};
+
+constexpr std::array kSurnames = {"张", "王", "李", "刘", "陈", "杨", "赵", "黄", "周", "吴"};
+constexpr std::array kGivenNames = {"伟", "芳", "娜", "洋", "静", "帆", "磊", "敏", "杰", "婷",
+                                    "强", "丽", "军", "艳", "涛", "欣"};
+constexpr std::array kPrefixes = {"长江", "黄河", "泰山", "昆仑", "东海", "天山",
+                                  "珠江", "秦岭", "云岭", "松花江", "太湖", "洞庭"};
+constexpr std::array kThemes = {"成长", "价值精选", "稳健收益", "量化优选", "消费升级",
+                                "科技创新", "红利优选", "债券增强", "医疗健康", "新能源",
+                                "中证500指数", "沪深300指数"};
+constexpr std::array kKinds = {"混合型证券投资基金", "债券型证券投资基金",
+                               "股票型证券投资基金", "货币市场基金"};
+
+struct SourceTexts {
+    const char *code;
+    std::array<const char *, 3> errors;
+};
+constexpr std::array<SourceTexts, 5> kSources = {{
+    {"GZ", {"估值表数据与总账不符", "估值表未生成", "估值价格缺失"}},
+    {"PLZZ", {"批量做账凭证借贷不平", "批量做账缺少科目映射", "凭证模板未配置"}},
+    {"RZQS", {"日终清算资金余额不足", "清算文件缺失", "交收数据不完整"}},
+    {"GGSJ", {"公共数据行情未更新", "证券信息缺失", "汇率数据未到"}},
+    {"DZDZ", {"电子对账结果不一致", "托管行对账文件未到", "余额核对差异超限"}},
+}};
+// Codes the clearing library does not take, on both sides of its range.
+constexpr std::array kOtherCodes = {-90000, -90021, -10001, -20010, -30002, -80001};
+
+// The stage of an account set: -1 (exception) and 1..7, weighted towards the ends.
+int pickStage(Random &rng)
+{
+    static constexpr std::array<int, 8> kStages = {-1, 1, 2, 3, 4, 5, 6, 7};
+    static constexpr std::array<int, 8> kWeights = {8, 12, 9, 9, 9, 10, 11, 32};
+    int roll = rng.below(100);
+    for (std::size_t i = 0; i < kStages.size(); ++i) {
+        if (roll < kWeights[i])
+            return kStages[i];
+        roll -= kWeights[i];
+    }
+    return 7;
+}
+
+std::uint64_t dateSeed(std::uint64_t seed, std::int32_t date)
+{
+    return seed * 0x100000001B3ULL ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(date));
+}
+
+QSqlQuery prepare(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw Exception("准备 SQL 失败：" + q.lastError().text().toStdString());
+    return q;
+}
+
+void execPrepared(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw Exception("写入演示数据失败：" + q.lastError().text().toStdString());
+}
+
+// Distinct for the first 160 persons; beyond that a number tells them apart.
+QString personName(int index)
+{
+    const auto surname = static_cast<std::size_t>(index) % kSurnames.size();
+    const auto given = static_cast<std::size_t>(index * 7 + index / 10) % kGivenNames.size();
+    QString name = QString::fromUtf8(kSurnames[surname]) + QString::fromUtf8(kGivenNames[given]);
+    if (index >= 160)
+        name += QString::number(index);
+    return name;
+}
+
+QString accountSetName(int number, Random &rng)
+{
+    QString name = QString::fromUtf8(kPrefixes[static_cast<std::size_t>(rng.below(kPrefixes.size()))]) +
+                   QString::fromUtf8(kThemes[static_cast<std::size_t>(rng.below(kThemes.size()))]) +
+                   QString::fromUtf8(kKinds[static_cast<std::size_t>(rng.below(kKinds.size()))]);
+    // Names repeat among many account sets; the number keeps each one recognisable.
+    return name + QStringLiteral("（%1）").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
+                                std::int32_t date, std::uint64_t seed, int exceptionPercent)
+{
+    DemoDataCounts counts;
+    counts.accountSets = static_cast<int>(accountSets.size());
+    Random rng(dateSeed(seed, date));
+
+    QSqlQuery clearStages = prepare(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
+    clearStages.addBindValue(date);
+    execPrepared(clearStages);
+    QSqlQuery clearExceptions =
+        prepare(db, QStringLiteral("DELETE FROM account_exceptions WHERE l_ywrq = ?"));
+    clearExceptions.addBindValue(date);
+    execPrepared(clearExceptions);
+
+    QSqlQuery maxId(db);
+    if (!maxId.exec(QStringLiteral("SELECT COALESCE(MAX(l_id), 0) FROM account_exceptions")) ||
+        !maxId.next())
+        throw Exception("读取异常编号失败：" + maxId.lastError().text().toStdString());
+    qlonglong nextId = maxId.value(0).toLongLong() + 1;
+
+    QSqlQuery stage = prepare(
+        db, QStringLiteral("INSERT INTO account_stages (l_ywrq, l_ztbh, l_type) VALUES (?, ?, ?)"));
+    QSqlQuery exception = prepare(
+        db, QStringLiteral("INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, l_errCode, "
+                           "vc_error, vc_source, vc_exception, l_resolved) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const int ztbh : accountSets) {
+        const int type = pickStage(rng);
+        stage.bindValue(0, date);
+        stage.bindValue(1, ztbh);
+        stage.bindValue(2, type);
+        execPrepared(stage);
+        ++counts.stages;
+
+        int exceptions = type == -1 ? 1 + rng.below(3) : (rng.below(100) < exceptionPercent ? 1 : 0);
+        for (int e = 0; e < exceptions; ++e) {
+            const SourceTexts &source = kSources[static_cast<std::size_t>(rng.below(kSources.size()))];
+            const QString error =
+                QString::fromUtf8(source.errors[static_cast<std::size_t>(rng.below(3))]);
+            const int code = rng.below(100) < 60
+                                 ? -90001 - rng.below(20)
+                                 : kOtherCodes[static_cast<std::size_t>(rng.below(kOtherCodes.size()))];
+            const bool resolved = type != -1 && rng.below(100) < 15;
+            exception.bindValue(0, nextId++);
+            exception.bindValue(1, date);
+            exception.bindValue(2, ztbh);
+            exception.bindValue(3, code);
+            exception.bindValue(4, error);
+            exception.bindValue(5, QString::fromLatin1(source.code));
+            exception.bindValue(6, QStringLiteral("账套 %1 %2（错误码 %3），请核对后重新处理")
+                                       .arg(ztbh)
+                                       .arg(error)
+                                       .arg(code));
+            exception.bindValue(7, resolved ? 1 : 0);
+            execPrepared(exception);
+            ++counts.exceptions;
+        }
+    }
+    return counts;
+}
+
+void beginBulk(SqliteFile &file)
+{
+    // A demo file is rebuilt rather than recovered: no journal needed while filling it.
+    file.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    file.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    if (!file.db().transaction())
+        throw Exception("无法开始事务：" + file.db().lastError().text().toStdString());
+}
+
+void commitBulk(SqliteFile &file)
+{
+    if (!file.db().commit())
+        throw Exception("无法提交事务：" + file.db().lastError().text().toStdString());
+}
+
+}  // namespace
+
+DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options)
+{
+    if (options.accountSets < 0 || options.accountSets > 1'000'000 || options.persons < 1)
+        throw Exception("演示数据的账套数或负责人数无效");
+    createServiceDatabase(path);
+    try {
+        SqliteFile file(path, false);
+        QSqlDatabase &db = file.db();
+        beginBulk(file);
+        Random rng(options.seed);
+
+        QSqlQuery person =
+            prepare(db, QStringLiteral("INSERT INTO persons_in_charge (fzr, vc_name) VALUES (?, ?)"));
+        QSqlQuery user = prepare(db, QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_value, "
+                                                    "vc_caption, l_order) VALUES (?, ?, ?, ?)"));
+        const QString userList = QStringLiteral("用户列表");
+        for (int i = 0; i < options.persons; ++i) {
+            const QString key = QStringLiteral("fzr%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            const QString name = personName(i);
+            person.bindValue(0, key);
+            person.bindValue(1, name);
+            execPrepared(person);
+            user.bindValue(0, userList);
+            user.bindValue(1, key);
+            user.bindValue(2, name);
+            user.bindValue(3, i + 1);
+            execPrepared(user);
+        }
+        user.bindValue(0, userList);
+        user.bindValue(1, QStringLiteral("admin"));
+        user.bindValue(2, QStringLiteral("系统管理员"));
+        user.bindValue(3, 0);
+        execPrepared(user);
+
+        QSqlQuery param = prepare(db, QStringLiteral("INSERT INTO sys_params (l_fundid, vc_param, "
+                                                     "vc_name, vc_value) VALUES (?, ?, ?, ?)"));
+        param.bindValue(0, 0);
+        param.bindValue(1, QStringLiteral("XTCS_ZZJDSXSJ"));
+        param.bindValue(2, QStringLiteral("做账进度刷新时间（分钟）"));
+        param.bindValue(3, QStringLiteral("5"));
+        execPrepared(param);
+
+        QSqlQuery account = prepare(
+            db, QStringLiteral("INSERT INTO account_sets (l_ztbh, vc_name, fzr) VALUES (?, ?, ?)"));
+        std::vector<int> numbers;
+        numbers.reserve(static_cast<std::size_t>(options.accountSets));
+        for (int i = 0; i < options.accountSets; ++i) {
+            const int ztbh = i + 1;
+            account.bindValue(0, ztbh);
+            account.bindValue(1, accountSetName(ztbh, rng));
+            account.bindValue(2, QStringLiteral("fzr%1").arg(rng.below(options.persons) + 1, 2, 10,
+                                                             QLatin1Char('0')));
+            execPrepared(account);
+            numbers.push_back(ztbh);
+        }
+        DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
+                                                 options.exceptionPercent);
+        commitBulk(file);
+        return counts;
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+DemoDataCounts addDemoBusinessDate(const QString &path, std::int32_t businessDate,
+                                   std::uint64_t seed, int exceptionPercent)
+{
+    SqliteFile file(path, false);
+    QSqlDatabase &db = file.db();
+    std::vector<int> numbers;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT l_ztbh FROM account_sets ORDER BY l_ztbh")))
+            throw Exception("读取账套失败：" + q.lastError().text().toStdString());
+        while (q.next())
+            numbers.push_back(q.value(0).toInt());
+    }
+    if (!db.transaction())
+        throw Exception("无法开始事务：" + db.lastError().text().toStdString());
+    try {
+        DemoDataCounts counts = fillBusinessDate(db, numbers, businessDate, seed, exceptionPercent);
+        if (!db.commit())
+            throw Exception("无法提交事务：" + db.lastError().text().toStdString());
+        return counts;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Demo data for the business service: account sets spread over all stages, persons in charge
+// with Chinese names, exceptions of every source with codes inside and outside the range the
+// clearing library handles (-90020..-90001), the refresh-period parameter "XTCS_ZZJDSXSJ" = "5"
+// and the "用户列表" dictionary. The same options give the same data.
+
+#include <QString>
+#include <cstdint>
+
+struct DemoDataOptions {
+    int accountSets = 60;         // up to 1,000,000
+    int persons = 6;
+    std::uint64_t seed = 1;
+    std::int32_t businessDate = 0;  // the day number (Trunc of the business date)
+    int exceptionPercent = 20;    // share of the account sets not at stage -1 with an exception
+};
+
+struct DemoDataCounts {
+    int accountSets = 0;
+    int stages = 0;
+    int exceptions = 0;  // resolved ones included
+};
+
+// Creates a new database file (it must not exist) with the schema and the demo data of one
+// business date. Raises Exception.
+DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options);
+
+// Fills one more business date of an existing demo database: stages and exceptions for its
+// account sets, replacing what that date held. Raises Exception.
+DemoDataCounts addDemoBusinessDate(const QString &path, std::int32_t businessDate,
+                                   std::uint64_t seed = 1, int exceptionPercent = 20);

@@ -1,0 +1,219 @@
+#include "host/service/ServiceCatalogue.h"
+
+#include <algorithm>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "hostapi/core/RowsetXml.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+bool isNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void invalid(const std::string &method, const std::string &what)
+{
+    throw Exception("业务方法目录无效" + (method.empty() ? "" : "（" + method + "）") + "：" + what);
+}
+
+CatalogueStatement readStatement(const std::string &method, const pugi::xml_node &node,
+                                 const std::vector<CatalogueParam> &params)
+{
+    CatalogueStatement st;
+    st.sql = node.text().get();
+    if (st.sql.find_first_not_of(" \t\r\n") == std::string::npos)
+        invalid(method, "SQL 为空");
+    st.placeholders = sqlPlaceholders(st.sql);
+    for (const std::string &p : st.placeholders) {
+        bool declared = false;
+        for (const CatalogueParam &d : params)
+            declared = declared || d.name == p;
+        if (!declared)
+            invalid(method, "SQL 参数 :" + p + " 未声明");
+    }
+    return st;
+}
+
+CatalogueMethod readMethod(const pugi::xml_node &node)
+{
+    CatalogueMethod m;
+    m.name = node.attribute("name").value();
+    if (m.name.empty())
+        invalid({}, "业务方法没有名称");
+    const std::string_view access = node.attribute("access").value();
+    if (access == "write")
+        m.write = true;
+    else if (access != "read")
+        invalid(m.name, "access 须为 read 或 write");
+
+    for (pugi::xml_node p : node.children("param")) {
+        CatalogueParam param;
+        param.name = p.attribute("name").value();
+        const std::string_view type = p.attribute("type").value();
+        if (param.name.empty() || !std::all_of(param.name.begin(), param.name.end(), isNameChar))
+            invalid(m.name, "参数名无效：" + param.name);
+        if (type == "integer")
+            param.type = ParamType::Integer;
+        else if (type == "float")
+            param.type = ParamType::Float;
+        else if (type == "text")
+            param.type = ParamType::Text;
+        else
+            invalid(m.name, "参数 " + param.name + " 的类型未知：" + std::string(type));
+        param.optional = p.attribute("optional").as_bool(false);
+        if (m.param(param.name))
+            invalid(m.name, "参数重复：" + param.name);
+        m.params.push_back(std::move(param));
+    }
+
+    for (pugi::xml_node c : node.children("column")) {
+        RsField field;
+        field.name = c.attribute("name").value();
+        if (field.name.empty())
+            invalid(m.name, "列没有名称");
+        if (!rsTypeFromName(c.attribute("type").value(), field.type))
+            invalid(m.name, "列 " + field.name + " 的类型未知：" + c.attribute("type").value());
+        field.numericScale = c.attribute("scale").as_int(0);
+        field.precision = c.attribute("precision").as_int(0);
+        field.hidden = c.attribute("hidden").as_bool(false);
+        if (m.column(field.name))
+            invalid(m.name, "列重复：" + field.name);
+        m.columns.push_back(std::move(field));
+    }
+
+    bool haveDefault = false;
+    for (pugi::xml_node s : node.children("sql")) {
+        const std::string driver = s.attribute("driver").value();
+        CatalogueStatement st = readStatement(m.name, s, m.params);
+        if (driver.empty()) {
+            if (haveDefault)
+                invalid(m.name, "默认 SQL 重复");
+            m.statement = std::move(st);
+            haveDefault = true;
+        } else if (!m.driverStatements.emplace(driver, std::move(st)).second) {
+            invalid(m.name, "驱动 " + driver + " 的 SQL 重复");
+        }
+    }
+    if (!haveDefault)
+        invalid(m.name, "缺少默认 SQL");
+    return m;
+}
+
+}  // namespace
+
+const CatalogueStatement &CatalogueMethod::statementFor(const std::string &driver) const
+{
+    const auto it = driverStatements.find(driver);
+    return it == driverStatements.end() ? statement : it->second;
+}
+
+const CatalogueParam *CatalogueMethod::param(std::string_view name) const
+{
+    for (const CatalogueParam &p : params) {
+        if (p.name == name)
+            return &p;
+    }
+    return nullptr;
+}
+
+const RsField *CatalogueMethod::column(std::string_view name) const
+{
+    for (const RsField &c : columns) {
+        if (sameName(c.name, name))
+            return &c;
+    }
+    return nullptr;
+}
+
+ServiceCatalogue ServiceCatalogue::parse(std::string_view xml)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        invalid({}, std::string("不是合法的XML（") + parsed.description() + "，位置 " +
+                        std::to_string(parsed.offset) + "）");
+    const pugi::xml_node root = doc.child("catalogue");
+    if (!root)
+        invalid({}, "根元素应为 catalogue");
+    ServiceCatalogue catalogue;
+    for (pugi::xml_node node : root.children("method")) {
+        CatalogueMethod m = readMethod(node);
+        const std::string name = m.name;
+        if (!catalogue.m_methods.emplace(name, std::move(m)).second)
+            invalid(name, "业务方法重复");
+    }
+    return catalogue;
+}
+
+ServiceCatalogue ServiceCatalogue::loadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Exception("无法读取业务方法目录文件：" + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw Exception("无法读取业务方法目录文件：" + path);
+    return parse(text.str());
+}
+
+const CatalogueMethod *ServiceCatalogue::find(std::string_view method) const
+{
+    const auto it = m_methods.find(method);
+    return it == m_methods.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ServiceCatalogue::methodNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &[name, method] : m_methods)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> sqlPlaceholders(std::string_view sql)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'') {
+            const auto close = sql.find(c, i + 1);
+            i = close == std::string_view::npos ? sql.size() : close + 1;
+        } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            i += 2;
+        } else if (c == ':' && i + 1 < sql.size() && isNameChar(sql[i + 1])) {
+            std::size_t end = i + 1;
+            while (end < sql.size() && isNameChar(sql[end]))
+                ++end;
+            std::string name(sql.substr(i + 1, end - i - 1));
+            if (std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(std::move(name));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}

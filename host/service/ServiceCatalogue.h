@@ -1,0 +1,69 @@
+#pragma once
+
+// The catalogue of business methods: each is one SQL statement whose named parameters take
+// the request's attributes of the same names, always bound. Loaded from an XML file that a
+// host administrator may adapt:
+//
+//   <catalogue>
+//     <method name="ProcessOverview" access="read">
+//       <param name="Ywrq" type="integer"/>          integer | float | text; optional="true"
+//       <column name="l_ztbh" type="int"/>           reply type of a result column (rowset
+//                                                    type names; number takes scale, precision)
+//       <sql>SELECT ... WHERE l_ywrq = :Ywrq</sql>
+//       <sql driver="QPSQL">...</sql>                where a driver needs other SQL
+//     </method>
+//   </catalogue>
+//
+// A read method runs on a connection that cannot write.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/Recordset.h"
+
+enum class ParamType { Integer, Float, Text };
+
+struct CatalogueParam {
+    std::string name;
+    ParamType type = ParamType::Text;
+    bool optional = false;  // a missing attribute binds Null
+};
+
+struct CatalogueStatement {
+    std::string sql;
+    std::vector<std::string> placeholders;  // distinct, in order of first use
+};
+
+struct CatalogueMethod {
+    std::string name;
+    bool write = false;
+    std::vector<CatalogueParam> params;
+    std::vector<RsField> columns;  // declared reply columns; others are typed from the result
+    CatalogueStatement statement;
+    std::map<std::string, CatalogueStatement> driverStatements;  // by Qt driver name
+
+    const CatalogueStatement &statementFor(const std::string &driver) const;
+    const CatalogueParam *param(std::string_view name) const;
+    const RsField *column(std::string_view name) const;  // any ASCII case
+};
+
+class ServiceCatalogue {
+public:
+    // Raise Exception with the reason (and the method) when the catalogue is malformed: a
+    // placeholder with no declared parameter, an unknown type, a method declared twice.
+    static ServiceCatalogue parse(std::string_view xml);
+    static ServiceCatalogue loadFile(const std::string &path);
+
+    const CatalogueMethod *find(std::string_view method) const;
+    std::vector<std::string> methodNames() const;
+
+private:
+    std::map<std::string, CatalogueMethod, std::less<>> m_methods;
+};
+
+// The named placeholders (":Name") of an SQL text outside single-quoted literals, found as Qt
+// Sql finds them ("::" casts are none). Catalogue SQL keeps such words out of comments and
+// double-quoted names.
+std::vector<std::string> sqlPlaceholders(std::string_view sql);

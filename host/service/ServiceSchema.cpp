@@ -1,0 +1,68 @@
+#include "host/service/ServiceSchema.h"
+
+#include <QFile>
+
+#include "host/service/SqliteFile.h"
+#include "platform/data/Exceptions.h"
+
+const std::vector<std::string> &serviceSchemaStatements()
+{
+    static const std::vector<std::string> statements = {
+        "CREATE TABLE persons_in_charge ("
+        " fzr VARCHAR(32) NOT NULL PRIMARY KEY,"
+        " vc_name VARCHAR(100) NOT NULL)",
+        "CREATE TABLE account_sets ("
+        " l_ztbh INTEGER NOT NULL PRIMARY KEY,"
+        " vc_name VARCHAR(200) NOT NULL,"
+        " fzr VARCHAR(32) REFERENCES persons_in_charge (fzr))",
+        "CREATE INDEX ix_account_sets_fzr ON account_sets (fzr)",
+        "CREATE TABLE account_stages ("
+        " l_ywrq INTEGER NOT NULL,"
+        " l_ztbh INTEGER NOT NULL,"
+        " l_type INTEGER NOT NULL,"
+        " PRIMARY KEY (l_ywrq, l_ztbh))",
+        "CREATE TABLE account_exceptions ("
+        " l_id INTEGER NOT NULL PRIMARY KEY,"
+        " l_ywrq INTEGER NOT NULL,"
+        " l_ztbh INTEGER NOT NULL,"
+        " l_errCode INTEGER NOT NULL,"
+        " vc_error VARCHAR(400) NOT NULL,"
+        " vc_source VARCHAR(8) NOT NULL,"
+        " vc_exception VARCHAR(2000),"
+        " l_resolved INTEGER NOT NULL DEFAULT 0)",
+        "CREATE INDEX ix_account_exceptions_day ON account_exceptions (l_ywrq, l_resolved)",
+        "CREATE TABLE sys_params ("
+        " l_fundid INTEGER NOT NULL,"
+        " vc_param VARCHAR(64) NOT NULL,"
+        " vc_name VARCHAR(200),"
+        " vc_value VARCHAR(1000),"
+        " PRIMARY KEY (l_fundid, vc_param))",
+        "CREATE TABLE dictionaries ("
+        " vc_dict VARCHAR(64) NOT NULL,"
+        " vc_value VARCHAR(200) NOT NULL,"
+        " vc_caption VARCHAR(200) NOT NULL,"
+        " l_order INTEGER NOT NULL DEFAULT 0,"
+        " PRIMARY KEY (vc_dict, vc_value))",
+    };
+    return statements;
+}
+
+void createServiceDatabase(const QString &path)
+{
+    bool created = false;
+    try {
+        SqliteFile file(path, true);
+        created = true;
+        if (!file.db().transaction())
+            throw Exception("无法开始事务：" + path.toStdString());
+        for (const std::string &sql : serviceSchemaStatements())
+            file.exec(QString::fromStdString(sql));
+        if (!file.db().commit())
+            throw Exception("无法提交事务：" + path.toStdString());
+    } catch (...) {
+        // A half-made file would later pass for a database.
+        if (created)
+            QFile::remove(path);
+        throw;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The tables the business service reads. Business dates are stored as whole day numbers (OLE
+// days, as the gateway's Trunc gives them), so a request's Ywrq compares directly.
+//
+//   persons_in_charge  fzr (key), vc_name
+//   account_sets       l_ztbh (key), vc_name, fzr
+//   account_stages     l_ywrq, l_ztbh (key together), l_type: -1 exception, 1..7 stages
+//   account_exceptions l_id (key), l_ywrq, l_ztbh, l_errCode, vc_error, vc_source (GZ, PLZZ,
+//                      RZQS, GGSJ, DZDZ), vc_exception, l_resolved (0 open, 1 resolved)
+//   sys_params         l_fundid, vc_param (key together), vc_name, vc_value
+//   dictionaries       vc_dict, vc_value (key together), vc_caption, l_order
+
+#include <QString>
+#include <string>
+#include <vector>
+
+// The statements that create the tables; plain SQL that SQLite and PostgreSQL both run.
+const std::vector<std::string> &serviceSchemaStatements();
+
+// Creates a new SQLite database file with these tables. Raises Exception when the file exists
+// already or cannot be made.
+void createServiceDatabase(const QString &path);

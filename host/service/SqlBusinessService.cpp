@@ -1,0 +1,178 @@
+#include "host/service/SqlBusinessService.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <charconv>
+
+#include "host/service/SqlReply.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+struct Failure {
+    std::string text;
+};
+
+std::string describe(const QSqlError &e)
+{
+    const QString text = e.text().trimmed();
+    // SQLITE_BUSY / SQLITE_LOCKED: someone else holds the file past the busy timeout.
+    if (e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6"))
+        return "数据库被占用，请稍后重试（" + text.toStdString() + "）";
+    return text.toStdString();
+}
+
+QVariant bindValue(const std::string &method, const CatalogueParam &param,
+                   const std::string *text)
+{
+    if (!text) {
+        if (!param.optional)
+            throw Failure{"业务方法 " + method + " 缺少参数 " + param.name};
+        return {};
+    }
+    switch (param.type) {
+    case ParamType::Integer: {
+        std::int64_t value = 0;
+        const char *end = text->data() + text->size();
+        const auto result = std::from_chars(text->data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end || text->empty())
+            throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是整数：“" +
+                          text->substr(0, 60) + "”"};
+        return QVariant::fromValue<qlonglong>(value);
+    }
+    case ParamType::Float: {
+        double value = 0;
+        const char *end = text->data() + text->size();
+        const auto result = std::from_chars(text->data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end || text->empty())
+            throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是数值：“" +
+                          text->substr(0, 60) + "”"};
+        return value;
+    }
+    case ParamType::Text:
+        return QString::fromStdString(*text);
+    }
+    return {};
+}
+
+// The read-only guard of a read method, the transaction of a write method.
+class StatementScope {
+public:
+    StatementScope(QSqlDatabase &db, bool write) : m_db(db), m_write(write)
+    {
+        m_sqlite = db.driverName() == QLatin1String("QSQLITE");
+        if (m_sqlite && !m_write)
+            return;  // SQLite connections are query-only unless a write lifts it
+        if (m_sqlite)
+            run(QStringLiteral("PRAGMA query_only = 0"));
+        if (!m_db.transaction())
+            throw Failure{"无法开始事务：" + describe(m_db.lastError())};
+        m_open = true;
+        if (!m_sqlite && !m_write)
+            run(QStringLiteral("SET TRANSACTION READ ONLY"));
+    }
+    ~StatementScope()
+    {
+        if (m_open)
+            m_db.rollback();
+        if (m_sqlite && m_write) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("PRAGMA query_only = 1"));
+        }
+    }
+    void commit()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (!m_db.commit()) {
+            m_db.rollback();
+            throw Failure{"提交事务失败：" + describe(m_db.lastError())};
+        }
+    }
+
+private:
+    void run(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            throw Failure{describe(q.lastError())};
+    }
+
+    QSqlDatabase &m_db;
+    bool m_write;
+    bool m_sqlite = false;
+    bool m_open = false;
+};
+
+}  // namespace
+
+SqlBusinessService::SqlBusinessService(ServiceCatalogue catalogue, DatabaseSettings settings)
+    : m_catalogue(std::move(catalogue)), m_connections(std::move(settings))
+{
+}
+
+SqlBusinessService::~SqlBusinessService() = default;
+
+int SqlBusinessService::call(const std::string &method, const std::string &param,
+                             std::string &reply, std::string &error)
+{
+    BusinessRequest request;
+    std::string reason;
+    if (!readBusinessRequest(param, request, &reason)) {
+        error = "业务方法 " + method + " 的" + reason;
+        return -1;
+    }
+    return invoke(method, request, reply, error);
+}
+
+int SqlBusinessService::invoke(const std::string &method, const BusinessRequest &request,
+                               std::string &reply, std::string &error)
+{
+    const CatalogueMethod *m = m_catalogue.find(method);
+    if (!m) {
+        error = "未知的业务方法：" + method;
+        return -1;
+    }
+    try {
+        QString openError;
+        QSqlDatabase db = m_connections.database(openError);
+        if (!db.isValid())
+            throw Failure{openError.toStdString()};
+        const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
+
+        StatementScope scope(db, m->write);
+        std::string text;
+        {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.prepare(QString::fromStdString(st.sql)))
+                throw Failure{describe(query.lastError())};
+            for (const std::string &name : st.placeholders)
+                query.bindValue(QString::fromStdString(":" + name),
+                                bindValue(method, *m->param(name), request.find(name)));
+            if (!query.exec())
+                throw Failure{describe(query.lastError())};
+            text = sqlResultToRowset(query, *m);
+        }
+        scope.commit();
+        reply = std::move(text);
+        return 0;
+    } catch (const Failure &f) {
+        error = f.text.rfind("业务方法 ", 0) == 0 ? f.text
+                                                  : "业务方法 " + method + " 执行失败：" + f.text;
+    } catch (const std::exception &e) {
+        error = "业务方法 " + method + " 执行失败：" + e.what();
+    }
+    return -1;
+}
+
+void SqlBusinessService::threadAttach()
+{
+    m_connections.attach();
+}
+
+void SqlBusinessService::threadDetach()
+{
+    m_connections.detach();
+}

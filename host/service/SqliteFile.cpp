@@ -1,0 +1,50 @@
+#include "host/service/SqliteFile.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <atomic>
+
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+std::atomic<int> g_counter{0};
+
+}  // namespace
+
+SqliteFile::SqliteFile(const QString &path, bool create)
+    : m_name(QStringLiteral("qvservice.file.%1").arg(g_counter.fetch_add(1)))
+{
+    const QFileInfo file(path);
+    if (create && file.exists())
+        throw Exception("数据库文件已存在：" + path.toStdString());
+    if (!create && !file.isFile())
+        throw Exception("数据库文件不存在：" + path.toStdString());
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    const QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+    m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded) +
+                         (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!m_db.open()) {
+        const std::string text = m_db.lastError().text().toStdString();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Exception("无法打开数据库 " + path.toStdString() + "：" + text);
+    }
+}
+
+SqliteFile::~SqliteFile()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void SqliteFile::exec(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw Exception("执行 SQL 失败：" + q.lastError().text().toStdString());
+}

@@ -1,0 +1,54 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <mutex>
+
+#include "hostapi/qvLib.h"
+
+namespace {
+
+std::mutex g_mutex;
+MsgBoxHook g_hook;
+
+}  // namespace
+
+void SetMsgBoxHook(MsgBoxHook hook)
+{
+    std::lock_guard lock(g_mutex);
+    g_hook = std::move(hook);
+}
+
+void qvMsgBox(const std::string &text, const std::string &caption, int flags)
+{
+    MsgBoxHook hook;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_hook;
+    }
+    if (hook) {
+        hook(text, caption, flags);
+        return;
+    }
+    // A modal box needs the user-interface thread; elsewhere there is nobody to show it to.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+        QThread::currentThread() != qApp->thread())
+        return;
+    // Flags are the Windows MB_ values; 16 stop, 32 question, 48 warning, 64 information.
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (flags & 0xF0) {
+    case 16:
+        icon = QMessageBox::Critical;
+        break;
+    case 32:
+        icon = QMessageBox::Question;
+        break;
+    case 64:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}

@@ -1,0 +1,91 @@
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "hostapi/keloLib.h"
+
+namespace {
+
+std::mutex g_hookMutex;
+WaitFormHook g_hook;
+
+QPointer<QFrame> g_form;  // UI thread only; deletes itself with the application
+
+QLabel *createForm()
+{
+    auto *form = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    form->setObjectName("WaitForm");
+    form->setAttribute(Qt::WA_ShowWithoutActivating);
+    form->setFrameShape(QFrame::Box);
+    form->setStyleSheet("#WaitForm { background: #FFFFE1; border: 1px solid #808080; }");
+    auto *label = new QLabel(form);
+    label->setObjectName("WaitText");
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(260);
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(24, 18, 24, 18);
+    layout->addWidget(label);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &QObject::deleteLater);
+    g_form = form;
+    return label;
+}
+
+bool onUiThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread() &&
+           qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+}  // namespace
+
+void SetWaitFormHook(WaitFormHook hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+void ShowWaitForm(const std::string &text)
+{
+    std::function<void(const std::string &)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook.show;
+    }
+    if (hook) {
+        hook(text);
+        return;
+    }
+    if (!onUiThread())
+        return;  // a window belongs to the user-interface thread
+    QLabel *label = g_form ? g_form->findChild<QLabel *>("WaitText") : createForm();
+    label->setText(QString::fromStdString(text));
+    g_form->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        g_form->move(screen->availableGeometry().center() - g_form->rect().center());
+    g_form->show();
+    g_form->raise();
+    // The caller usually blocks right after: paint now. No event processing here, so no timer
+    // or queued call can run inside the caller's work.
+    g_form->repaint();
+}
+
+void CloseWaitForm()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook.close;
+    }
+    if (hook) {
+        hook();
+        return;
+    }
+    if (!onUiThread() || !g_form)
+        return;
+    g_form->hide();
+}

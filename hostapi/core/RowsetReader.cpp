@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <cstring>
+#include <pugixml.hpp>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "hostapi/core/RowsetTypes.h"
+#include "hostapi/core/RowsetXml.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+struct Failure {
+    std::string reason;
+};
+
+[[noreturn]] void fail(std::string reason) { throw Failure{std::move(reason)}; }
+
+// Texts from the document in messages are cut, so a huge value cannot flood a log.
+std::string quoted(std::string_view text)
+{
+    constexpr std::size_t kMax = 60;
+    std::string out = "“";
+    if (text.size() <= kMax) {
+        out += text;
+    } else {
+        std::size_t cut = kMax;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;  // keep UTF-8 sequences whole
+        out += text.substr(0, cut);
+        out += "…";
+    }
+    return out + "”";
+}
+
+// The document is walked without recursion; its depth is checked before anything is read.
+void checkDepth(const pugi::xml_document &doc)
+{
+    pugi::xml_node node = doc.first_child();
+    int depth = 1;
+    while (node) {
+        if (depth > kRowsetMaxDepth)
+            fail("XML嵌套层次超过 " + std::to_string(kRowsetMaxDepth) + " 层");
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == doc)
+                return;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+}
+
+// Qualified names for the prefixes the document binds to the rowset namespaces.
+struct Names {
+    std::string schema, elementType, attributeType, datatype, data, row;
+    std::string dtType, rsNumber, rsName, rsHidden, rsScale, rsPrecision;
+};
+
+std::string qualify(const std::string &prefix, const char *local)
+{
+    return prefix.empty() ? std::string(local) : prefix + ":" + local;
+}
+
+Names resolveNames(const pugi::xml_node &root)
+{
+    struct Binding {
+        std::string_view uri;
+        std::string prefix;
+        bool found = false;
+    } bindings[4] = {{rowset::kSchemaNs, {}}, {rowset::kDataTypeNs, {}}, {rowset::kRowsetNs, {}},
+                     {rowset::kRowNs, {}}};
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        std::string prefix;
+        if (name == "xmlns")
+            prefix.clear();
+        else if (name.substr(0, 6) == "xmlns:")
+            prefix = std::string(name.substr(6));
+        else
+            continue;
+        for (Binding &b : bindings) {
+            if (!b.found && b.uri == a.value()) {
+                b.prefix = prefix;
+                b.found = true;
+            }
+        }
+    }
+    for (const Binding &b : bindings) {
+        if (!b.found)
+            fail("缺少命名空间声明 " + std::string(b.uri));
+    }
+    const std::string &s = bindings[0].prefix, &dt = bindings[1].prefix, &rs = bindings[2].prefix,
+                      &z = bindings[3].prefix;
+    // Unprefixed attributes are in no namespace, so the default namespace cannot carry them.
+    if (dt.empty() || rs.empty())
+        fail("命名空间 dt 与 rs 须使用前缀");
+    return Names{qualify(s, "Schema"),       qualify(s, "ElementType"), qualify(s, "AttributeType"),
+                 qualify(s, "datatype"),     qualify(rs, "data"),       qualify(z, "row"),
+                 qualify(dt, "type"),        qualify(rs, "number"),     qualify(rs, "name"),
+                 qualify(rs, "hidden"),      qualify(rs, "scale"),      qualify(rs, "precision")};
+}
+
+pugi::xml_node childNamed(const pugi::xml_node &parent, const std::string &name)
+{
+    return parent.child(name.c_str());
+}
+
+int readSmallCount(const pugi::xml_attribute &a, const char *what)
+{
+    const std::string_view text = a.value();
+    const auto v = rowset::parseValue(RsType::Integer, text);
+    if (!v || v->asIntUnchecked() < 0 || v->asIntUnchecked() > 1'000'000)
+        fail(std::string(what) + " 的值无效：" + quoted(text));
+    return static_cast<int>(v->asIntUnchecked());
+}
+
+bool readFlag(const pugi::xml_attribute &a, const char *what)
+{
+    const auto v = rowset::parseValue(RsType::Boolean, a.value());
+    if (!v)
+        fail(std::string(what) + " 的值无效：" + quoted(a.value()));
+    return v->asBoolUnchecked();
+}
+
+// An attribute read from the column's datatype element, or from the column element itself.
+pugi::xml_attribute columnAttribute(const pugi::xml_node &column, const pugi::xml_node &datatype,
+                                    const std::string &name)
+{
+    if (datatype) {
+        if (auto a = datatype.attribute(name.c_str()))
+            return a;
+    }
+    return column.attribute(name.c_str());
+}
+
+struct Column {
+    RsField field;
+    std::string_view attribute;  // the name rows use; points into the document
+    int number = 0;
+    std::size_t order = 0;
+};
+
+std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n)
+{
+    const pugi::xml_node schema = childNamed(root, n.schema);
+    if (!schema)
+        fail("缺少 " + n.schema + " 元素");
+    pugi::xml_node rowType;
+    for (pugi::xml_node e = schema.child(n.elementType.c_str()); e;
+         e = e.next_sibling(n.elementType.c_str())) {
+        if (std::string_view(e.attribute("name").value()) == "row") {
+            rowType = e;
+            break;
+        }
+    }
+    if (!rowType)
+        fail("缺少 name=\"row\" 的 " + n.elementType + " 元素");
+
+    std::vector<Column> columns;
+    for (pugi::xml_node c = rowType.child(n.attributeType.c_str()); c;
+         c = c.next_sibling(n.attributeType.c_str())) {
+        Column col;
+        col.order = columns.size();
+        col.attribute = c.attribute("name").value();
+        if (col.attribute.empty())
+            fail("第 " + std::to_string(columns.size() + 1) + " 列没有名称");
+        const pugi::xml_attribute realName = c.attribute(n.rsName.c_str());
+        col.field.name = realName ? realName.value() : std::string(col.attribute);
+        if (auto a = c.attribute(n.rsNumber.c_str()))
+            col.number = readSmallCount(a, "rs:number");
+        if (auto a = c.attribute(n.rsHidden.c_str()))
+            col.field.hidden = readFlag(a, "rs:hidden");
+        const pugi::xml_node datatype = c.child(n.datatype.c_str());
+        const pugi::xml_attribute typeAttr = columnAttribute(c, datatype, n.dtType);
+        // XML-Data's default type is string.
+        const std::string_view typeName = typeAttr ? typeAttr.value() : "string";
+        if (!rsTypeFromName(typeName, col.field.type))
+            fail("列 " + quoted(col.field.name) + " 的类型未知：" + quoted(typeName));
+        if (col.field.type == RsType::Numeric) {
+            if (auto a = columnAttribute(c, datatype, n.rsScale))
+                col.field.numericScale = readSmallCount(a, "rs:scale");
+            if (auto a = columnAttribute(c, datatype, n.rsPrecision))
+                col.field.precision = readSmallCount(a, "rs:precision");
+        }
+        columns.push_back(std::move(col));
+    }
+    std::stable_sort(columns.begin(), columns.end(), [](const Column &a, const Column &b) {
+        return a.number < b.number;
+    });
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (columns[i].number != 0 && columns[i].number == columns[i - 1].number)
+            fail("rs:number 重复：" + std::to_string(columns[i].number));
+    }
+    return columns;
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Column> columns)
+{
+    const pugi::xml_node data = childNamed(root, n.data);
+    if (!data)
+        fail("缺少 " + n.data + " 元素");
+
+    std::unordered_map<std::string_view, std::size_t> byAttribute;
+    std::unordered_set<std::string> fieldNames;  // recordsets match field names in any case
+    std::vector<RsField> fields;
+    fields.reserve(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (!byAttribute.emplace(columns[i].attribute, i).second)
+            fail("列名重复：" + quoted(columns[i].attribute));
+        if (!fieldNames.insert(lowerAscii(columns[i].field.name)).second)
+            fail("列名重复：" + quoted(columns[i].field.name));
+        fields.push_back(columns[i].field);
+    }
+
+    std::size_t rowCount = 0;
+    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element)
+            continue;
+        if (n.row != row.name())
+            fail(n.data + " 中有未知元素：" + quoted(row.name()));
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element)
+                fail("数据行不应含有子元素");
+        }
+        ++rowCount;
+    }
+
+    RecordsetPtr recordset = Recordset::create(std::move(fields));
+    recordset->reserve(rowCount);
+    const std::size_t width = columns.size();
+    std::vector<std::size_t> seenInRow(width, 0);
+    std::size_t rowNumber = 0;
+    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element)
+            continue;
+        ++rowNumber;
+        std::vector<Variant> values(width, Variant::null());
+        std::size_t expected = 0;
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+            const char *name = a.name();
+            std::size_t index;
+            // Writers put attributes in column order, so the next column is the usual match.
+            if (expected < width && std::strcmp(columns[expected].attribute.data(), name) == 0) {
+                index = expected;
+            } else {
+                const auto it = byAttribute.find(name);
+                if (it == byAttribute.end())
+                    fail("第 " + std::to_string(rowNumber) + " 行有未声明的列：" + quoted(name));
+                index = it->second;
+            }
+            expected = index + 1;
+            if (seenInRow[index] == rowNumber)
+                fail("第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name));
+            seenInRow[index] = rowNumber;
+            const std::string_view text = a.value();
+            auto value = rowset::parseValue(columns[index].field.type, text);
+            if (!value)
+                fail("第 " + std::to_string(rowNumber) + " 行列 " +
+                     quoted(columns[index].field.name) + " 的值不符合类型 " +
+                     rsTypeName(columns[index].field.type) + "：" + quoted(text));
+            values[index] = std::move(*value);
+        }
+        recordset->appendRow(std::move(values));
+    }
+    recordset->MoveFirst();
+    return recordset;
+}
+
+}  // namespace
+
+RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason)
+{
+    try {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed =
+            doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!parsed)
+            fail(std::string("不是合法的XML（") + parsed.description() + "，位置 " +
+                 std::to_string(parsed.offset) + "）");
+        checkDepth(doc);
+        const pugi::xml_node root = doc.document_element();
+        if (!root)
+            fail("XML没有根元素");
+        const Names names = resolveNames(root);
+        return readRows(root, names, readSchema(root, names));
+    } catch (const Failure &f) {
+        if (reason)
+            *reason = "记录集XML无效：" + f.reason;
+    } catch (const std::bad_alloc &) {
+        if (reason)
+            *reason = "记录集XML无效：内存不足";
+    } catch (const std::exception &e) {
+        if (reason)
+            *reason = std::string("记录集XML无效：") + e.what();
+    }
+    return nullptr;
+}

@@ -1,0 +1,15 @@
+#include <cmath>
+#include <limits>
+
+#include "hostapi/keloLib.h"
+#include "platform/data/Exceptions.h"
+
+std::int32_t Trunc(double businessDate)
+{
+    const double whole = std::trunc(businessDate);
+    // NaN fails both comparisons.
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
+          whole <= std::numeric_limits<std::int32_t>::max()))
+        throw EVariantError("业务日期超出范围：" + std::to_string(businessDate));
+    return static_cast<std::int32_t>(whole);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The host's settings-file class: Windows INI syntax, UTF-8, section and key names in any case.
+// Every call reads the file afresh and every write saves it at once, as the Windows profile
+// functions do; a save replaces the file atomically and keeps every other section, key and
+// comment.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostapi/qvLib.h"
+
+class QV_LIB_EXPORT TqvIniFile {
+public:
+    // The file at `path`; by default the host's settings file (IniFilename()).
+    TqvIniFile();
+    explicit TqvIniFile(std::string path);
+
+    const std::string &FileName() const { return m_path; }
+    bool FileExists() const;
+
+    // A missing or unreadable file, section or key gives the default.
+    std::string ReadString(const std::string &section, const std::string &key,
+                           const std::string &defaultValue) const;
+    // Decimal, or hexadecimal with "0x" or "$"; a value that is no 32-bit integer gives the
+    // default.
+    std::int32_t ReadInteger(const std::string &section, const std::string &key,
+                             std::int32_t defaultValue) const;
+    bool SectionExists(const std::string &section) const;
+    bool ValueExists(const std::string &section, const std::string &key) const;
+    std::vector<std::string> ReadSection(const std::string &section) const;  // its keys
+
+    // Each saves the file (creating it when missing). A failed save raises EOSError and leaves
+    // the file as it was; a name or value the syntax cannot hold raises Exception.
+    void WriteString(const std::string &section, const std::string &key, const std::string &value);
+    void WriteInteger(const std::string &section, const std::string &key, std::int32_t value);
+    void DeleteKey(const std::string &section, const std::string &key);
+    void EraseSection(const std::string &section);
+
+private:
+    std::string m_path;
+};

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listframe/ListFrameEvents.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Variant.h"
+#include "platform/widgets/ColCellParams.h"
+#include "platform/widgets/ControlTypes.h"
+#include "platform/widgets/GridTypes.h"
+
+class QPainter;
+class Recordset;
+class TAction;
+class TActionList;
+class TColumnEh;
+class TDBGridEh;
+class TImageList;
+class TMenuItem;
+class TPopupMenu;
+class TVariantList;
+
+namespace Ui {
+class BaseListFrame;
+}
+
+// The reusable data-list frame: a read-only grid over the data source dsData, a popup menu of
+// record commands driven by ActionList1, and events through which the owner loads the data and
+// does the real work on a record. Records are identified by a NodeID built from the key fields
+// named in LookField: Null, the one key's value, or a 0-based array of the keys' values.
+//
+// Owners create it (usually by promoting a placeholder named DataFrame in their form), set
+// LookField and the events, shape the grid's columns with FindColumn and ApplyColumnSpec, and
+// then either bind a dataset to dsData() or assign OnRefresh and call RefreshData().
+//
+// Everything runs on the user-interface thread. Errors raised by the owner's events, by reading
+// keys or by locating records propagate to the caller once the dataset's controls and the screen
+// cursor have been restored.
+class TBaseListFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBaseListFrame(QWidget *parent = nullptr);
+    ~TBaseListFrame() override;
+
+    // Child components, reached by name too (objectName). All owned by the frame.
+    TDBGridEh *DBGridEh1() const { return m_grid; }
+    TDataSource *dsData() const { return m_dsData.get(); }
+    TPopupMenu *PopupMenu1() const { return m_popupMenu; }
+    TActionList *ActionList1() const { return m_actionList; }
+    TImageList *ImageList() const { return m_imageList; }
+    TAction *acAdd() const { return m_acAdd; }
+    TAction *acOpen() const { return m_acOpen; }
+    TAction *acEdit() const { return m_acEdit; }
+    TAction *acDel() const { return m_acDel; }
+    TAction *acUndo() const { return m_acUndo; }
+    TAction *acVerify() const { return m_acVerify; }
+    TAction *acUnVerify() const { return m_acUnVerify; }
+    TAction *acRefresh() const { return m_acRefresh; }
+    TAction *acFind() const { return m_acFind; }
+    TAction *acClose() const { return m_acClose; }
+    TMenuItem *NacOpen() const { return m_nacOpen; }
+    TMenuItem *NacVerify() const { return m_nacVerify; }
+    TMenuItem *Nac_Sep1() const { return m_nacSep1; }
+    TMenuItem *NacAdd() const { return m_nacAdd; }
+    TMenuItem *NacEdit() const { return m_nacEdit; }
+    TMenuItem *NacDel() const { return m_nacDel; }
+    TMenuItem *NacUndo() const { return m_nacUndo; }
+    TMenuItem *Nac_SepCheck() const { return m_nacSepCheck; }
+    TMenuItem *NacUnVerify() const { return m_nacUnVerify; }
+    TMenuItem *Nac_Sep2() const { return m_nacSep2; }
+    TMenuItem *NacRefresh() const { return m_nacRefresh; }
+    TMenuItem *NacFind() const { return m_nacFind; }
+
+    // Published properties, in their declaration order.
+    const std::string &ID() const { return m_id; }
+    void setID(std::string id) { m_id = std::move(id); }
+    bool SortEnabled() const { return m_sortEnabled; }
+    void setSortEnabled(bool on);
+    bool FindEnabled() const;
+    void setFindEnabled(bool on);
+    bool ColVisibility() const { return m_colVisibility; }
+    bool MultiSelect() const { return m_selectedNodes != nullptr; }
+    bool MultiSelectEx() const { return m_multiSelectEx; }
+    void setMultiSelectEx(bool on) { m_multiSelectEx = on; }
+    const TCanSelectEvent &OnCanSelect() const { return m_onCanSelect; }
+    void setOnCanSelect(TCanSelectEvent event) { m_onCanSelect = std::move(event); }
+    const TMultiSelectAction &MultiSelectAction() const { return m_multiSelectAction; }
+    void setMultiSelectAction(TMultiSelectAction event) { m_multiSelectAction = std::move(event); }
+    const std::string &LookField() const { return m_lookField; }
+    // Accepts ";", "," and "|" between names; does not reload and keeps KeysFromRecordset.
+    void setLookField(std::string_view value);
+    const TRefreshEvent &OnRefresh() const { return m_onRefresh; }
+    void setOnRefresh(TRefreshEvent event) { m_onRefresh = std::move(event); }
+    const TAddNodeEvent &OnAddNode() const { return m_onAddNode; }
+    void setOnAddNode(TAddNodeEvent event) { m_onAddNode = std::move(event); }
+    const TEditNodeEvent &OnEditNode() const { return m_onEditNode; }
+    void setOnEditNode(TEditNodeEvent event) { m_onEditNode = std::move(event); }
+    const TEditNodeEvent &OnDelNode() const { return m_onDelNode; }
+    void setOnDelNode(TEditNodeEvent event) { m_onDelNode = std::move(event); }
+    const TEditNodeEvent &OnOpenNode() const { return m_onOpenNode; }
+    // Assigning a handler also offers the view command (and makes it the double-click default).
+    void setOnOpenNode(TEditNodeEvent event);
+    bool VerifyEnabled() const { return m_verifyEnabled; }
+    TVerifyModes VerifyModes() const { return m_verifyModes; }
+    const TEditNodeEvent &OnVerifyNode() const { return m_onVerifyNode; }
+    void setOnVerifyNode(TEditNodeEvent event) { m_onVerifyNode = std::move(event); }
+    const TEditNodeEvent &OnUndoNode() const { return m_onUndoNode; }
+    void setOnUndoNode(TEditNodeEvent event) { m_onUndoNode = std::move(event); }
+    const TEditNodeEvent &OnUnVerifyNode() const { return m_onUnVerifyNode; }
+    void setOnUnVerifyNode(TEditNodeEvent event) { m_onUnVerifyNode = std::move(event); }
+    bool bShowSerialNO() const { return m_bShowSerialNO; }
+    void setbShowSerialNO(bool on);
+
+    // Key-field names split from LookField, in its order.
+    const std::vector<std::string> &KeyFields() const { return m_keyFields; }
+    // Whether keys are read from a clone of the ADO recordset (decided by RefreshData).
+    bool KeysFromRecordset() const { return m_keysFromRecordset; }
+
+    // Asks the owner through OnRefresh to (re)load, binds what it returns to dsData and makes
+    // the record with key `nodeID` current; Null keeps the record that was current. Nothing
+    // happens without an OnRefresh handler.
+    virtual void RefreshData(const Variant &nodeID);
+    void RefreshData();
+
+    // The key of the bound dataset's current record; Null without an open, non-empty dataset or
+    // with LookField empty.
+    Variant GetNodeID() const;
+    // The key of the current record of `dataSet`, or of the current row of `recordset` when
+    // that is given instead.
+    Variant ReadNodeID(TDataSet *dataSet, const Recordset *recordset) const;
+
+    // The first column showing `fieldName` (letter case ignored); with `create`, a new column
+    // for it at the end when there is none; otherwise nullptr.
+    TColumnEh *FindColumn(std::string_view fieldName, bool create);
+    // Configures a column from a specification such as "title=账套,align=left,width=200".
+    void ApplyColumnSpec(TColumnEh *column, std::string_view spec);
+
+    // Brings the frame to the front (focus, and its shortcuts before those of other frames of
+    // the same window) or sends it to the back. Hosts that switch between frames call it; the
+    // frame calls it itself when it is shown while its window is active (a tab or page switch),
+    // and gives its shortcuts priority whenever the focus enters it.
+    virtual void SetZOrder(bool topMost);
+    void BringToFront() { SetZOrder(true); }
+    void SendToBack() { SetZOrder(false); }
+
+    // Grid handlers, bound at construction.
+    void DBGridEh1GetCellParams(TDBGridEh *sender, TColumnEh *column, TFont &font,
+                                QColor &background, TGridDrawState state);
+    void DBGridEh1DrawColumnCell(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
+                                 int dataCol, TColumnEh *column, TGridDrawState state);
+    void DBGridEh1KeyDown(TDBGridEh *sender, int &key, TShiftState shift);
+    void GridListDblClick(TDBGridEh *sender);
+    void DBGridEh1TitleBtnClick(TDBGridEh *sender, int acol, TColumnEh *column);
+
+    // Command handlers, bound to the actions of ActionList1.
+    void acAddExecute(QObject *sender);
+    void acOpenExecute(QObject *sender);
+    void acEditExecute(QObject *sender);
+    void acDelExecute(QObject *sender);
+    void acUndoExecute(QObject *sender);
+    void acVerifyExecute(QObject *sender);
+    void acUnVerifyExecute(QObject *sender);
+    void acRefreshExecute(QObject *sender);
+    void acFindExecute(QObject *sender);
+    void acCloseExecute(QObject *sender);
+    void acSelectUpdate(QObject *sender);
+    void acFindUpdate(QObject *sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createComponents();
+    void createActions();
+    void createMenu();
+    void bindGridHandlers();
+    bool CheckKeysFromRecordset(TDataSet *dataSet) const;
+    // Drops from the selection what the reloaded data no longer holds; nothing while
+    // multi-selection is off.
+    void SyncSelectedNodes();
+    void moveActionListsToFront();
+    void paintCellText(TDBGridEh *sender, QPainter &canvas, const QRect &rect, TColumnEh *column);
+    void paintCellCheckBox(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
+                           TColumnEh *column);
+
+    std::unique_ptr<Ui::BaseListFrame> m_ui;
+    TDBGridEh *m_grid = nullptr;  // Owned (child widget).
+    std::unique_ptr<TDataSource> m_dsData;
+    TPopupMenu *m_popupMenu = nullptr;    // Owned (child).
+    TActionList *m_actionList = nullptr;  // Owned (child).
+    TImageList *m_imageList = nullptr;    // Owned (child).
+    TAction *m_acAdd = nullptr, *m_acOpen = nullptr, *m_acEdit = nullptr, *m_acDel = nullptr,
+            *m_acUndo = nullptr, *m_acVerify = nullptr, *m_acUnVerify = nullptr,
+            *m_acRefresh = nullptr, *m_acFind = nullptr, *m_acClose = nullptr;
+    TMenuItem *m_nacOpen = nullptr, *m_nacVerify = nullptr, *m_nacSep1 = nullptr,
+              *m_nacAdd = nullptr, *m_nacEdit = nullptr, *m_nacDel = nullptr, *m_nacUndo = nullptr,
+              *m_nacSepCheck = nullptr, *m_nacUnVerify = nullptr, *m_nacSep2 = nullptr,
+              *m_nacRefresh = nullptr, *m_nacFind = nullptr;
+
+    // Frame state, in the order of the original frame.
+    bool m_multiSelectEx = false;
+    TRefreshEvent m_onRefresh;
+    TAddNodeEvent m_onAddNode;
+    TEditNodeEvent m_onDelNode;
+    TEditNodeEvent m_onEditNode;
+    std::string m_lookField;  // normalised: names separated by ";"
+    std::string m_id;
+    bool m_sortEnabled = false;
+    bool m_colVisibility = false;
+    TEvent<void(QObject *sender)> m_savedOnPopup;  // the menu's own handler while it is hooked
+    TEditNodeEvent m_onOpenNode;
+    std::vector<std::string> m_keyFields;
+    std::unique_ptr<TVariantList> m_selectedNodes;  // exists exactly while MultiSelect is on
+    std::int32_t m_rangeAnchor = -1;                // record number where a range starts
+    TCanSelectEvent m_onCanSelect;
+    bool m_verifyEnabled = false;
+    TVerifyModes m_verifyModes{vmUnVerify};
+    TEditNodeEvent m_onVerifyNode;
+    TEditNodeEvent m_onUndoNode;
+    TEditNodeEvent m_onUnVerifyNode;
+    TMultiSelectAction m_multiSelectAction;
+    TColCellParamsEh m_cellParams;  // reused for every painted cell
+    bool m_bShowSerialNO = false;
+    bool m_keysFromRecordset = false;
+};

@@ -1,0 +1,164 @@
+#include "listframe/CellPainting.h"
+
+#include <QPainter>
+#include <array>
+#include <charconv>
+
+#include "hostapi/qvLib.h"
+#include "listframe/BaseListFrame.h"
+#include "listframe/GridColors.h"
+#include "listframe/core/TextRules.h"
+#include "platform/data/Exceptions.h"
+#include "platform/widgets/ButtonControlPaint.h"
+#include "platform/widgets/DBGridEh.h"
+
+namespace {
+
+constexpr std::string_view kSerialNoField = "_SerialNO";
+constexpr std::string_view kSelectField = "_Select";
+constexpr std::string_view kStateField = "state";
+constexpr int kBoxSize = 13;
+
+// Verification states written in the pending colour: all but 1 (verified).
+bool isPendingState(const TField &field) {
+    const Variant value = field.Value();
+    if (value.isNullOrEmpty() || (value.type() == VarType::Text && value.textView().empty()))
+        return true;  // an empty value reads as 0, not verified
+    try {
+        const std::int64_t state = value.toInt();
+        return state == 0 || (state >= 2 && state <= 5);
+    } catch (const EVariantError &) {
+        return false;
+    }
+}
+
+// Serial number text without a temporary string: the painted cell reuses its buffer.
+void setNumber(QString &text, std::int64_t number) {
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    text.resize(0);
+    text.append(QLatin1StringView(digits.data(), result.ptr - digits.data()));
+}
+
+Qt::Alignment horizontalAlignment(TAlignment alignment) {
+    switch (alignment) {
+        case taRightJustify:
+            return Qt::AlignRight;
+        case taCenter:
+            return Qt::AlignHCenter;
+        case taLeftJustify:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+QRect checkBoxRect(const QRect &cell) {
+    const int w = cell.width();
+    const int h = cell.height();
+    const int left = w >= kBoxSize ? cell.left() + w / 2 - 6 : cell.left();
+    const int top = h >= kBoxSize ? cell.top() + h / 2 - 6 : cell.top();
+    return QRect(left, top, w >= kBoxSize ? kBoxSize : w, h >= kBoxSize ? kBoxSize : h);
+}
+
+CellTextArea cellTextArea(const QRect &rect, bool data3D, bool flat) {
+    CellTextArea area{rect, rect};
+    int margin = 2;
+    if (data3D) {
+        area.cell = rect.adjusted(1, 1, -1, -1);
+        margin = 1;
+    }
+    const int vertical = flat ? margin - 1 : margin;
+    area.text = area.cell.adjusted(margin, vertical, -margin, -vertical);
+    return area;
+}
+
+void TBaseListFrame::DBGridEh1GetCellParams(TDBGridEh *sender, TColumnEh *column, TFont &font,
+                                            QColor &background, TGridDrawState state) {
+    const TGridColors colors = currentGridColors();
+    TDataSet *dataSet = sender->DataSet();
+    const bool open = dataSet && dataSet->Active();
+    bool highlighted = false;
+    if (MultiSelect())
+        highlighted = m_selectedNodes->Count() > 0 && m_selectedNodes->IndexOf(GetNodeID()) >= 0;
+    else
+        highlighted = state.Contains(gdSelected) && open && !dataSet->IsEmpty();
+
+    background = colors.back;
+    if (highlighted) {
+        background = colors.selBack;
+        if (sameText(column->FieldName(), kSerialNoField))
+            font.setBold(true);
+    } else if (open && dataSet->RecNo() % 2 == 0) {
+        background = colors.altBack;
+    }
+    font.Color = Qt::black;
+    if (VerifyEnabled() && open) {
+        if (const TField *stateField = dataSet->FindField(kStateField);
+            stateField && isPendingState(*stateField))
+            font.Color = colors.pendingFont;
+    }
+}
+
+void TBaseListFrame::DBGridEh1DrawColumnCell(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
+                                             int /*dataCol*/, TColumnEh *column,
+                                             TGridDrawState /*state*/) {
+    switch (column->GetColumnType()) {
+        case ctCommon:
+        case ctPickList:
+        case ctLookupField:
+        case ctKeyPickList:
+            paintCellText(sender, canvas, rect, column);
+            break;
+        case ctCheckboxes:
+            paintCellCheckBox(sender, canvas, rect, column);
+            break;
+        case ctKeyImageList:
+            break;  // the grid's own images stay
+    }
+}
+
+void TBaseListFrame::paintCellText(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
+                                   TColumnEh *column) {
+    const CellTextArea area =
+        cellTextArea(rect, sender->OptionsEh().Contains(dghData3D), sender->Flat());
+    column->FillColCellParams(m_cellParams);
+    column->GetColCellParams(false, m_cellParams);
+    if (sameText(column->FieldName(), kSerialNoField)) {
+        const std::int64_t recNo = sender->SumList().RecNo();
+        if (recNo == -1)
+            m_cellParams.Text.resize(0);
+        else
+            setNumber(m_cellParams.Text, recNo);
+    }
+    canvas.fillRect(area.cell, canvas.brush());
+    int flags = static_cast<int>(horizontalAlignment(column->Alignment()));
+    if (column->WordWrap())
+        flags |= Qt::AlignTop | Qt::TextWordWrap;
+    else
+        flags |= Qt::AlignVCenter | Qt::TextSingleLine;
+    canvas.drawText(area.text, flags, m_cellParams.Text);
+}
+
+void TBaseListFrame::paintCellCheckBox(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
+                                       TColumnEh *column) {
+    const CellTextArea area =
+        cellTextArea(rect, sender->OptionsEh().Contains(dghData3D), sender->Flat());
+    canvas.fillRect(area.cell, canvas.brush());
+    const QRect box = checkBoxRect(area.cell);
+    setUseButtonsBitmapCache(false);
+    bool canSelect = true;
+    if (MultiSelect() && m_onCanSelect.assigned() && column->FieldName() == kSelectField)
+        m_onCanSelect(GetNodeID(), canSelect);
+    const QColor parentColor = canvas.brush().color();
+    if (canSelect) {
+        column->FillColCellParams(m_cellParams);
+        column->GetColCellParams(false, m_cellParams);
+        PaintButtonControlEh(canvas, box, parentColor, m_cellParams.CheckState, sender->Flat(),
+                             true, true, sender);
+    } else {
+        PaintButtonControlEh(canvas, box, parentColor, cbUnchecked, sender->Flat(), true, false,
+                             sender);
+    }
+}

@@ -1,0 +1,27 @@
+#include "module/GridColorSource.h"
+
+#include "listframe/GridColors.h"
+#include "module/SharedSettings.h"
+
+namespace {
+
+TGridColors blockGridColors()
+{
+    if (!SharedSettings())
+        return defaultGridColors();
+    return {ReadSharedColor(SharedColor::GridBack), ReadSharedColor(SharedColor::GridAltBack),
+            ReadSharedColor(SharedColor::GridSelBack),
+            ReadSharedColor(SharedColor::GridPendingFont)};
+}
+
+}  // namespace
+
+void InstallGridColorSource() noexcept
+{
+    setGridColorSource(&blockGridColors);
+}
+
+void RemoveGridColorSource() noexcept
+{
+    setGridColorSource(nullptr);
+}

@@ -1,0 +1,148 @@
+#include "module/qvPubUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "hostapi/core/XmlEscape.h"
+#include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
+#include "module/HostEntryPoints.h"
+#include "module/SharedSettings.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+std::string executablePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath().toStdString();
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+double localNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                          t.msec()})
+        .value_or(0.0);
+}
+
+std::string asciiUpper(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool isAccountSetDictionary(const std::string &name)
+{
+    return name == "用户账套" || name == "基金账套" || name == "管理账套";
+}
+
+}  // namespace
+
+std::string HostIniPath()
+{
+    std::string path = executablePath();
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    if (hasExtension)
+        path.resize(dot);
+    return path + ".ini";
+}
+
+double GetBusinessDate()
+{
+    std::int32_t step = 0;
+    ReadIniValue(HostIniPath(), "SysInfo", "AccountDateStep", step);
+    const auto databaseDate =
+        reinterpret_cast<GetDatabaseDateProc>(GetLibProcAddress(kQvCommonDll, kGetDatabaseDate));
+    const double now = databaseDate ? databaseDate() : localNow();
+    // The step is added before the time of day is dropped.
+    return std::trunc(now + step);
+}
+
+std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
+                         const std::string &defaultValue, std::string &value)
+{
+    value = defaultValue;
+    // The name and the default are escaped, so neither can add attributes or end the element.
+    const std::string request = "<Param FundID=\"" + std::to_string(fundId) + "\" Param=\"" +
+                                escapeXmlAttribute(asciiUpper(paramName)) + "\" Default=\"" +
+                                escapeXmlAttribute(defaultValue) + "\" Desc=\"\"/>";
+    Variant reply;
+    std::string error;
+    const int result = BussinessMethod("Get_Account_SysParam", request, reply, error);
+    if (result < 0) {
+        if (!error.empty())
+            qvMsgBox(error, "获取参数", 48);
+        return result;
+    }
+    const RecordsetPtr recordset = XmlToRecordSet(reply.toString());
+    if (!recordset || recordset->RecordCount() <= 0 || recordset->fieldCount() == 0)
+        return result;
+    recordset->MoveFirst();
+    value = recordset->value(0).toString();
+    return result;
+}
+
+std::string GetSysParam(std::int32_t fundId, const std::string &paramName,
+                        const std::string &defaultValue)
+{
+    std::string value;
+    GetSysParam(fundId, paramName, defaultValue, value);
+    return value;
+}
+
+int FillDictionary(const std::string &dictName, QStringList *values, QStringList *captions)
+{
+    return FillDictionary(dictName, values, captions, Variant::null(), false);
+}
+
+int FillDictionary(const std::string &dictName, QStringList *values, QStringList *captions,
+                   const Variant &prefixValues, bool addAll)
+{
+    const auto fill = reinterpret_cast<FillDictionaryToItemsProc>(
+        GetLibProcAddress(kQvCommonDll, kFillDictionaryToItems));
+    if (!fill)
+        return 0;
+    // QStringList has no observers, so there is no batch update to bracket the fill with.
+    const int count = fill(dictName.c_str(), values, captions);
+    if (count > 0) {
+        const bool prefix = prefixValues.type() == VarType::Boolean
+                                ? prefixValues.asBoolUnchecked()
+                                : isAccountSetDictionary(dictName);
+        if (prefix && values && captions) {
+            // A library that reports more entries than it filled must not make us read past
+            // the lists.
+            const qsizetype n = std::min<qsizetype>({count, values->size(), captions->size()});
+            for (qsizetype i = 0; i < n; ++i)
+                (*captions)[i] = (*values)[i] + u'_' + (*captions)[i];
+        }
+        if (addAll && count > 1) {
+            if (values)
+                values->prepend(QStringLiteral("0"));
+            if (captions)
+                captions->prepend(QStringLiteral("<全部>"));
+        }
+    }
+    return count;
+}
+
+void SkinForm(QWidget *form, std::int32_t param)
+{
+    const auto skin =
+        reinterpret_cast<SkinDialogFormProc>(GetLibProcAddress(kQvSkinDll, kSkinDialogForm));
+    if (skin && SharedSettings())
+        skin(form, param);
+}

@@ -1,0 +1,249 @@
+#include "platform/chart/Chart.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QValueAxis>
+
+#include "platform/chart/ChartScale.h"
+#include "platform/chart/QtChartsMapping.h"
+
+// The plot. It remembers the last press, because Qt Charts reports a bar click by index only.
+class TChartView : public QChartView {
+public:
+    explicit TChartView(QChart *chart, QWidget *parent) : QChartView(chart, parent)
+    {
+        setObjectName(QStringLiteral("Plot"));
+        setFrameShape(QFrame::NoFrame);
+        setRenderHint(QPainter::Antialiasing);
+    }
+
+    Qt::MouseButton lastButton = Qt::NoButton;
+    Qt::KeyboardModifiers lastModifiers;
+    QPoint lastPos;  // viewport coordinates
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        lastButton = event->button();
+        lastModifiers = event->modifiers();
+        lastPos = event->position().toPoint();
+        QChartView::mousePressEvent(event);
+    }
+};
+
+TChart::TChart(QWidget *parent)
+    : QWidget(parent),
+      m_chart(new QChart),
+      m_categoryAxis(new QBarCategoryAxis),
+      m_valueAxis(new QValueAxis),
+      m_view(new TChartView(m_chart, this)),
+      m_legend(new TChartLegend(this)),
+      m_plot(std::make_unique<TQtChartsPlot>())
+{
+    m_chart->legend()->hide();
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(2, 6, 2, 2));
+    m_chart->setPlotAreaBackgroundVisible(true);
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->addAxis(m_categoryAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    StyleAxes(m_categoryAxis, m_valueAxis, font());
+    ApplyAxes(*m_plot, m_categoryAxis, m_valueAxis);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_legend, 0);
+    setAutoFillBackground(true);
+    setColor(m_color);
+    setBackWallColor(m_backWall);
+
+    connect(m_legend, &TChartLegend::clickedAt, this, &TChart::legendClicked);
+}
+
+TChart::~TChart()
+{
+    for (TBarSeries *series : m_series) {
+        disconnect(series, nullptr, this, nullptr);
+        series->m_chart = nullptr;
+    }
+    m_series.clear();
+}
+
+TBarSeries *TChart::Series(int index) const
+{
+    if (index < 0 || index >= SeriesCount())
+        return nullptr;
+    return m_series[static_cast<std::size_t>(index)];
+}
+
+void TChart::AddSeries(TBarSeries *series)
+{
+    if (!series || series->m_chart == this)
+        return;
+    if (series->m_chart)
+        series->m_chart->forgetSeries(series);
+    series->m_chart = this;
+    m_series.push_back(series);
+    connect(series, &TBarSeries::changed, this, &TChart::rebuild);
+    rebuild();
+}
+
+void TChart::RemoveAllSeries()
+{
+    std::vector<TBarSeries *> removed;
+    removed.swap(m_series);
+    for (TBarSeries *series : removed) {
+        disconnect(series, nullptr, this, nullptr);
+        series->m_chart = nullptr;
+        if (series->parent() == this)
+            delete series;
+    }
+    rebuild();
+}
+
+void TChart::forgetSeries(TBarSeries *series)
+{
+    std::erase(m_series, series);
+    disconnect(series, nullptr, this, nullptr);
+    series->m_chart = nullptr;
+    rebuild();
+}
+
+void TChart::setColor(const QColor &color)
+{
+    m_color = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+    m_chart->setBackgroundBrush(color);
+    m_chart->setBackgroundPen(Qt::NoPen);
+    m_view->setBackgroundBrush(color);
+}
+
+void TChart::setBackWallColor(const QColor &color)
+{
+    m_backWall = color;
+    m_chart->setPlotAreaBackgroundBrush(color);
+    m_chart->setPlotAreaBackgroundPen(QPen(QColor(0xb0, 0xb0, 0xb0)));
+}
+
+void TChart::rebuild()
+{
+    // The drawn objects go later, not now: a click handler may rebuild the chart from inside a
+    // bar set's signal.
+    for (QAbstractSeries *series : m_chart->series()) {
+        m_chart->removeSeries(series);
+        series->deleteLater();
+    }
+    *m_plot = BuildQtChartsPlot(m_series);
+    ApplyAxes(*m_plot, m_categoryAxis, m_valueAxis);
+    if (m_plot->series) {
+        m_chart->addSeries(m_plot->series);
+        m_plot->series->attachAxis(m_categoryAxis);
+        m_plot->series->attachAxis(m_valueAxis);
+        for (std::size_t i = 0; i < m_plot->sets.size(); ++i) {
+            const int set = static_cast<int>(i);
+            connect(m_plot->sets[i], &QBarSet::clicked, this,
+                    [this, set](int index) { barClicked(set, index); });
+        }
+    }
+    refreshLegend();
+}
+
+void TChart::refreshLegend()
+{
+    std::vector<TLegendEntry> entries;
+    if (m_legend->LegendStyle() == TLegendStyle::lsValues) {
+        if (!m_series.empty()) {
+            for (const TChartPoint &point : m_series.front()->Points())
+                entries.push_back({point.color, point.label, FormatChartValue(point.value)});
+        }
+    } else {
+        for (const TBarSeries *series : m_series)
+            entries.push_back({series->SeriesColor(), series->Title(), QString()});
+    }
+    m_legend->setEntries(std::move(entries));
+}
+
+void TChart::placeLegend()
+{
+    auto *box = static_cast<QHBoxLayout *>(layout());
+    box->removeWidget(m_legend);
+    box->insertWidget(m_legend->Alignment() == TLegendAlignment::laLeft ? 0 : 1, m_legend, 0);
+}
+
+void TChart::barClicked(int set, int index)
+{
+    int seriesIndex = set;
+    int valueIndex = index;
+    if (m_plot->setPerPoint) {
+        seriesIndex = 0;
+        valueIndex = set;
+    }
+    TBarSeries *series = Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count())
+        return;
+    const QPoint pos = m_view->viewport()->mapTo(this, m_view->lastPos);
+    emit ClickSeries(this, series, valueIndex, m_view->lastButton, m_view->lastModifiers, pos.x(),
+                     pos.y());
+}
+
+void TChart::legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos)
+{
+    const QPoint at = m_legend->mapTo(this, pos);
+    emit ClickLegend(this, button, modifiers, at.x(), at.y());
+}
+
+QRect TChart::PointRect(int seriesIndex, int valueIndex) const
+{
+    const TBarSeries *series = Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count() || !m_plot->series)
+        return {};
+    const double value = series->Point(valueIndex).value;
+    if (!(value > 0))
+        return {};
+    if (m_chart->layout())
+        m_chart->layout()->activate();
+    const int set = m_plot->setPerPoint ? valueIndex : seriesIndex;
+    const TBarSlot slot = BarSlot(*m_plot, set, valueIndex);
+    const QPointF topLeft =
+        m_chart->mapToPosition(QPointF(slot.center - slot.width / 2, value), m_plot->series);
+    const QPointF bottomRight =
+        m_chart->mapToPosition(QPointF(slot.center + slot.width / 2, 0), m_plot->series);
+    const QPoint a = m_view->viewport()->mapTo(this, m_view->mapFromScene(topLeft));
+    const QPoint b = m_view->viewport()->mapTo(this, m_view->mapFromScene(bottomRight));
+    return QRect(a, b).normalized();
+}
+
+QString TChart::DumpSeries() const
+{
+    QJsonArray all;
+    for (const TBarSeries *series : m_series) {
+        QJsonArray points;
+        for (const TChartPoint &point : series->Points())
+            points.append(QJsonObject{{QStringLiteral("label"), point.label},
+                                      {QStringLiteral("value"), point.value}});
+        all.append(QJsonObject{{QStringLiteral("title"), series->Title()},
+                               {QStringLiteral("points"), points}});
+    }
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+}
+
+void TChart::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        StyleAxes(m_categoryAxis, m_valueAxis, font());
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,100 @@
+#include <cmath>
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+bool isDateType(TFieldType type) {
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
+
+}  // namespace
+
+TField::TField(TDataSet *dataSet, int index, TFieldDef def)
+    : m_dataSet(dataSet), m_index(index), m_def(std::move(def)) {}
+
+Variant TField::Value() const {
+    if (m_dataSet->RecNo() <= 0)
+        throw EDatabaseError(
+            "数据集 \"" +
+            (m_dataSet->Name().empty() ? std::string("（未命名）") : m_dataSet->Name()) +
+            "\" 当前没有记录，无法读取字段 \"" + m_def.Name + "\"");
+    return m_dataSet->fieldValue(m_index);
+}
+
+// Without a current record a field reads as Null, as the VCL's fields do.
+bool TField::IsNull() const {
+    return m_dataSet->RecNo() <= 0 || m_dataSet->fieldValue(m_index).isNullOrEmpty();
+}
+
+std::string TField::AsString() const {
+    if (m_dataSet->RecNo() <= 0)
+        return {};
+    const Variant v = m_dataSet->fieldValue(m_index);
+    if (v.isNullOrEmpty())
+        return {};
+    try {
+        if (isDateType(m_def.DataType) && (v.isNumeric() || v.type() == VarType::Date)) {
+            const double d = v.toFloat();
+            if (m_def.DataType == ftTime) {
+                const auto s = formatOleDate(std::fabs(d - std::trunc(d)) + 1.0);
+                if (s && s->size() > 11)
+                    return s->substr(11);
+                return "00:00:00";
+            }
+            if (const auto s = formatOleDate(d))
+                return *s;
+        }
+        if (m_def.DataType == ftBoolean && v.isNumeric())
+            return v.toBool() ? "True" : "False";
+        return v.toString();
+    } catch (const EVariantError &e) {
+        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
+    }
+}
+
+std::int64_t TField::AsInteger() const {
+    if (IsNull())
+        return 0;
+    try {
+        return Value().toInt();
+    } catch (const EVariantError &e) {
+        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
+    }
+}
+
+double TField::AsFloat() const {
+    if (IsNull())
+        return 0.0;
+    try {
+        return Value().toFloat();
+    } catch (const EVariantError &e) {
+        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
+    }
+}
+
+double TField::AsDateTime() const {
+    if (IsNull())
+        return 0.0;
+    try {
+        return Value().toDate();
+    } catch (const EVariantError &e) {
+        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
+    }
+}
+
+bool TField::AsBoolean() const {
+    if (IsNull())
+        return false;
+    try {
+        return Value().toBool();
+    } catch (const EVariantError &e) {
+        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
+    }
+}
+
+std::string TField::DisplayText() const {
+    return AsString();
+}

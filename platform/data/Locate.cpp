@@ -1,0 +1,120 @@
+#include <charconv>
+#include <cmath>
+
+#include "platform/data/AsciiFold.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+bool textMatches(std::string_view cell, std::string_view key, const TLocateOptions &o) {
+    if (o.partialKey) {
+        if (cell.size() < key.size())
+            return false;
+        cell = cell.substr(0, key.size());
+    }
+    return o.caseInsensitive ? equalsIgnoringAsciiCase(cell, key) : cell == key;
+}
+
+bool readDouble(const Variant &v, double &out) {
+    try {
+        out = v.toFloat();
+        return std::isfinite(out);
+    } catch (const EVariantError &) {
+        return false;
+    }
+}
+
+// A key matches a cell of another kind when it converts to the cell's kind, as the VCL
+// converts key values to the field's type: '12' finds 12, 12 finds '12'.
+bool keyMatches(const Variant &cell, const Variant &key, const TLocateOptions &o) {
+    if (key.isNullOrEmpty())
+        return cell.isNullOrEmpty();
+    if (cell.isNullOrEmpty())
+        return false;
+    const bool cellText = cell.type() == VarType::Text;
+    const bool keyText = key.type() == VarType::Text;
+    if (cellText && keyText)
+        return textMatches(cell.textView(), key.textView(), o);
+    if (keyText && (cell.isNumeric() || cell.type() == VarType::Date)) {
+        double k = 0;
+        if (cell.type() == VarType::Date) {
+            try {
+                return key.toDate() == cell.asDoubleUnchecked();
+            } catch (const EVariantError &) {
+                return false;
+            }
+        }
+        return readDouble(key, k) && Variant(k) == cell;
+    }
+    if (cellText && (key.isNumeric() || key.type() == VarType::Date)) {
+        double c = 0;
+        if (key.type() == VarType::Date) {
+            try {
+                return cell.toDate() == key.asDoubleUnchecked();
+            } catch (const EVariantError &) {
+                return false;
+            }
+        }
+        return readDouble(cell, c) && Variant(c) == key;
+    }
+    if (cellText || keyText) {
+        try {
+            return textMatches(cell.toString(), key.toString(), o);
+        } catch (const EVariantError &) {
+            return false;
+        }
+    }
+    return cell == key;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool TDataSet::Locate(std::string_view keyFields, const Variant &keyValues,
+                      TLocateOptions options) {
+    checkActive();
+    std::vector<int> fields;
+    std::size_t start = 0;
+    while (start <= keyFields.size()) {
+        std::size_t end = keyFields.find(';', start);
+        if (end == std::string_view::npos)
+            end = keyFields.size();
+        const std::string_view name = trimmed(keyFields.substr(start, end - start));
+        if (!name.empty())
+            fields.push_back(FieldByName(name).Index());
+        start = end + 1;
+    }
+    if (fields.empty())
+        throw EDatabaseError("数据集 \"" + displayName() + "\" 的定位缺少关键字段");
+    std::vector<Variant> keys;
+    if (fields.size() == 1) {
+        keys.push_back(keyValues.isArray() && keyValues.size() == 1 ? keyValues[0] : keyValues);
+    } else {
+        if (!keyValues.isArray() || keyValues.size() != fields.size())
+            throw EDatabaseError("数据集 \"" + displayName() + "\" 的定位有 " +
+                                 std::to_string(fields.size()) + " 个关键字段，但键值不是 " +
+                                 std::to_string(fields.size()) + " 个元素的数组");
+        keys = keyValues.elements();
+    }
+    const std::int64_t count = doRecordCount();
+    for (std::int64_t position = 1; position <= count; ++position) {
+        bool all = true;
+        for (std::size_t k = 0; k < fields.size() && all; ++k)
+            all = keyMatches(doValueAt(position, fields[k]), keys[k], options);
+        if (!all)
+            continue;
+        doSetPosition(position);
+        setCursorFlags(false, false);
+        dataChanged();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,186 @@
+#include "platform/data/RecordsetSort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform/data/AsciiFold.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/RecordsetStore.h"
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c == '@' || u >= 0x80;
+}
+
+[[noreturn]] void sortError(std::string_view text, const std::string &what) {
+    throw EDatabaseError("排序条件 \"" + std::string(text.substr(0, 120)) + "\" 有误：" + what);
+}
+
+// A cell reduced to what ordering needs; texts point into the store.
+struct SortCell {
+    enum Class : std::uint8_t { None, Boolean, Number, Text, Other };
+    std::uint8_t cls = None;
+    bool isInt = false;
+    std::uint32_t length = 0;
+    union {
+        std::int64_t i = 0;
+        double d;
+        const char *p;
+    };
+};
+
+SortCell sortCell(const Variant &v) {
+    SortCell c;
+    switch (v.type()) {
+        case VarType::Empty:
+        case VarType::Null:
+            break;
+        case VarType::Boolean:
+            c.cls = SortCell::Boolean;
+            c.i = v.asBoolUnchecked() ? 1 : 0;
+            c.isInt = true;
+            break;
+        case VarType::Integer:
+            c.cls = SortCell::Number;
+            c.isInt = true;
+            c.i = v.asIntUnchecked();
+            break;
+        case VarType::Float:
+        case VarType::Date:
+            c.cls = SortCell::Number;
+            // NaN sorts with the smallest numbers, so the order stays a strict weak one.
+            c.d = std::isnan(v.asDoubleUnchecked()) ? -std::numeric_limits<double>::infinity()
+                                                    : v.asDoubleUnchecked();
+            break;
+        case VarType::Text: {
+            const std::string_view t = v.textView();
+            c.cls = SortCell::Text;
+            c.p = t.data();
+            c.length = static_cast<std::uint32_t>(t.size());
+            break;
+        }
+        case VarType::Array:
+            c.cls = SortCell::Other;
+            break;
+    }
+    return c;
+}
+
+int compareCells(const SortCell &a, const SortCell &b) {
+    if (a.cls != b.cls)
+        return a.cls < b.cls ? -1 : 1;
+    switch (a.cls) {
+        case SortCell::Boolean:
+            return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+        case SortCell::Number:
+            if (a.isInt && b.isInt)
+                return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+            else {
+                const double x = a.isInt ? static_cast<double>(a.i) : a.d;
+                const double y = b.isInt ? static_cast<double>(b.i) : b.d;
+                return x < y ? -1 : (x > y ? 1 : 0);
+            }
+        case SortCell::Text: {
+            const std::uint32_t n = std::min(a.length, b.length);
+            const int c = n ? std::memcmp(a.p, b.p, n) : 0;
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+        }
+        default:
+            return 0;
+    }
+}
+
+struct Entry {
+    SortCell key;
+    std::uint32_t row;
+};
+
+}  // namespace
+
+std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &store) {
+    std::vector<SortKey> keys;
+    std::size_t pos = 0;
+    const auto skipBlanks = [&] {
+        while (pos < text.size() && isBlank(text[pos]))
+            ++pos;
+    };
+    skipBlanks();
+    if (pos == text.size())
+        return keys;
+    for (;;) {
+        skipBlanks();
+        std::string name;
+        if (pos < text.size() && text[pos] == '[') {
+            const std::size_t close = text.find(']', pos + 1);
+            if (close == std::string_view::npos)
+                sortError(text, "[ 缺少对应的 ]");
+            name = std::string(text.substr(pos + 1, close - pos - 1));
+            pos = close + 1;
+        } else {
+            const std::size_t start = pos;
+            while (pos < text.size() && isNameChar(text[pos]))
+                ++pos;
+            name = std::string(text.substr(start, pos - start));
+        }
+        if (name.empty())
+            sortError(text, "第 " + std::to_string(keys.size() + 1) + " 项缺少字段名");
+        SortKey key;
+        key.column = store.fieldIndex(name);
+        if (key.column < 0)
+            sortError(text, "字段 \"" + name + "\" 不存在");
+        skipBlanks();
+        const std::size_t wordStart = pos;
+        while (pos < text.size() && isNameChar(text[pos]))
+            ++pos;
+        const std::string_view word = text.substr(wordStart, pos - wordStart);
+        if (equalsIgnoringAsciiCase(word, "DESC"))
+            key.descending = true;
+        else if (!word.empty() && !equalsIgnoringAsciiCase(word, "ASC"))
+            sortError(text, "\"" + std::string(word) + "\" 应为 ASC 或 DESC");
+        keys.push_back(key);
+        skipBlanks();
+        if (pos == text.size())
+            return keys;
+        if (text[pos] != ',')
+            sortError(text, "字段 \"" + name + "\" 之后应为逗号");
+        ++pos;
+    }
+}
+
+void sortRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
+              std::vector<std::uint32_t> &rows) {
+    if (keys.empty() || rows.size() < 2)
+        return;
+    const std::vector<Variant> &firstColumn = store.column(keys[0].column);
+    std::vector<Entry> entries(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        entries[i] = Entry{sortCell(firstColumn[rows[i]]), rows[i]};
+    const bool firstDescending = keys[0].descending;
+    const auto less = [&](const Entry &a, const Entry &b) {
+        int c = compareCells(a.key, b.key);
+        if (c != 0)
+            return firstDescending ? c > 0 : c < 0;
+        for (std::size_t k = 1; k < keys.size(); ++k) {
+            const std::vector<Variant> &column = store.column(keys[k].column);
+            c = compareCells(sortCell(column[a.row]), sortCell(column[b.row]));
+            if (c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(entries.begin(), entries.end(), less);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = entries[i].row;
+}

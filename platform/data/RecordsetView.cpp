@@ -1,0 +1,343 @@
+#include "platform/data/RecordsetView.h"
+
+#include <algorithm>
+
+#include "platform/data/Exceptions.h"
+#include "platform/data/RecordsetStore.h"
+
+std::uint32_t RecordsetView::slotCount() const {
+    return plain() ? m_syncedRows : static_cast<std::uint32_t>(m_rows.size());
+}
+
+bool RecordsetView::slotDead(std::uint32_t slot) const {
+    return m_store->isDeleted(rowOf(slot));
+}
+
+std::uint32_t RecordsetView::liveCount() const {
+    return plain() ? m_store->liveCount() : slotCount() - m_dead;
+}
+
+std::uint32_t RecordsetView::liveBefore(std::uint32_t slot) const {
+    if (plain())
+        return m_store->tracksLive() ? m_store->live().countBefore(slot) : slot;
+    return m_live.empty() ? slot : m_live.countBefore(slot);
+}
+
+std::uint32_t RecordsetView::liveSlot(std::uint32_t k) const {
+    if (plain())
+        return m_store->tracksLive() ? static_cast<std::uint32_t>(m_store->live().findKth(k)) : k;
+    return m_live.empty() ? k : static_cast<std::uint32_t>(m_live.findKth(k));
+}
+
+void RecordsetView::rebuildLive() {
+    m_live.clear();
+    m_dead = 0;
+    if (plain())
+        return;
+    for (const std::uint32_t row : m_rows)
+        m_dead += m_store->isDeleted(row) ? 1 : 0;
+    if (m_dead == 0)
+        return;
+    std::vector<std::uint8_t> dead(m_rows.size());
+    for (std::size_t s = 0; s < m_rows.size(); ++s)
+        dead[s] = m_store->isDeleted(m_rows[s]) ? 1 : 0;
+    m_live.build(m_rows.size(), dead.data());
+}
+
+void RecordsetView::rebuild() {
+    m_rows.clear();
+    m_slotOf.clear();
+    const std::uint32_t n = m_store->rowCount();
+    if (!plain()) {
+        if (m_filter) {
+            m_filter->select(*m_store, 0, n, m_rows);
+        } else {
+            m_rows.reserve(m_store->liveCount());
+            for (std::uint32_t r = 0; r < n; ++r)
+                if (!m_store->isDeleted(r))
+                    m_rows.push_back(r);
+        }
+        sortRows(*m_store, m_sortKeys, m_rows);
+    }
+    m_syncedRows = n;
+    m_syncedDeletes = m_store->deleteLog().size();
+    m_live.clear();
+    m_dead = 0;
+}
+
+void RecordsetView::catchUpAppends() {
+    const std::uint32_t old = m_syncedRows;
+    const std::uint32_t n = m_store->rowCount();
+    if (plain()) {
+        m_syncedRows = n;
+        return;
+    }
+    if (!m_sortKeys.empty()) {
+        // New rows take their place in the order: sort again and keep the current row.
+        const std::int64_t current = m_at == At::Row ? rowOf(m_slot) : -1;
+        rebuild();
+        if (current >= 0) {
+            const std::uint32_t slot = slotOfRow(static_cast<std::uint32_t>(current));
+            if (slot != kNone)
+                m_slot = slot;
+            else
+                m_at = At::Eof;
+        }
+        return;
+    }
+    const std::size_t before = m_rows.size();
+    if (m_filter) {
+        m_filter->select(*m_store, old, n, m_rows);
+    } else {
+        for (std::uint32_t r = old; r < n; ++r)
+            if (!m_store->isDeleted(r))
+                m_rows.push_back(r);
+    }
+    if (!m_live.empty())
+        for (std::size_t s = before; s < m_rows.size(); ++s)
+            m_live.append(true);
+    m_syncedRows = n;
+}
+
+std::uint32_t RecordsetView::slotOfRow(std::uint32_t row) {
+    if (plain())
+        return row < m_syncedRows ? row : kNone;
+    if (m_sortKeys.empty()) {
+        const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row);
+        return it != m_rows.end() && *it == row ? static_cast<std::uint32_t>(it - m_rows.begin())
+                                                : kNone;
+    }
+    if (m_slotOf.size() != m_syncedRows) {
+        m_slotOf.assign(m_syncedRows, kNone);
+        for (std::size_t s = 0; s < m_rows.size(); ++s)
+            m_slotOf[m_rows[s]] = static_cast<std::uint32_t>(s);
+    }
+    return row < m_slotOf.size() ? m_slotOf[row] : kNone;
+}
+
+void RecordsetView::catchUpDeletes() {
+    const auto &log = m_store->deleteLog();
+    const std::size_t pending = log.size() - m_syncedDeletes;
+    if (plain() || pending == 0) {
+        m_syncedDeletes = log.size();
+        return;
+    }
+    // Many deletes at once (a delete walk through another clone): one recount is cheaper.
+    if (pending > m_rows.size() / 16 + 16) {
+        rebuildLive();
+        m_syncedDeletes = log.size();
+        return;
+    }
+    for (std::size_t i = m_syncedDeletes; i < log.size(); ++i) {
+        const std::uint32_t slot = slotOfRow(log[i]);
+        if (slot == kNone)
+            continue;
+        if (m_live.empty())
+            m_live.build(m_rows.size());
+        m_live.add(slot, -1);
+        ++m_dead;
+    }
+    m_syncedDeletes = log.size();
+}
+
+void RecordsetView::settle() {
+    if (m_at != At::Row)
+        return;
+    if (m_slot >= slotCount()) {
+        m_at = At::Eof;
+        return;
+    }
+    if (!slotDead(m_slot))
+        return;
+    const std::uint32_t k = liveBefore(m_slot);
+    if (k < liveCount())
+        m_slot = liveSlot(k);
+    else
+        m_at = At::Eof;
+}
+
+void RecordsetView::sync() {
+    if (m_syncedRows != m_store->rowCount())
+        catchUpAppends();
+    if (m_syncedDeletes != m_store->deleteLog().size())
+        catchUpDeletes();
+    settle();
+    if (m_startAtFirst && m_at != At::Row && liveCount() > 0) {
+        m_at = At::Row;
+        m_slot = liveSlot(0);
+    }
+}
+
+void RecordsetView::setFilter(std::string_view criteria) {
+    sync();
+    auto filter = RecordsetFilter::compile(criteria, *m_store);  // raises before any change
+    m_filter = std::move(filter);
+    m_filterText = std::string(criteria);
+    rebuild();
+    m_at = At::Bof;
+    m_startAtFirst = true;
+    sync();
+}
+
+void RecordsetView::setSort(std::string_view sort) {
+    sync();
+    auto keys = parseSortText(sort, *m_store);  // raises before any change
+    const std::int64_t current = currentRow();
+    const At at = m_at;
+    m_sortKeys = std::move(keys);
+    m_sortText = std::string(sort);
+    rebuild();
+    if (current >= 0) {
+        const std::uint32_t slot = slotOfRow(static_cast<std::uint32_t>(current));
+        m_at = slot == kNone ? At::Eof : At::Row;
+        m_slot = slot == kNone ? 0 : slot;
+    } else {
+        m_at = at;
+        m_slot = 0;
+    }
+    sync();
+}
+
+std::uint32_t RecordsetView::count() {
+    sync();
+    return liveCount();
+}
+
+std::uint32_t RecordsetView::position() {
+    sync();
+    return m_at == At::Row ? liveBefore(m_slot) + 1 : 0;
+}
+
+std::uint32_t RecordsetView::rowAtPosition(std::int64_t position) {
+    sync();
+    const std::uint32_t n = liveCount();
+    if (position < 1 || position > static_cast<std::int64_t>(n))
+        throw EDatabaseError("记录位置 " + std::to_string(position) + " 超出范围（1.." +
+                             std::to_string(n) + "）");
+    return rowOf(liveSlot(static_cast<std::uint32_t>(position - 1)));
+}
+
+void RecordsetView::setPosition(std::int64_t position) {
+    sync();
+    const std::uint32_t n = liveCount();
+    if (position < 1 || position > static_cast<std::int64_t>(n))
+        throw EDatabaseError("记录位置 " + std::to_string(position) + " 超出范围（1.." +
+                             std::to_string(n) + "）");
+    m_startAtFirst = false;
+    m_at = At::Row;
+    m_slot = liveSlot(static_cast<std::uint32_t>(position - 1));
+}
+
+bool RecordsetView::bof() {
+    sync();
+    return liveCount() == 0 || m_at == At::Bof;
+}
+
+bool RecordsetView::eof() {
+    sync();
+    return liveCount() == 0 || m_at == At::Eof;
+}
+
+void RecordsetView::moveFirst() {
+    sync();
+    m_startAtFirst = false;
+    if (liveCount() == 0) {
+        m_at = At::Eof;
+        return;
+    }
+    m_at = At::Row;
+    m_slot = liveSlot(0);
+}
+
+void RecordsetView::moveLast() {
+    sync();
+    m_startAtFirst = false;
+    const std::uint32_t n = liveCount();
+    if (n == 0) {
+        m_at = At::Eof;
+        return;
+    }
+    m_at = At::Row;
+    m_slot = liveSlot(n - 1);
+}
+
+// Moving beyond either end stays there: ADO raises, but a stand-in that loops "until EOF"
+// gains nothing from an error.
+void RecordsetView::moveNext() {
+    sync();
+    m_startAtFirst = false;
+    switch (m_at) {
+        case At::Bof:
+            if (liveCount() > 0) {
+                m_at = At::Row;
+                m_slot = liveSlot(0);
+            } else {
+                m_at = At::Eof;
+            }
+            return;
+        case At::Row: {
+            const std::uint32_t k = liveBefore(m_slot) + 1;
+            if (k < liveCount())
+                m_slot = liveSlot(k);
+            else
+                m_at = At::Eof;
+            return;
+        }
+        case At::Eof:
+            return;
+    }
+}
+
+void RecordsetView::movePrevious() {
+    sync();
+    m_startAtFirst = false;
+    switch (m_at) {
+        case At::Eof:
+            if (liveCount() > 0) {
+                m_at = At::Row;
+                m_slot = liveSlot(liveCount() - 1);
+            } else {
+                m_at = At::Bof;
+            }
+            return;
+        case At::Row: {
+            const std::uint32_t k = liveBefore(m_slot);
+            if (k > 0)
+                m_slot = liveSlot(k - 1);
+            else
+                m_at = At::Bof;
+            return;
+        }
+        case At::Bof:
+            return;
+    }
+}
+
+void RecordsetView::deleteCurrent() {
+    sync();
+    if (m_at != At::Row)
+        throw EDatabaseError("当前没有记录，无法删除");
+    m_startAtFirst = false;
+    m_store->markDeleted(rowOf(m_slot));
+    catchUpDeletes();
+    settle();
+}
+
+std::int64_t RecordsetView::currentRow() {
+    sync();
+    return m_at == At::Row ? static_cast<std::int64_t>(rowOf(m_slot)) : -1;
+}
+
+bool RecordsetView::moveToRow(std::int64_t row) {
+    sync();
+    if (row < 0 || row >= static_cast<std::int64_t>(m_syncedRows) ||
+        m_store->isDeleted(static_cast<std::uint32_t>(row)))
+        return false;
+    const std::uint32_t slot = slotOfRow(static_cast<std::uint32_t>(row));
+    if (slot == kNone)
+        return false;
+    m_startAtFirst = false;
+    m_at = At::Row;
+    m_slot = slot;
+    return true;
+}

@@ -1,0 +1,187 @@
+#include "platform/widgets/ActionListRegistry.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/widgets/Action.h"
+#include "platform/widgets/EventGuard.h"
+#include "platform/widgets/PopupMenu.h"
+
+namespace {
+
+// The window an object stands in: that of its nearest widget ancestor.
+QWidget *windowOf(const QObject *object) {
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (o->isWidgetType())
+            return static_cast<const QWidget *>(o)->window();
+    }
+    return nullptr;
+}
+
+bool hasActionLists(QWidget *window) {
+    const auto lists = window->findChildren<TActionList *>();
+    return std::any_of(lists.begin(), lists.end(),
+                       [window](TActionList *list) { return windowOf(list) == window; });
+}
+
+bool isAncestor(const QObject *ancestor, const QObject *object) {
+    for (const QObject *o = object ? object->parent() : nullptr; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Sees every key press before the widget it is for: shortcuts come first, as in the original.
+class KeyHook : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            m_lastEvent = nullptr;
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || !receiver->isWidgetType())
+            return false;
+        // Qt offers an unhandled key to each parent in turn with the same event: look once.
+        if (event == m_lastEvent && isAncestor(receiver, m_lastReceiver))
+            return false;
+        m_lastEvent = event;
+        m_lastReceiver = receiver;
+
+        auto *widget = static_cast<QWidget *>(receiver);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const TShortCut shortCut = ShortCutOf(key->key(), key->modifiers());
+        if (shortCut == scNone)
+            return false;
+        bool handled = false;
+        GuardEvent([&] {
+            for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+                if (TPopupMenu *menu = TPopupMenu::attachedTo(w);
+                    menu && menu->IsShortCut(shortCut)) {
+                    handled = true;
+                    return;
+                }
+            }
+            QWidget *window = widget->window();
+            TActionListRegistry *registry = TActionListRegistry::of(window, false);
+            if (!registry && hasActionLists(window))
+                registry = TActionListRegistry::of(window, true);
+            handled = registry && registry->IsShortCut(shortCut);
+        });
+        if (handled)
+            event->accept();
+        return handled;
+    }
+
+private:
+    const QEvent *m_lastEvent = nullptr;
+    const QObject *m_lastReceiver = nullptr;
+};
+
+}  // namespace
+
+void TActionListRegistry::installKeyHook() {
+    static QPointer<KeyHook> hook;
+    if (!hook && QCoreApplication::instance()) {
+        hook = new KeyHook(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(hook);
+    }
+}
+
+TActionListRegistry::TActionListRegistry(QWidget *window) : QObject(window), m_window(window) {}
+
+TActionListRegistry *TActionListRegistry::of(QWidget *widget, bool create) {
+    if (!widget)
+        return nullptr;
+    QWidget *window = widget->window();
+    auto *registry =
+        window->findChild<TActionListRegistry *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!registry && create)
+        registry = new TActionListRegistry(window);
+    installKeyHook();
+    return registry;
+}
+
+void TActionListRegistry::sync() {
+    m_lists.erase(std::remove_if(m_lists.begin(), m_lists.end(),
+                                 [this](const QPointer<TActionList> &list) {
+                                     return !list || windowOf(list) != m_window;
+                                 }),
+                  m_lists.end());
+    const auto found = m_window->findChildren<TActionList *>();
+    for (TActionList *list : found) {
+        if (windowOf(list) == m_window && IndexOf(list) < 0)
+            m_lists.emplace_back(list);
+    }
+}
+
+int TActionListRegistry::Count() {
+    sync();
+    return static_cast<int>(m_lists.size());
+}
+
+TActionList *TActionListRegistry::Items(int index) {
+    sync();
+    if (index < 0 || index >= static_cast<int>(m_lists.size()))
+        return nullptr;
+    return m_lists[static_cast<std::size_t>(index)];
+}
+
+int TActionListRegistry::IndexOf(TActionList *list) {
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        if (m_lists[i] == list)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TActionListRegistry::Add(TActionList *list) {
+    if (list && IndexOf(list) < 0)
+        m_lists.emplace_back(list);
+}
+
+void TActionListRegistry::Remove(TActionList *list) {
+    const int index = IndexOf(list);
+    if (index >= 0)
+        m_lists.erase(m_lists.begin() + index);
+}
+
+void TActionListRegistry::Move(int from, int to) {
+    sync();
+    if (m_lists.empty())
+        return;
+    const int last = static_cast<int>(m_lists.size()) - 1;
+    from = std::clamp(from, 0, last);
+    to = std::clamp(to, 0, last);
+    QPointer<TActionList> list = m_lists[static_cast<std::size_t>(from)];
+    m_lists.erase(m_lists.begin() + from);
+    m_lists.insert(m_lists.begin() + to, list);
+}
+
+void TActionListRegistry::moveToFront(TActionList *list) {
+    if (!list)
+        return;
+    sync();
+    Remove(list);
+    m_lists.insert(m_lists.begin(), QPointer<TActionList>(list));
+}
+
+std::vector<TActionList *> TActionListRegistry::Lists() {
+    sync();
+    return {m_lists.begin(), m_lists.end()};
+}
+
+bool TActionListRegistry::IsShortCut(TShortCut shortCut) {
+    sync();
+    const std::vector<QPointer<TActionList>> lists = m_lists;
+    for (const QPointer<TActionList> &list : lists) {
+        if (list && list->IsShortCut(shortCut))
+            return true;
+    }
+    return false;
+}

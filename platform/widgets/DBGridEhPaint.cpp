@@ -1,0 +1,370 @@
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <optional>
+
+#include "platform/widgets/ButtonControlPaint.h"
+#include "platform/widgets/DBGridEhPrivate.h"
+#include "platform/widgets/EventGuard.h"
+
+namespace {
+
+constexpr int kCheckBoxSize = 13;
+
+int alignmentFlags(TAlignment alignment) {
+    switch (alignment) {
+        case taRightJustify:
+            return Qt::AlignRight;
+        case taCenter:
+            return Qt::AlignHCenter;
+        default:
+            return Qt::AlignLeft;
+    }
+}
+
+void drawRaisedEdge(QPainter &painter, const QRect &rect, const QPalette &palette) {
+    if (rect.width() < 2 || rect.height() < 2)
+        return;
+    const QLine light[2] = {QLine(rect.topLeft(), rect.topRight()),
+                            QLine(rect.topLeft(), rect.bottomLeft())};
+    const QLine dark[2] = {QLine(rect.bottomLeft(), rect.bottomRight()),
+                           QLine(rect.topRight(), rect.bottomRight())};
+    painter.setPen(palette.color(QPalette::Light));
+    painter.drawLines(light, 2);
+    painter.setPen(palette.color(QPalette::Mid));
+    painter.drawLines(dark, 2);
+}
+
+// The 13 x 13 box centred in a cell; a cell smaller than that gets a box as large as itself.
+QRect checkBoxRect(const QRect &cell) {
+    QRect box = cell;
+    if (cell.width() >= kCheckBoxSize) {
+        box.setLeft(cell.left() + cell.width() / 2 - 6);
+        box.setWidth(kCheckBoxSize);
+    }
+    if (cell.height() >= kCheckBoxSize) {
+        box.setTop(cell.top() + cell.height() / 2 - 6);
+        box.setHeight(kCheckBoxSize);
+    }
+    return box;
+}
+
+}  // namespace
+
+const QPen &TDBGridEh::PaintCache::penFor(const QColor &color) {
+    for (const QPen &pen : pens) {
+        if (pen.color() == color && pen.style() == Qt::SolidLine)
+            return pen;
+    }
+    QPen &slot = pens[nextPen];
+    nextPen = (nextPen + 1) % kSlots;
+    slot = QPen(color);
+    return slot;
+}
+
+const QBrush &TDBGridEh::PaintCache::brushFor(const QColor &color) {
+    for (const QBrush &brush : brushes) {
+        if (brush.style() == Qt::SolidPattern && brush.color() == color)
+            return brush;
+    }
+    QBrush &slot = brushes[nextBrush];
+    nextBrush = (nextBrush + 1) % kSlots;
+    slot = QBrush(color);
+    return slot;
+}
+
+void TDBGridEh::paintEvent(QPaintEvent *event) {
+    GuardEvent([&] {
+        QPainter painter(viewport());
+        PaintGrid(painter, event->rect());
+    });
+}
+
+TGridDrawState TDBGridEh::cellState(bool currentRow, bool currentCol) const {
+    TGridDrawState state;
+    if (currentRow &&
+        (currentCol || m_options.Contains(dgRowSelect) || m_optionsEh.Contains(dghRowHighlight)))
+        state.Include(gdSelected);
+    if (currentRow && currentCol && hasFocus())
+        state.Include(gdFocused);
+    return state;
+}
+
+void TDBGridEh::setPainterState(QPainter &painter, const TFont &font, const QColor &background) {
+    if (!(painter.font() == font.Font))
+        painter.setFont(font.Font);
+    if (painter.pen().color() != font.Color || painter.pen().style() != Qt::SolidLine ||
+        painter.pen().widthF() > 1)
+        painter.setPen(m_paint->penFor(font.Color));
+    if (painter.brush().style() != Qt::SolidPattern || painter.brush().color() != background)
+        painter.setBrush(m_paint->brushFor(background));
+}
+
+void TDBGridEh::PaintGrid(QPainter &painter, const QRect &rect) {
+    painter.fillRect(rect, m_color);
+    paintRows(painter, rect);
+    paintTitles(painter, rect);
+}
+
+void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
+    const Layout &geometry = layout();
+    if (geometry.titleHeight <= 0 || clip.top() >= geometry.titleHeight)
+        return;
+    const bool raised = m_optionsEh.Contains(dghFixed3D) && !m_flat;
+    const QFont titleFont = TitleFont();
+    painter.setFont(titleFont);
+    QStyleOptionHeader option;
+    option.initFrom(this);
+    option.state |= QStyle::State_Enabled;
+    option.palette.setColor(QPalette::Button, m_fixedColor);
+    option.palette.setColor(QPalette::Window, m_fixedColor);
+    option.fontMetrics = QFontMetrics(titleFont);
+
+    auto drawTitle = [&](const QRect &rect, const TColumnEh *column) {
+        option.rect = rect;
+        option.text = column ? column->Title().Caption() : QString();
+        option.textAlignment =
+            Qt::Alignment(alignmentFlags(column ? column->Title().Alignment() : taLeftJustify)) |
+            Qt::AlignVCenter;
+        option.sortIndicator = QStyleOptionHeader::None;
+        if (column && column->Title().SortMarker() == smUpEh)
+            option.sortIndicator = QStyleOptionHeader::SortDown;  // Qt's "down" draws an up arrow
+        else if (column && column->Title().SortMarker() == smDownEh)
+            option.sortIndicator = QStyleOptionHeader::SortUp;
+        const bool pressed =
+            column && column->Index() == m_pressedTitle && column->Title().TitleButton();
+        option.state &= ~(QStyle::State_Sunken | QStyle::State_Raised);
+        option.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
+        if (raised) {
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+            return;
+        }
+        // Flat titles: the fixed colour, the caption and a line below and to the right.
+        painter.fillRect(rect, pressed ? m_fixedColor.darker(110) : m_fixedColor);
+        option.rect = rect.adjusted(3, 0, -3, 0);
+        style()->drawControl(QStyle::CE_HeaderLabel, &option, &painter, this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    };
+
+    const int count = m_columns.Count();
+    painter.save();
+    painter.setClipRect(QRect(geometry.fixedRight, 0, geometry.viewportWidth - geometry.fixedRight,
+                              geometry.titleHeight));
+    for (int i = geometry.frozenCount; i < count; ++i) {
+        const int left = geometry.left[i];
+        const int width = geometry.width[i];
+        if (width <= 0 || left + width <= geometry.fixedRight || left >= geometry.viewportWidth)
+            continue;
+        drawTitle(QRect(left, 0, width, geometry.titleHeight), m_columns.Items(i));
+    }
+    painter.restore();
+    for (int i = 0; i < geometry.frozenCount; ++i) {
+        if (geometry.width[i] > 0)
+            drawTitle(QRect(geometry.left[i], 0, geometry.width[i], geometry.titleHeight),
+                      m_columns.Items(i));
+    }
+    if (geometry.indicatorWidth > 0)
+        drawTitle(QRect(0, 0, geometry.indicatorWidth, geometry.titleHeight), nullptr);
+}
+
+void TDBGridEh::paintIndicatorCell(QPainter &painter, const QRect &rect, bool current) {
+    painter.fillRect(rect, m_fixedColor);
+    if (m_optionsEh.Contains(dghFixed3D) && !m_flat)
+        drawRaisedEdge(painter, rect, palette());
+    if (!current)
+        return;
+    // The current-record arrow.
+    const QPoint centre = rect.center();
+    const QPoint arrow[3] = {QPoint(centre.x() - 2, centre.y() - 4),
+                             QPoint(centre.x() + 2, centre.y()),
+                             QPoint(centre.x() - 2, centre.y() + 4)};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::ButtonText));
+    painter.drawPolygon(arrow, 3);
+}
+
+void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
+    const Layout &geometry = layout();
+    TDataSet *dataSet = ActiveDataSet();
+    PaintCache &cache = *m_paint;
+    const bool colLines = m_options.Contains(dgColLines);
+    const bool rowLines = m_options.Contains(dgRowLines);
+    const int count = m_columns.Count();
+
+    // Columns that reach into the painted area, found once for all rows.
+    cache.scrolled.clear();
+    cache.frozen.clear();
+    for (int i = 0; i < count; ++i) {
+        const int left = geometry.left[i];
+        const int width = geometry.width[i];
+        if (width <= 0 || left >= clip.right() + 1 || left + width <= clip.left())
+            continue;
+        if (i < geometry.frozenCount)
+            cache.frozen.push_back(i);
+        else if (left + width > geometry.fixedRight && left < geometry.viewportWidth)
+            cache.scrolled.push_back(i);
+    }
+
+    if (!dataSet || dataSet->IsEmpty())
+        return;
+    const std::int64_t recordCount = dataSet->RecordCount();
+    const std::int64_t current = dataSet->RecNo();
+    cache.fields.assign(static_cast<std::size_t>(count), nullptr);
+    for (int i : cache.frozen)
+        cache.fields[i] = dataSet->FindField(m_columns.Items(i)->FieldName());
+    for (int i : cache.scrolled)
+        cache.fields[i] = dataSet->FindField(m_columns.Items(i)->FieldName());
+
+    const int firstRow = std::max(clip.top() - geometry.titleHeight, 0) / geometry.rowHeight;
+    const int lastRow = (clip.bottom() - geometry.titleHeight) / geometry.rowHeight;
+    std::optional<TActiveRecordScope> scope;
+    struct PaintingGuard {
+        std::int64_t &recNo;
+        ~PaintingGuard() { recNo = -1; }
+    } paintingGuard{m_paintingRecNo};
+
+    cache.lines.clear();
+    int bottom = geometry.titleHeight;
+    const int selected = SelectedIndex();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const std::int64_t recNo = m_topRecNo + row;
+        if (recNo > recordCount)
+            break;
+        if (!scope)
+            scope.emplace(*dataSet, recNo);
+        else
+            dataSet->setActiveRecordSilently(recNo);
+        m_paintingRecNo = recNo;
+        const int top = geometry.titleHeight + row * geometry.rowHeight;
+        bottom = top + geometry.rowHeight;
+        const bool currentRow = recNo == current;
+        const int cellHeight = geometry.rowHeight - (rowLines ? 1 : 0);
+
+        // The scrolling part first: frozen columns and the indicator are painted over it.
+        for (int i : cache.scrolled) {
+            const QRect cell(geometry.left[i], top, geometry.width[i] - (colLines ? 1 : 0),
+                             cellHeight);
+            paintCell(painter, *m_columns.Items(i), cell, recNo, currentRow, false, cache.fields[i],
+                      i == selected);
+        }
+        for (int i : cache.frozen) {
+            const QRect cell(geometry.left[i], top, geometry.width[i] - (colLines ? 1 : 0),
+                             cellHeight);
+            paintCell(painter, *m_columns.Items(i), cell, recNo, currentRow, true, cache.fields[i],
+                      i == selected);
+        }
+        if (geometry.indicatorWidth > 0)
+            paintIndicatorCell(painter, QRect(0, top, geometry.indicatorWidth, geometry.rowHeight),
+                               currentRow);
+        if (rowLines)
+            cache.lines.emplace_back(geometry.indicatorWidth, bottom - 1,
+                                     geometry.viewportWidth - 1, bottom - 1);
+    }
+
+    if (colLines) {
+        for (int i : cache.frozen) {
+            const int x = geometry.left[i] + geometry.width[i] - 1;
+            cache.lines.emplace_back(x, geometry.titleHeight, x, bottom - 1);
+        }
+        for (int i : cache.scrolled) {
+            const int x = geometry.left[i] + geometry.width[i] - 1;
+            if (x >= geometry.fixedRight)
+                cache.lines.emplace_back(x, geometry.titleHeight, x, bottom - 1);
+        }
+    }
+    if (!cache.lines.empty()) {
+        const QColor lineColor =
+            m_flat ? palette().color(QPalette::Midlight) : palette().color(QPalette::Mid);
+        painter.setPen(cache.penFor(lineColor));
+        painter.drawLines(cache.lines.data(), static_cast<int>(cache.lines.size()));
+    }
+
+    // The focus frame of the current cell.
+    if (hasFocus() && current >= m_topRecNo && selected >= 0 && geometry.width[selected] > 0) {
+        const int row = static_cast<int>(current - m_topRecNo);
+        const QRect cell(geometry.left[selected], geometry.titleHeight + row * geometry.rowHeight,
+                         geometry.width[selected] - (colLines ? 1 : 0),
+                         geometry.rowHeight - (rowLines ? 1 : 0));
+        const bool hidden = selected >= geometry.frozenCount && cell.left() < geometry.fixedRight;
+        if (!hidden && cell.top() < geometry.viewportHeight) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = cell;
+            option.backgroundColor = palette().color(QPalette::Highlight);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+    }
+}
+
+void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rect,
+                          std::int64_t recNo, bool currentRow, bool frozen, TField *field,
+                          bool currentCol) {
+    TColCellParamsEh &params = m_paint->params;
+    column.fillParams(params, field);
+    params.Row = recNo;
+    const TGridDrawState state = cellState(currentRow, currentCol);
+    params.State = state;
+    if (state.Contains(gdSelected)) {
+        const bool strong =
+            (currentCol && (hasFocus() || m_options.Contains(dgAlwaysShowSelection) ||
+                            m_optionsEh.Contains(dghHighlightFocus))) ||
+            m_options.Contains(dgRowSelect);
+        if (strong) {
+            params.Background = palette().color(QPalette::Highlight);
+            params.Font.Color = palette().color(QPalette::HighlightedText);
+        } else {
+            const QColor highlight = palette().color(QPalette::Highlight);
+            params.Background = QColor((highlight.red() + 3 * params.Background.red()) / 4,
+                                       (highlight.green() + 3 * params.Background.green()) / 4,
+                                       (highlight.blue() + 3 * params.Background.blue()) / 4);
+        }
+    }
+    OnGetCellParams(this, &column, params.Font, params.Background, state);
+    column.GetColCellParams(false, params);
+
+    QRect inner = rect;
+    const bool raised =
+        m_optionsEh.Contains(dghData3D) || (frozen && m_optionsEh.Contains(dghFrozen3D));
+    painter.fillRect(rect, params.Background);
+    if (raised) {
+        drawRaisedEdge(painter, rect, palette());
+        inner.adjust(1, 1, -1, -1);
+    }
+    setPainterState(painter, params.Font, params.Background);
+
+    switch (column.GetColumnType()) {
+        case ctCheckboxes:
+            PaintButtonControlEh(painter, checkBoxRect(inner), params.Background, params.CheckState,
+                                 m_flat, true, true, this);
+            break;
+        case ctKeyImageList: {
+            const auto &images = column.ImageList();
+            if (params.ImageIndex >= 0 && params.ImageIndex < static_cast<int>(images.size())) {
+                const QPixmap &image = images[static_cast<std::size_t>(params.ImageIndex)];
+                QRect target(QPoint(0, 0), image.deviceIndependentSize().toSize());
+                target.moveCenter(inner.center());
+                painter.drawPixmap(target.intersected(inner), image);
+            }
+            break;
+        }
+        default:
+            if (!params.Text.isEmpty()) {
+                const int margin = raised ? 1 : 2;
+                const int vMargin = m_flat ? margin - 1 : margin;
+                const QRect textRect = inner.adjusted(margin, vMargin, -margin, -vMargin);
+                const int flags = alignmentFlags(params.Alignment) |
+                                  (column.WordWrap() ? Qt::TextWordWrap | Qt::AlignTop
+                                                     : Qt::TextSingleLine | Qt::AlignVCenter);
+                painter.drawText(textRect, flags, params.Text);
+            }
+            break;
+    }
+
+    if (OnDrawColumnCell.assigned()) {
+        setPainterState(painter, params.Font, params.Background);
+        OnDrawColumnCell(this, painter, rect, column.Index(), &column, state);
+    }
+}

@@ -1,0 +1,50 @@
+#include "platform/widgets/EventGuard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+ApplicationErrorHandler &customHandler() {
+    static ApplicationErrorHandler handler;
+    return handler;
+}
+
+// The default: one warning box after the event, whatever failed meanwhile.
+void showDeferred(const std::string &message) {
+    static bool pending = false;
+    if (pending || !QCoreApplication::instance())
+        return;
+    pending = true;
+    const QString text = QString::fromStdString(message);
+    QTimer::singleShot(0, qApp, [text] {
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("错误"), text);
+        pending = false;
+    });
+}
+
+}  // namespace
+
+void SetApplicationErrorHandler(ApplicationErrorHandler handler) {
+    customHandler() = std::move(handler);
+}
+
+void HandleCurrentException() noexcept {
+    std::string message;
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        message = error.what();
+    } catch (...) {
+        message = "未知错误";
+    }
+    try {
+        if (customHandler())
+            customHandler()(message);
+        else
+            showDeferred(message);
+    } catch (...) {
+        // A failing handler must not take the event loop down with it.
+    }
+}

@@ -1,0 +1,160 @@
+#include "platform/widgets/StringsEh.h"
+
+#include <algorithm>
+
+namespace {
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void foldInto(std::string &out, std::string_view text) {
+    out.assign(text);
+    std::transform(out.begin(), out.end(), out.begin(), foldAscii);
+}
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+}  // namespace
+
+void TStringsEh::changed() {
+    ++m_version;
+    m_indexValid = false;
+    m_qstringsValid = false;
+}
+
+void TStringsEh::Add(std::string item) {
+    m_items.push_back(std::move(item));
+    changed();
+}
+
+void TStringsEh::Insert(int index, std::string item) {
+    index = std::clamp(index, 0, Count());
+    m_items.insert(m_items.begin() + index, std::move(item));
+    changed();
+}
+
+void TStringsEh::Delete(int index) {
+    if (index < 0 || index >= Count())
+        return;
+    m_items.erase(m_items.begin() + index);
+    changed();
+}
+
+void TStringsEh::Clear() {
+    m_items.clear();
+    changed();
+}
+
+void TStringsEh::setItems(std::vector<std::string> items) {
+    m_items = std::move(items);
+    changed();
+}
+
+void TStringsEh::setString(int index, std::string item) {
+    if (index < 0 || index >= Count())
+        return;
+    m_items[index] = std::move(item);
+    changed();
+}
+
+void TStringsEh::setCommaText(std::string_view text) {
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        std::string item;
+        if (text[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+            // What follows a closing quote up to the next separator belongs to the item.
+            while (i < n && text[i] != ',' && !isBlank(text[i]))
+                item += text[i++];
+        } else {
+            while (i < n && text[i] != ',' && !isBlank(text[i]))
+                item += text[i++];
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (i < n && text[i] == ',') {
+            ++i;
+            skipBlanks();
+            if (i >= n)
+                items.emplace_back();  // a trailing comma ends an empty item
+        }
+    }
+    setItems(std::move(items));
+}
+
+std::string TStringsEh::CommaText() const {
+    std::string text;
+    for (std::size_t k = 0; k < m_items.size(); ++k) {
+        if (k)
+            text += ',';
+        const std::string &item = m_items[k];
+        const bool quote = item.empty() || std::any_of(item.begin(), item.end(), [](char c) {
+                               return isBlank(c) || c == ',' || c == '"';
+                           });
+        if (!quote) {
+            text += item;
+            continue;
+        }
+        text += '"';
+        for (char c : item) {
+            if (c == '"')
+                text += '"';
+            text += c;
+        }
+        text += '"';
+    }
+    return text;
+}
+
+void TStringsEh::buildIndex() const {
+    m_index.clear();
+    std::string folded;
+    for (int k = 0; k < Count(); ++k) {
+        foldInto(folded, m_items[k]);
+        m_index.emplace(folded, k);  // keeps the first of equal items
+    }
+    m_indexValid = true;
+}
+
+int TStringsEh::IndexOf(std::string_view text) const {
+    if (m_items.empty())
+        return -1;
+    if (!m_indexValid)
+        buildIndex();
+    foldInto(m_probe, text);  // the buffer keeps its capacity between calls
+    const auto it = m_index.find(m_probe);
+    return it == m_index.end() ? -1 : it->second;
+}
+
+const QString &TStringsEh::QStrings(int index) const {
+    if (!m_qstringsValid) {
+        m_qstrings.clear();
+        m_qstrings.reserve(m_items.size());
+        for (const std::string &item : m_items)
+            m_qstrings.push_back(QString::fromStdString(item));
+        m_qstringsValid = true;
+    }
+    return m_qstrings.at(index);
+}

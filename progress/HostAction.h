@@ -1,0 +1,7 @@
+#pragma once
+
+#include "progress/SwitchRec.h"
+
+// Asks the host to open its view for `action` with `record`. Does nothing when the host
+// executable does not export FindActionCallBack.
+void SendHostAction(const char *action, const SwitchRec &record);

@@ -1,0 +1,161 @@
+#include "progress/ProgressFrameBase.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QString>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+
+#include "module/HostColor.h"
+#include "module/SharedSettings.h"
+#include "module/qvPubUtils.h"
+#include "platform/chart/Chart.h"
+#include "platform/widgets/EventGuard.h"
+
+namespace {
+
+constexpr std::uint32_t kBackWall = 0x00FFFFFF;
+constexpr std::uint32_t kLeftWall = 0x00D7FFFF;
+
+void paintPanel(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+// Outside any namespace: the resource's init function is declared where this expands.
+static void initProgressResources()
+{
+    // The images live in a static library: the resource must be pulled in by name.
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(progress);
+        done = true;
+    }
+}
+
+int RefreshIntervalFromMinutes(const std::string &minutesText)
+{
+    bool ok = false;
+    long long minutes = QString::fromStdString(minutesText).trimmed().toLongLong(&ok);
+    if (!ok)
+        minutes = 5;
+    const long long ms = std::clamp(minutes, LLONG_MIN / 60000, LLONG_MAX / 60000) * 60000;
+    return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX));
+}
+
+TProgressFrameBase::TProgressFrameBase(QWidget *parent) : QWidget(parent)
+{
+    initProgressResources();
+    dsProcessException.setName("dsProcessException");
+    DataZt.setName("DataZt");
+    Series2 = new TBarSeries(this);
+    Series2->setObjectName(QStringLiteral("Series2"));
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    connect(tmr1, &QTimer::timeout, this, &TProgressFrameBase::tmr1Timer);
+}
+
+TProgressFrameBase::~TProgressFrameBase() = default;
+
+void TProgressFrameBase::bindForm(const FormParts &parts)
+{
+    DataFrame = parts.DataFrame;
+    pnl_left = parts.pnl_left;
+    Chart1 = parts.Chart1;
+    Panel1 = parts.Panel1;
+    Image1 = parts.Image1;
+    Label1 = parts.Label1;
+    Image1->installEventFilter(this);
+
+    Chart1->setBackWallColor(HostColorToQColor(kBackWall));
+    Chart1->setLeftWallColor(HostColorToQColor(kLeftWall));
+    TChartView3D &view = Chart1->View3D();
+    view.chart3DPercent = 40;
+    view.elevation = 315;
+    view.rotation = 360;
+    view.perspective = 0;
+    view.verticalOffset = -30;
+    view.zoomPercent = 88;
+    Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
+    Chart1->Legend()->setTopPos(9);
+    Chart1->AddSeries(Series2);
+    FrameResize();
+}
+
+void TProgressFrameBase::ReadRefreshPeriod()
+{
+    FRefreshInterval = RefreshIntervalFromMinutes(GetSysParam(0, "XTCS_ZZJDSXSJ", "5"));
+    tmr1->setInterval(std::max(FRefreshInterval, 0));
+    tmr1->stop();
+}
+
+void TProgressFrameBase::ApplyPanelColors()
+{
+    const QColor color = ReadSharedColor(SharedColor::PanelBack);
+    paintPanel(Panel1, color);
+    paintPanel(pnl_left, color);
+    Chart1->setColor(color);
+    // Dark panels keep the title readable.
+    QPalette palette = Label1->palette();
+    palette.setColor(QPalette::WindowText, color.lightness() < 110 ? Qt::white : Qt::black);
+    Label1->setPalette(palette);
+}
+
+void TProgressFrameBase::StartBackgroundLoad() {}
+
+void TProgressFrameBase::EnableTimer()
+{
+    if (FRefreshInterval > 0)
+        tmr1->start(FRefreshInterval);
+}
+
+void TProgressFrameBase::FrameResize()
+{
+    if (Image1)
+        Image1->move(width() - 3 * Image1->width(), Image1->y());
+}
+
+void TProgressFrameBase::BitBtn1Click()
+{
+    MainThreadLoad();
+    tmr1->stop();
+    EnableTimer();
+}
+
+void TProgressFrameBase::tmr1Timer()
+{
+    tmr1->stop();
+    try {
+        MainThreadLoad();
+        EnableTimer();
+    } catch (...) {
+        // A timed load that fails stops the timer until the refresh image is clicked.
+        tmr1->stop();
+    }
+}
+
+void TProgressFrameBase::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FrameResize();
+}
+
+bool TProgressFrameBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && Image1->rect().contains(mouse->position().toPoint())) {
+            GuardEvent([this] { BitBtn1Click(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

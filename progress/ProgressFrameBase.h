@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/data/ADODataSet.h"
+
+class QFrame;
+class QLabel;
+class QTimer;
+class TBarSeries;
+class TChart;
+
+// What the progress frame and the overview frame share: the title bar with its refresh image,
+// the chart panel, the datasets and the timer, the refresh period, the host's panel colour, the
+// chart's settings, the refresh click and the timed reload. Each frame supplies its form and
+// its main-thread load.
+class TProgressFrameBase : public QWidget {
+    Q_OBJECT
+
+public:
+    ~TProgressFrameBase() override;
+
+    // Components, named as in the form (objectName).
+    QWidget *DataFrame = nullptr;  // the embedded list (a placeholder until the list frame)
+    QFrame *pnl_left = nullptr;
+    TChart *Chart1 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    TADODataSet dsProcessException;
+    TADODataSet DataZt;
+    TBarSeries *Series2 = nullptr;  // the design-time series; owned by the frame
+    QTimer *tmr1 = nullptr;
+
+    // Called once by the entry point, right after the frame is docked.
+    virtual void InitFrame(bool StartLoad) = 0;
+
+    // The refresh period in milliseconds, from the host's "XTCS_ZZJDSXSJ" minutes.
+    int RefreshInterval() const { return FRefreshInterval; }
+
+public slots:
+    void FrameResize();
+    // The refresh image: a load now, and the next timed one a full period later.
+    void BitBtn1Click();
+    void tmr1Timer();
+
+signals:
+    // A main-thread load has ended: `applied` when its reply reached the chart.
+    void loadApplied(bool applied);
+
+protected:
+    explicit TProgressFrameBase(QWidget *parent);
+
+    struct FormParts {
+        QWidget *DataFrame;
+        QFrame *pnl_left;
+        TChart *Chart1;
+        QFrame *Panel1;
+        QLabel *Image1;
+        QLabel *Label1;
+    };
+    // Takes the components the form made and gives the chart its design-time settings.
+    void bindForm(const FormParts &parts);
+
+    // The frame's main-thread load (LoadProgress, LoadOverview).
+    virtual void MainThreadLoad() = 0;
+
+    // InitFrame's shared steps: the refresh period, then the panel colours.
+    void ReadRefreshPeriod();
+    void ApplyPanelColors();
+    // The first load in the background. The worker is not built yet: until it is, the host
+    // runs the frame's main-thread load itself once after creating the frame.
+    void StartBackgroundLoad();
+    // Starts tmr1 unless the period is 0 or less (such a timer must never fire).
+    void EnableTimer();
+
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    int FRefreshInterval = 0;
+};
+
+// The refresh period for the parameter's text: whole minutes, 5 when the text is no integer;
+// kept within the timer's range.
+int RefreshIntervalFromMinutes(const std::string &minutesText);

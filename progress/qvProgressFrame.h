@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "progress/ProgressFrameBase.h"
+
+namespace Ui {
+class TFrameProgress;
+}
+
+// The bookkeeping progress view ("做账进度"): the stage chart, one bar per processing stage
+// with the number of account sets at that stage, and under it the list of account sets that
+// reported an exception.
+class TFrameProgress : public TProgressFrameBase {
+    Q_OBJECT
+
+public:
+    explicit TFrameProgress(QWidget *parent = nullptr);
+    ~TFrameProgress() override;
+
+    void InitFrame(bool StartLoad) override;
+
+    // Reloads the exceptions and the stage chart for a fresh business date. A failed request
+    // shows its error text and leaves the chart as it was.
+    Q_INVOKABLE void LoadProgress();
+    // Rebuilds the chart from the unit's overview recordset: eight bars in stage order.
+    void BuildStageChart();
+    // Requests the exception list for the unit's ViewDate and binds it to dsProcessException.
+    void LoadExceptions();
+
+public slots:
+    void Chart1ClickLegend(TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                           int X, int Y);
+    void Chart1ClickSeries(TChart *sender, TBarSeries *series, int valueIndex,
+                           Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+
+protected:
+    void MainThreadLoad() override { LoadProgress(); }
+
+private:
+    void ShowPlaceholderChart();
+    // The exception list's columns and handlers; the list frame is not embedded yet.
+    void ConfigureExceptionList();
+
+    std::unique_ptr<Ui::TFrameProgress> m_ui;
+};

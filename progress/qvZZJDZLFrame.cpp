@@ -1,0 +1,145 @@
+#include "progress/qvZZJDZLFrame.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+
+#include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
+#include "module/HostColor.h"
+#include "module/qvPubUtils.h"
+#include "platform/chart/Chart.h"
+#include "platform/widgets/EventGuard.h"
+#include "progress/BusinessDateRequest.h"
+#include "progress/HostAction.h"
+#include "progress/ProgressUnitState.h"
+#include "ui_FrameZZJDZL.h"
+
+namespace {
+
+constexpr std::uint32_t kFinishedColor = 0x00008000;    // green
+constexpr std::uint32_t kUnfinishedColor = 0x000000FF;  // red
+
+TBarSeries *newOverviewSeries(TChart *chart, const char *title, std::uint32_t color)
+{
+    auto *series = new TBarSeries(chart);
+    series->setTitle(QString::fromUtf8(title));
+    series->setSeriesColor(HostColorToQColor(color));
+    series->setMarksVisible(true);
+    return series;
+}
+
+}  // namespace
+
+TFrameZZJDZL::TFrameZZJDZL(QWidget *parent)
+    : TProgressFrameBase(parent), m_ui(std::make_unique<Ui::TFrameZZJDZL>())
+{
+    m_ui->setupUi(this);
+    bindForm({m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1,
+              m_ui->Label1});
+    connect(Chart1, &TChart::ClickSeries, this,
+            [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
+                   Qt::KeyboardModifiers shift, int x, int y) {
+                GuardEvent([&] { Chart1ClickSeries(sender, series, index, button, shift, x, y); });
+            });
+}
+
+TFrameZZJDZL::~TFrameZZJDZL() = default;
+
+void TFrameZZJDZL::InitFrame(bool StartLoad)
+{
+    FPersonKeys = std::make_unique<QStringList>();
+    ReadRefreshPeriod();
+    ApplyPanelColors();
+    ZZJDZLUnit().ViewDate = GetBusinessDate();
+
+    DataFrame->hide();
+    pnl_left->setMinimumHeight(0);
+    pnl_left->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->setStretchFactor(pnl_left, 1);
+
+    Chart1->RemoveAllSeries();
+    TBarSeries *finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
+    finished->Add(1, QStringLiteral("无"), HostColorToQColor(kFinishedColor));
+    Chart1->AddSeries(finished);
+    TBarSeries *unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
+    unfinished->Add(10, QStringLiteral("无"), HostColorToQColor(kUnfinishedColor));
+    Chart1->AddSeries(unfinished);
+
+    Chart1->Legend()->setVisible(true);
+    Chart1->Legend()->setLegendStyle(TLegendStyle::lsSeries);
+    Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
+    if (StartLoad)
+        StartBackgroundLoad();
+}
+
+void TFrameZZJDZL::LoadOverview()
+{
+    TZZJDZLUnitState &unit = ZZJDZLUnit();
+    unit.ViewDate = GetBusinessDate();
+    Variant reply;
+    std::string error;
+    const int result =
+        BussinessMethod("ZZJDZL_Chart_List", BusinessDateRequest(unit.ViewDate), reply, error);
+    if (result < 0) {
+        if (!error.empty())
+            qvMsgBox(error, "查询做账进度", 48);
+        emit loadApplied(false);
+        return;
+    }
+    DataZt.Close();
+    unit.ChartRecordset.reset();
+    unit.ChartRecordset = XmlToRecordSet(reply.toString());
+    if (!unit.ChartRecordset) {
+        emit loadApplied(false);
+        return;
+    }
+    BuildOverviewChart();
+    emit loadApplied(true);
+}
+
+void TFrameZZJDZL::BuildOverviewChart()
+{
+    const RecordsetPtr recordset = ZZJDZLUnit().ChartRecordset;
+    if (!recordset)
+        return;
+    if (!FPersonKeys)
+        FPersonKeys = std::make_unique<QStringList>();
+    FPersonKeys->clear();
+    Chart1->RemoveAllSeries();
+    TBarSeries *finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
+    TBarSeries *unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
+    const QColor green = HostColorToQColor(kFinishedColor);
+    const QColor red = HostColorToQColor(kUnfinishedColor);
+
+    const int nameField = recordset->fieldIndexOrThrow("vc_name");
+    const int finishedField = recordset->fieldIndexOrThrow("ywc");
+    const int unfinishedField = recordset->fieldIndexOrThrow("wwc");
+    const int keyField = recordset->fieldIndexOrThrow("fzr");
+    recordset->MoveFirst();
+    while (!recordset->EOF_()) {
+        const QString name = QString::fromStdString(recordset->value(nameField).toString());
+        finished->Add(recordset->value(finishedField).toFloat(), name, green);
+        unfinished->Add(recordset->value(unfinishedField).toFloat(), name, red);
+        FPersonKeys->append(QString::fromStdString(recordset->value(keyField).toString()));
+        recordset->MoveNext();
+    }
+    Chart1->AddSeries(finished);
+    Chart1->AddSeries(unfinished);
+}
+
+void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
+                                     Qt::KeyboardModifiers, int, int)
+{
+    // The placeholder bars have no key.
+    if (!FPersonKeys || FPersonKeys->isEmpty())
+        return;
+    if (valueIndex < 0 || valueIndex >= FPersonKeys->size())
+        return;
+    const QByteArray key = FPersonKeys->at(valueIndex).toUtf8();
+    SwitchRec record;
+    record.IntValue2 = valueIndex;
+    record.DateValue = ZZJDZLUnit().ViewDate;
+    record.StrValue1 = key.constData();
+    SendHostAction("ZZJDZL", record);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "progress/ProgressFrameBase.h"
+
+namespace Ui {
+class TFrameZZJDZL;
+}
+
+// The bookkeeping progress overview (" 做账进度总览"): per person in charge, the finished and the
+// unfinished account sets as two bars side by side. A click on either bar of a person asks the
+// host to open its view for that person.
+class TFrameZZJDZL : public TProgressFrameBase {
+    Q_OBJECT
+
+public:
+    explicit TFrameZZJDZL(QWidget *parent = nullptr);
+    ~TFrameZZJDZL() override;
+
+    void InitFrame(bool StartLoad) override;
+
+    // Reloads the overview for a fresh business date. A failed request shows its error text and
+    // leaves the chart as it was.
+    Q_INVOKABLE void LoadOverview();
+    // Rebuilds the two series and FPersonKeys from the unit's chart recordset.
+    void BuildOverviewChart();
+
+    // One person key per point, in point order; created by InitFrame.
+    const QStringList *PersonKeys() const { return FPersonKeys.get(); }
+
+public slots:
+    void Chart1ClickSeries(TChart *sender, TBarSeries *series, int valueIndex,
+                           Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+
+protected:
+    void MainThreadLoad() override { LoadOverview(); }
+
+private:
+    std::unique_ptr<Ui::TFrameZZJDZL> m_ui;
+    std::unique_ptr<QStringList> FPersonKeys;
+};

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "RecordsetFixture.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+using Keys = std::vector<int>;
+
+TEST(RecordsetSort, OrdersStablyInEitherDirection) {
+    struct Case {
+        const char *sort;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"l_type", {5, 2, 4, 1, 3, 6}},  // Null first, ties in natural order
+        {"l_type ASC", {5, 2, 4, 1, 3, 6}},
+        {"l_type DESC", {6, 1, 3, 4, 2, 5}},  // Null last, ties still in natural order
+        {"en_amount desc, l_ztbh desc", {4, 6, 1, 2, 3, 5}},
+        {"d_date, vc_name DESC", {5, 1, 2, 4, 3, 6}},
+        {"vc_name", {5, 6, 1, 3, 2, 4}},     // UTF-8 byte order: upper case first
+        {"[账套名称]", {5, 4, 3, 2, 6, 1}},  // code point order
+        {"b_done, l_ztbh DESC", {5, 4, 2, 6, 3, 1}},
+        {"  L_TYPE   desc  ", {6, 1, 3, 4, 2, 5}},
+        {"", {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case &c : cases) {
+        auto rs = sampleRecordset();
+        rs->setSort(c.sort);
+        EXPECT_EQ(keysInOrder(rs), c.keys) << c.sort;
+        EXPECT_EQ(rs->sort(), c.sort);
+    }
+}
+
+TEST(RecordsetSort, BadSortTextRaisesAndKeepsThePreviousOrder) {
+    for (const char *bad :
+         {"nope", "l_type UP", "l_type,", ",l_type", "l_type DESC vc_name", "[l_type"}) {
+        auto rs = sampleRecordset();
+        rs->setSort("l_type DESC");
+        EXPECT_THROW(rs->setSort(bad), EDatabaseError) << bad;
+        EXPECT_EQ(rs->sort(), "l_type DESC");
+        EXPECT_EQ(keysInOrder(rs), (Keys{6, 1, 3, 4, 2, 5})) << bad;
+    }
+    auto rs = sampleRecordset();
+    try {
+        rs->setSort("l_type, nope DESC");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_NE(std::string(e.what()).find("\"nope\""), std::string::npos) << e.what();
+    }
+}
+
+TEST(RecordsetSort, KeepsTheCurrentRowAndWorksUnderAFilter) {
+    auto rs = sampleRecordset();
+    rs->setAbsolutePosition(4);  // l_ztbh 4
+    rs->setSort("l_type DESC");
+    EXPECT_EQ(rs->value("l_ztbh").toInt(), 4);
+    EXPECT_EQ(rs->AbsolutePosition(), 4);
+    rs->setFilter("l_type >= 1");
+    EXPECT_EQ(keysInOrder(rs), (Keys{6, 1, 3, 4}));
+    rs->setSort("");
+    EXPECT_EQ(keysInOrder(rs), (Keys{1, 3, 4, 6}));
+}
+
+}  // namespace
