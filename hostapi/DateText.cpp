@@ -5,8 +5,7 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
 
-std::string qvDateToStr(double date)
-{
+std::string qvDateToStr(double date) {
     const auto parts = std::isfinite(date) ? decodeOleDate(std::trunc(date)) : std::nullopt;
     if (!parts)
         throw EVariantError("日期超出范围：" + std::to_string(date));
@@ -15,8 +14,7 @@ std::string qvDateToStr(double date)
     return buf;
 }
 
-double qvStrToDateTime(const std::string &text, double /*defaultDate*/)
-{
+double qvStrToDateTime(const std::string &text, double /*defaultDate*/) {
     // Exactly yyyy-MM-dd: what qvDateToStr writes, nothing looser.
     OleDateParts p;
     bool ok = text.size() == 10 && text[4] == '-' && text[7] == '-';

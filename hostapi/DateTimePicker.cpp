@@ -13,8 +13,7 @@ const QDate kOleEpoch(1899, 12, 30);
 }  // namespace
 
 TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
-    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this))
-{
+    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this)) {
     m_check->setObjectName("CheckBox");
     m_edit->setObjectName("DateEdit");
     m_edit->setCalendarPopup(true);
@@ -35,8 +34,7 @@ TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
                      [this](bool checked) { m_edit->setEnabled(!m_showCheckbox || checked); });
 }
 
-void TqvfDateTimePicker::SetDateTime(double oleDate)
-{
+void TqvfDateTimePicker::SetDateTime(double oleDate) {
     if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6)
         throw EVariantError("日期超出范围：" + std::to_string(oleDate));
     const double day = std::trunc(oleDate);
@@ -47,30 +45,28 @@ void TqvfDateTimePicker::SetDateTime(double oleDate)
     m_edit->setDate(date);
 }
 
-double TqvfDateTimePicker::DateTime() const
-{
+double TqvfDateTimePicker::DateTime() const {
     const auto day = static_cast<double>(kOleEpoch.daysTo(m_edit->date()));
     return day < 0 ? day - m_timeOfDay : day + m_timeOfDay;
 }
 
-Variant TqvfDateTimePicker::DateValue() const
-{
+Variant TqvfDateTimePicker::DateValue() const {
     if (m_showCheckbox && !m_check->isChecked())
         return Variant::null();
     return Variant::fromDate(DateTime());
 }
 
-void TqvfDateTimePicker::setShowCheckbox(bool show)
-{
+void TqvfDateTimePicker::setShowCheckbox(bool show) {
     m_showCheckbox = show;
     m_check->setVisible(show);
     m_edit->setEnabled(!show || m_check->isChecked());
 }
 
-bool TqvfDateTimePicker::Checked() const { return m_check->isChecked(); }
+bool TqvfDateTimePicker::Checked() const {
+    return m_check->isChecked();
+}
 
-void TqvfDateTimePicker::setChecked(bool checked)
-{
+void TqvfDateTimePicker::setChecked(bool checked) {
     m_check->setChecked(checked);
     m_edit->setEnabled(!m_showCheckbox || checked);
 }

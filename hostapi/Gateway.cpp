@@ -14,14 +14,12 @@ struct ProviderSlot {
     std::uint64_t generation = 1;
 };
 
-ProviderSlot &slot()
-{
+ProviderSlot &slot() {
     static ProviderSlot instance;
     return instance;
 }
 
-std::string describeFailure(const std::string &method, const char *what)
-{
+std::string describeFailure(const std::string &method, const char *what) {
     return "业务方法 " + method + " 执行出错：" + what;
 }
 
@@ -29,8 +27,7 @@ std::string describeFailure(const std::string &method, const char *what)
 
 IBusinessService::~IBusinessService() = default;
 
-void SetBusinessService(IBusinessService *service)
-{
+void SetBusinessService(IBusinessService *service) {
     ProviderSlot &s = slot();
     std::unique_lock lock(s.mutex);
     s.service = service;
@@ -38,8 +35,7 @@ void SetBusinessService(IBusinessService *service)
 }
 
 int BussinessMethod(const std::string &method, const std::string &param, Variant &reply,
-                    std::string &error)
-{
+                    std::string &error) {
     try {
         BusinessRequest request;
         std::string reason;
@@ -71,8 +67,7 @@ int BussinessMethod(const std::string &method, const std::string &param, Variant
     return -1;
 }
 
-TGatewayThreadScope::TGatewayThreadScope()
-{
+TGatewayThreadScope::TGatewayThreadScope() {
     ProviderSlot &s = slot();
     std::shared_lock lock(s.mutex);
     if (!s.service)
@@ -85,8 +80,7 @@ TGatewayThreadScope::TGatewayThreadScope()
     }
 }
 
-TGatewayThreadScope::~TGatewayThreadScope()
-{
+TGatewayThreadScope::~TGatewayThreadScope() {
     if (m_generation == 0)
         return;
     ProviderSlot &s = slot();

@@ -1,13 +1,13 @@
 #include "hostapi/IniDocument.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/data/Exceptions.h"
 
@@ -17,9 +17,10 @@ constexpr std::size_t npos = std::string::npos;
 // A settings file larger than this is not one: it is not read, nor saved over.
 constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 
-std::string_view trim(std::string_view s)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+std::string_view trim(std::string_view s) {
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && blank(s.back()))
@@ -27,8 +28,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
+bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -43,15 +43,15 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-[[noreturn]] void raiseOs(const std::string &what, const std::string &path, int error)
-{
+[[noreturn]] void raiseOs(const std::string &what, const std::string &path, int error) {
     throw EOSError(what + "“" + path + "”失败：" + std::strerror(error), error);
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
-std::string folderOf(const std::string &path)
-{
+std::string folderOf(const std::string &path) {
     const auto slash = path.rfind('/');
     if (slash == npos)
         return ".";
@@ -59,8 +59,7 @@ std::string folderOf(const std::string &path)
 }
 
 // Writes all of `data`, retrying short writes; false with errno set on failure.
-bool writeAll(int fd, const std::string &data)
-{
+bool writeAll(int fd, const std::string &data) {
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -80,8 +79,7 @@ bool writeAll(int fd, const std::string &data)
 
 }  // namespace
 
-IniDocument IniDocument::parse(std::string_view text)
-{
+IniDocument IniDocument::parse(std::string_view text) {
     IniDocument doc;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         doc.m_bom = true;
@@ -111,8 +109,7 @@ IniDocument IniDocument::parse(std::string_view text)
     return doc;
 }
 
-IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *exists)
-{
+IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *exists) {
     if (exists)
         *exists = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,7 +119,7 @@ IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *ex
         raiseOs("读取设置文件", path, errno);
     }
     std::string data;
-    struct stat st{};
+    struct stat st {};
     int error = 0;
     if (fstat(fd, &st) != 0) {
         error = errno;
@@ -160,8 +157,7 @@ IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *ex
     return parse(data);
 }
 
-std::size_t IniDocument::findSection(std::string_view section) const
-{
+std::size_t IniDocument::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, section))
             return i;
@@ -169,16 +165,14 @@ std::size_t IniDocument::findSection(std::string_view section) const
     return npos;
 }
 
-std::size_t IniDocument::sectionEnd(std::size_t header) const
-{
+std::size_t IniDocument::sectionEnd(std::size_t header) const {
     std::size_t i = header + 1;
     while (i < m_lines.size() && m_lines[i].kind != Kind::Section)
         ++i;
     return i;
 }
 
-std::size_t IniDocument::findKey(std::size_t header, std::string_view key) const
-{
+std::size_t IniDocument::findKey(std::size_t header, std::string_view key) const {
     const std::size_t end = sectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
         if (m_lines[i].kind == Kind::Entry && sameName(m_lines[i].name, key))
@@ -187,8 +181,8 @@ std::size_t IniDocument::findKey(std::size_t header, std::string_view key) const
     return npos;
 }
 
-std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
-{
+std::optional<std::string> IniDocument::value(std::string_view section,
+                                              std::string_view key) const {
     const std::size_t header = findSection(section);
     if (header == npos)
         return std::nullopt;
@@ -198,13 +192,11 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     return m_lines[at].value;
 }
 
-bool IniDocument::hasSection(std::string_view section) const
-{
+bool IniDocument::hasSection(std::string_view section) const {
     return findSection(section) != npos;
 }
 
-std::vector<std::string> IniDocument::keys(std::string_view section) const
-{
+std::vector<std::string> IniDocument::keys(std::string_view section) const {
     std::vector<std::string> out;
     const std::size_t header = findSection(section);
     if (header == npos)
@@ -217,8 +209,7 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const
     return out;
 }
 
-void IniDocument::set(std::string_view section, std::string_view key, std::string_view value)
-{
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     if (section.empty() || trim(section) != section || section.find(']') != npos ||
         hasLineBreak(section))
         throw Exception("设置文件的节名无效：“" + std::string(section) + "”");
@@ -232,7 +223,9 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
     if (header == npos) {
         if (!m_lines.empty() && !trim(m_lines.back().raw).empty())
             m_lines.push_back(Line{});
-        m_lines.push_back(Line{Kind::Section, "[" + std::string(section) + "]", std::string(section), {}});
+        std::string raw(1, '[');
+        raw.append(section).append(1, ']');
+        m_lines.push_back(Line{Kind::Section, std::move(raw), std::string(section), {}});
         header = m_lines.size() - 1;
     }
     const std::size_t at = findKey(header, key);
@@ -251,8 +244,7 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
                         std::string(trim(value))});
 }
 
-bool IniDocument::removeKey(std::string_view section, std::string_view key)
-{
+bool IniDocument::removeKey(std::string_view section, std::string_view key) {
     const std::size_t header = findSection(section);
     if (header == npos)
         return false;
@@ -263,8 +255,7 @@ bool IniDocument::removeKey(std::string_view section, std::string_view key)
     return true;
 }
 
-bool IniDocument::removeSection(std::string_view section)
-{
+bool IniDocument::removeSection(std::string_view section) {
     const std::size_t header = findSection(section);
     if (header == npos)
         return false;
@@ -273,8 +264,7 @@ bool IniDocument::removeSection(std::string_view section)
     return true;
 }
 
-std::string IniDocument::text() const
-{
+std::string IniDocument::text() const {
     std::string out = m_bom ? "\xEF\xBB\xBF" : "";
     const char *eol = m_crlf ? "\r\n" : "\n";
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
@@ -285,8 +275,7 @@ std::string IniDocument::text() const
     return out;
 }
 
-void IniDocument::save(const std::string &path) const
-{
+void IniDocument::save(const std::string &path) const {
     // Through a symbolic link the file it names is replaced, not the link.
     std::string target = path;
     if (char *real = ::realpath(path.c_str(), nullptr)) {
@@ -300,7 +289,7 @@ void IniDocument::save(const std::string &path) const
     if (fd < 0)
         raiseOs("保存设置文件", path, errno);
 
-    struct stat st{};
+    struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     const std::string data = text();
     int error = 0;

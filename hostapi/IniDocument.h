@@ -40,7 +40,7 @@ private:
     struct Line {
         Kind kind = Kind::Other;
         std::string raw;
-        std::string name;  // section or key, trimmed
+        std::string name;   // section or key, trimmed
         std::string value;  // entries, trimmed
     };
 

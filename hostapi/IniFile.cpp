@@ -1,14 +1,13 @@
+#include <sys/stat.h>
 #include <charconv>
 #include <cstdint>
-#include <sys/stat.h>
 
 #include "hostapi/IniDocument.h"
 #include "hostapi/qvIniFile.h"
 
 namespace {
 
-bool parseInteger(std::string_view text, std::int32_t &out)
-{
+bool parseInteger(std::string_view text, std::int32_t &out) {
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -38,15 +37,13 @@ bool parseInteger(std::string_view text, std::int32_t &out)
 
 }  // namespace
 
-std::string &IniFilename()
-{
+std::string &IniFilename() {
     static std::string path;
     return path;
 }
 
 void ReadIniValue(const std::string &path, const std::string &section, const std::string &key,
-                  std::int32_t &value)
-{
+                  std::int32_t &value) {
     const auto text = IniDocument::load(path, false).value(section, key);
     std::int32_t parsed = 0;
     if (text && parseInteger(*text, parsed))
@@ -57,64 +54,54 @@ TqvIniFile::TqvIniFile() : m_path(IniFilename()) {}
 
 TqvIniFile::TqvIniFile(std::string path) : m_path(std::move(path)) {}
 
-bool TqvIniFile::FileExists() const
-{
-    struct stat st{};
+bool TqvIniFile::FileExists() const {
+    struct stat st {};
     return !m_path.empty() && ::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string TqvIniFile::ReadString(const std::string &section, const std::string &key,
-                                   const std::string &defaultValue) const
-{
+                                   const std::string &defaultValue) const {
     return IniDocument::load(m_path, false).value(section, key).value_or(defaultValue);
 }
 
 std::int32_t TqvIniFile::ReadInteger(const std::string &section, const std::string &key,
-                                     std::int32_t defaultValue) const
-{
+                                     std::int32_t defaultValue) const {
     std::int32_t value = defaultValue;
     ReadIniValue(m_path, section, key, value);
     return value;
 }
 
-bool TqvIniFile::SectionExists(const std::string &section) const
-{
+bool TqvIniFile::SectionExists(const std::string &section) const {
     return IniDocument::load(m_path, false).hasSection(section);
 }
 
-bool TqvIniFile::ValueExists(const std::string &section, const std::string &key) const
-{
+bool TqvIniFile::ValueExists(const std::string &section, const std::string &key) const {
     return IniDocument::load(m_path, false).value(section, key).has_value();
 }
 
-std::vector<std::string> TqvIniFile::ReadSection(const std::string &section) const
-{
+std::vector<std::string> TqvIniFile::ReadSection(const std::string &section) const {
     return IniDocument::load(m_path, false).keys(section);
 }
 
 void TqvIniFile::WriteString(const std::string &section, const std::string &key,
-                             const std::string &value)
-{
+                             const std::string &value) {
     IniDocument doc = IniDocument::load(m_path, true);
     doc.set(section, key, value);
     doc.save(m_path);
 }
 
 void TqvIniFile::WriteInteger(const std::string &section, const std::string &key,
-                              std::int32_t value)
-{
+                              std::int32_t value) {
     WriteString(section, key, std::to_string(value));
 }
 
-void TqvIniFile::DeleteKey(const std::string &section, const std::string &key)
-{
+void TqvIniFile::DeleteKey(const std::string &section, const std::string &key) {
     IniDocument doc = IniDocument::load(m_path, true);
     if (doc.removeKey(section, key))
         doc.save(m_path);
 }
 
-void TqvIniFile::EraseSection(const std::string &section)
-{
+void TqvIniFile::EraseSection(const std::string &section) {
     IniDocument doc = IniDocument::load(m_path, true);
     if (doc.removeSection(section))
         doc.save(m_path);

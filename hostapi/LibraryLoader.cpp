@@ -1,11 +1,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
 #include "hostapi/keloLib.h"
@@ -13,8 +13,7 @@
 namespace {
 
 // "qvCommon.dll" -> "libqvCommon.so"; a name that is already a shared object stays.
-std::string sharedObjectName(std::string name)
-{
+std::string sharedObjectName(std::string name) {
     auto endsWithNoCase = [&](std::string_view suffix) {
         if (name.size() < suffix.size())
             return false;
@@ -36,14 +35,12 @@ std::string sharedObjectName(std::string name)
     return name + ".so";
 }
 
-std::string folderOf(const std::string &path)
-{
+std::string folderOf(const std::string &path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string executableFolder()
-{
+std::string executableFolder() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
@@ -51,8 +48,7 @@ std::string executableFolder()
     return folderOf(std::string(buf, static_cast<std::size_t>(n)));
 }
 
-std::string ownFolder()
-{
+std::string ownFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&GetLibProcAddress), &info) == 0 || !info.dli_fname)
         return {};
@@ -62,8 +58,7 @@ std::string ownFolder()
 
 // Beside the host executable, then the loader path: absolute LD_LIBRARY_PATH entries and the
 // folder of this library. Relative entries would make the current directory count.
-std::vector<std::string> searchFolders()
-{
+std::vector<std::string> searchFolders() {
     std::vector<std::string> folders;
     auto add = [&](std::string folder) {
         if (folder.empty() || folder.front() != '/')
@@ -87,9 +82,8 @@ std::vector<std::string> searchFolders()
     return folders;
 }
 
-bool isRegularFile(const std::string &path)
-{
-    struct stat st{};
+bool isRegularFile(const std::string &path) {
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -98,8 +92,7 @@ bool isRegularFile(const std::string &path)
 std::mutex g_mutex;
 std::map<std::string, void *> g_loaded;
 
-void *openLibrary(const std::string &dllName)
-{
+void *openLibrary(const std::string &dllName) {
     if (dllName.empty())
         return nullptr;
     std::vector<std::string> candidates;
@@ -130,8 +123,7 @@ void *openLibrary(const std::string &dllName)
 
 }  // namespace
 
-void *GetLibProcAddress(const std::string &dllName, const std::string &exportName)
-{
+void *GetLibProcAddress(const std::string &dllName, const std::string &exportName) {
     if (exportName.empty())
         return nullptr;
     void *handle = openLibrary(dllName);
@@ -141,8 +133,7 @@ void *GetLibProcAddress(const std::string &dllName, const std::string &exportNam
     return dlsym(handle, exportName.c_str());
 }
 
-void *GetHostProcAddress(const std::string &exportName)
-{
+void *GetHostProcAddress(const std::string &exportName) {
     static void *const self = dlopen(nullptr, RTLD_NOW);
     if (!self || exportName.empty())
         return nullptr;

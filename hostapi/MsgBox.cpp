@@ -12,14 +12,12 @@ MsgBoxHook g_hook;
 
 }  // namespace
 
-void SetMsgBoxHook(MsgBoxHook hook)
-{
+void SetMsgBoxHook(MsgBoxHook hook) {
     std::lock_guard lock(g_mutex);
     g_hook = std::move(hook);
 }
 
-void qvMsgBox(const std::string &text, const std::string &caption, int flags)
-{
+void qvMsgBox(const std::string &text, const std::string &caption, int flags) {
     MsgBoxHook hook;
     {
         std::lock_guard lock(g_mutex);
@@ -36,17 +34,17 @@ void qvMsgBox(const std::string &text, const std::string &caption, int flags)
     // Flags are the Windows MB_ values; 16 stop, 32 question, 48 warning, 64 information.
     QMessageBox::Icon icon = QMessageBox::Warning;
     switch (flags & 0xF0) {
-    case 16:
-        icon = QMessageBox::Critical;
-        break;
-    case 32:
-        icon = QMessageBox::Question;
-        break;
-    case 64:
-        icon = QMessageBox::Information;
-        break;
-    default:
-        break;
+        case 16:
+            icon = QMessageBox::Critical;
+            break;
+        case 32:
+            icon = QMessageBox::Question;
+            break;
+        case 64:
+            icon = QMessageBox::Information;
+            break;
+        default:
+            break;
     }
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, QApplication::activeWindow());

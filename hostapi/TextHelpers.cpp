@@ -5,8 +5,7 @@
 // A trailing separator ends the last piece and adds no empty one, as the Delphi original
 // does: "a|b|" gives "a", "b"; "a||b" gives "a", "", "b"; "|" gives one empty piece; the empty
 // text gives none.
-std::vector<std::string> StrToArray(const std::string &text, char separator)
-{
+std::vector<std::string> StrToArray(const std::string &text, char separator) {
     std::vector<std::string> pieces;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -21,18 +20,15 @@ std::vector<std::string> StrToArray(const std::string &text, char separator)
     return pieces;
 }
 
-bool isNumeric(std::string_view oneChar)
-{
+bool isNumeric(std::string_view oneChar) {
     return oneChar.size() == 1 && oneChar[0] >= '0' && oneChar[0] <= '9';
 }
 
-Variant IIF(bool condition, const Variant &whenTrue, const Variant &whenFalse)
-{
+Variant IIF(bool condition, const Variant &whenTrue, const Variant &whenFalse) {
     return condition ? whenTrue : whenFalse;
 }
 
-void doListSort(std::vector<void *> &list, int (*compare)(void *, void *))
-{
+void doListSort(std::vector<void *> &list, int (*compare)(void *, void *)) {
     if (list.size() < 2 || !compare)
         return;
     // Stable, and safe with a compare that is not a strict order (std::sort is not).

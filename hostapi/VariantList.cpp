@@ -12,8 +12,7 @@ struct TVariantList::Impl {
         int first = -1;
         std::vector<int> more;  // further positions of equal values, ascending
 
-        void remove(int position)
-        {
+        void remove(int position) {
             if (first == position) {
                 if (more.empty()) {
                     first = -1;
@@ -25,8 +24,7 @@ struct TVariantList::Impl {
             }
             more.erase(std::lower_bound(more.begin(), more.end(), position));
         }
-        void renumber(int from, int to)
-        {
+        void renumber(int from, int to) {
             if (first == from) {
                 first = to;
                 return;
@@ -35,19 +33,46 @@ struct TVariantList::Impl {
         }
     };
 
+    // Keys carry their hash, so walking a bucket compares hashes before touching the values
+    // (an array's elements live elsewhere in memory).
+    struct Key {
+        std::size_t hash;
+        Variant value;
+    };
+    struct Probe {
+        std::size_t hash;
+        const Variant *value;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const Key &k) const noexcept { return k.hash; }
+        std::size_t operator()(const Probe &p) const noexcept { return p.hash; }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const Key &a, const Key &b) const noexcept {
+            return a.hash == b.hash && a.value == b.value;
+        }
+        bool operator()(const Probe &a, const Key &b) const noexcept {
+            return a.hash == b.hash && *a.value == b.value;
+        }
+        bool operator()(const Key &a, const Probe &b) const noexcept { return (*this)(b, a); }
+    };
+
     std::vector<Variant> items;
     std::vector<Slot *> slots;  // per entry; slots live in the index (node-based, stable)
-    std::unordered_map<Variant, Slot, VariantHash> index;
+    std::unordered_map<Key, Slot, KeyHash, KeyEqual> index;
 };
 
 TVariantList::TVariantList() : m_impl(new Impl) {}
 
-TVariantList::~TVariantList() { delete m_impl; }
+TVariantList::~TVariantList() {
+    delete m_impl;
+}
 
-int TVariantList::Add(const Variant &value)
-{
+int TVariantList::Add(const Variant &value) {
     const int position = static_cast<int>(m_impl->items.size());
-    Impl::Slot &slot = m_impl->index[value];
+    Impl::Slot &slot = m_impl->index[Impl::Key{value.hash(), value}];
     if (slot.first < 0)
         slot.first = position;
     else
@@ -57,15 +82,13 @@ int TVariantList::Add(const Variant &value)
     return position;
 }
 
-const Variant &TVariantList::Get(int index) const
-{
+const Variant &TVariantList::Get(int index) const {
     if (index < 0 || index >= Count())
         throw EVariantError("列表索引越界：" + std::to_string(index));
     return m_impl->items[static_cast<std::size_t>(index)];
 }
 
-void TVariantList::Delete(int index)
-{
+void TVariantList::Delete(int index) {
     if (index < 0 || index >= Count())
         throw EVariantError("列表索引越界：" + std::to_string(index));
     const auto at = static_cast<std::size_t>(index);
@@ -74,7 +97,8 @@ void TVariantList::Delete(int index)
     if (slot->first < 0) {
         // A value unequal to itself (NaN) is never found again; its empty slot stays until
         // Clear.
-        const auto it = m_impl->index.find(m_impl->items[at]);
+        const Variant &value = m_impl->items[at];
+        const auto it = m_impl->index.find(Impl::Probe{value.hash(), &value});
         if (it != m_impl->index.end() && &it->second == slot)
             m_impl->index.erase(it);
     }
@@ -84,17 +108,17 @@ void TVariantList::Delete(int index)
     m_impl->slots.erase(m_impl->slots.begin() + index);
 }
 
-int TVariantList::IndexOf(const Variant &value) const
-{
-    const auto it = m_impl->index.find(value);
+int TVariantList::IndexOf(const Variant &value) const {
+    const auto it = m_impl->index.find(Impl::Probe{value.hash(), &value});
     return it == m_impl->index.end() ? -1 : it->second.first;
 }
 
-void TVariantList::Clear()
-{
+void TVariantList::Clear() {
     m_impl->items.clear();
     m_impl->slots.clear();
     m_impl->index.clear();
 }
 
-int TVariantList::Count() const { return static_cast<int>(m_impl->items.size()); }
+int TVariantList::Count() const {
+    return static_cast<int>(m_impl->items.size());
+}

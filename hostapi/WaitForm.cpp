@@ -16,8 +16,7 @@ WaitFormHook g_hook;
 
 QPointer<QFrame> g_form;  // UI thread only; deletes itself with the application
 
-QLabel *createForm()
-{
+QLabel *createForm() {
     auto *form = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     form->setObjectName("WaitForm");
     form->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -35,22 +34,19 @@ QLabel *createForm()
     return label;
 }
 
-bool onUiThread()
-{
+bool onUiThread() {
     return qApp && QThread::currentThread() == qApp->thread() &&
            qobject_cast<QApplication *>(QCoreApplication::instance());
 }
 
 }  // namespace
 
-void SetWaitFormHook(WaitFormHook hook)
-{
+void SetWaitFormHook(WaitFormHook hook) {
     std::lock_guard lock(g_hookMutex);
     g_hook = std::move(hook);
 }
 
-void ShowWaitForm(const std::string &text)
-{
+void ShowWaitForm(const std::string &text) {
     std::function<void(const std::string &)> hook;
     {
         std::lock_guard lock(g_hookMutex);
@@ -74,8 +70,7 @@ void ShowWaitForm(const std::string &text)
     g_form->repaint();
 }
 
-void CloseWaitForm()
-{
+void CloseWaitForm() {
     std::function<void()> hook;
     {
         std::lock_guard lock(g_hookMutex);

@@ -27,8 +27,7 @@ public:
     // What the gateway calls: the request already read, its attributes at hand. The default
     // passes the text on to call().
     virtual int invoke(const std::string &method, const BusinessRequest &request,
-                       std::string &reply, std::string &error)
-    {
+                       std::string &reply, std::string &error) {
         return call(method, request.text, reply, error);
     }
     // A worker thread's start and end of gateway use (COM initialisation on the original

@@ -57,7 +57,7 @@ public:
     TVariantList(const TVariantList &) = delete;
     TVariantList &operator=(const TVariantList &) = delete;
 
-    int Add(const Variant &value);  // returns its index
+    int Add(const Variant &value);        // returns its index
     const Variant &Get(int index) const;  // raises EVariantError when out of range
     void Delete(int index);
     int IndexOf(const Variant &value) const;  // -1 when absent; the first equal entry

@@ -18,12 +18,11 @@ void TBaseListFrame::DBGridEh1KeyDown(TDBGridEh *sender, int &key, TShiftState s
 }
 
 void TBaseListFrame::SetZOrder(bool topMost) {
-    if (topMost)
-        raise();
-    else
+    if (!topMost) {
         lower();
-    if (!topMost)
         return;
+    }
+    raise();
     if (isVisible() && isEnabled())
         setFocus(Qt::OtherFocusReason);
     moveActionListsToFront();

@@ -1,9 +1,6 @@
-#include <algorithm>
-
 #include "hostapi/keloLib.h"
 #include "listframe/BaseListFrame.h"
 #include "listframe/core/LookField.h"
-#include "listframe/core/TextRules.h"
 #include "platform/data/ADODataSet.h"
 
 void TBaseListFrame::setLookField(std::string_view value) {
@@ -63,13 +60,10 @@ bool TBaseListFrame::CheckKeysFromRecordset(TDataSet *dataSet) const {
         const std::vector<TFieldDef> &defs = dataSet->FieldDefs();
         return !defs.empty() && wideBcd(defs.front());
     }
-    const std::vector<TFieldDef> &defs = dataSet->FieldDefs();
     for (const std::string &name : m_keyFields) {
-        const auto it = std::find_if(defs.begin(), defs.end(),
-                                     [&](const TFieldDef &d) { return sameText(d.Name, name); });
-        if (it == defs.end())
-            dataSet->FieldByName(name);  // raises the dataset's field-not-found error
-        const TFieldDef &def = *it;
+        // Every definition has its field, hidden columns included; an unknown name raises the
+        // dataset's field-not-found error.
+        const TFieldDef &def = dataSet->FieldByName(name).Def();
         if (def.DataType == ftBCD ? wideBcd(def) : def.Hidden)
             return true;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/data/Export.h"
 
+class QString;
 class QWidget;
 
 // The host's sibling-library entry points the host context reaches by name. Strings are UTF-8;
@@ -27,3 +28,10 @@ inline constexpr const char kSkinDialogForm[] = "SkinDialogForm";
 
 inline constexpr const char kQvCommonDll[] = "qvCommon.dll";
 inline constexpr const char kQvSkinDll[] = "qvSkin.dll";
+
+// qvLiquidate.dll: resolves an exception; `message` receives why it could not. The texts are
+// in-out.
+using LiquidateUseInputProc = bool(QV_STDCALL *)(std::int32_t accountSet, std::int32_t errCode,
+                                                 QString *errText, QString *message);
+inline constexpr const char kLiquidateUseInput[] = "LiquidateUseInput";
+inline constexpr const char kQvLiquidateDll[] = "qvLiquidate.dll";

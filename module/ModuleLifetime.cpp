@@ -1,7 +1,9 @@
 // The module's start and unload: run by the loader when the host opens and closes the library
 // (the host creates its application object first, so the application handle is known here).
 
+#include "hostapi/qvLib.h"
 #include "module/ModuleStart.h"
+#include "platform/widgets/EventGuard.h"
 #ifdef QV_HAVE_GRID_COLORS
 #include "module/GridColorSource.h"
 #endif
@@ -13,6 +15,9 @@ struct ModuleLifetime {
     ModuleLifetime()
     {
         StartModule();
+        // Errors that reach an event handler are shown the host's way, through its message box
+        // (which the host may replace).
+        SetApplicationErrorHandler([](const std::string &message) { qvMsgBox(message, "错误", 48); });
 #ifdef QV_HAVE_GRID_COLORS
         InstallGridColorSource();
 #endif
@@ -23,6 +28,7 @@ struct ModuleLifetime {
         RemoveGridColorSource();
 #endif
         ReleaseFrameUnits();
+        SetApplicationErrorHandler({});
         StopModule();
     }
     ModuleLifetime(const ModuleLifetime &) = delete;

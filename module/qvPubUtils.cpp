@@ -51,7 +51,12 @@ bool isAccountSetDictionary(const std::string &name)
 
 std::string HostIniPath()
 {
-    std::string path = executablePath();
+    return HostIniPathFor(executablePath());
+}
+
+std::string HostIniPathFor(const std::string &executablePath)
+{
+    std::string path = executablePath;
     const auto slash = path.rfind('/');
     const auto dot = path.rfind('.');
     const bool hasExtension =

@@ -130,6 +130,16 @@ void TProgressFrameBase::BitBtn1Click()
     EnableTimer();
 }
 
+void TProgressFrameBase::RefreshNow()
+{
+    try {
+        BitBtn1Click();
+    } catch (...) {
+        emit loadApplied(false);
+        HandleCurrentException();
+    }
+}
+
 void TProgressFrameBase::tmr1Timer()
 {
     tmr1->stop();

@@ -38,6 +38,11 @@ public:
     // The refresh period in milliseconds, from the host's "XTCS_ZZJDSXSJ" minutes.
     int RefreshInterval() const { return FRefreshInterval; }
 
+    // What a click on the refresh image does, callable by name (QMetaObject::invokeMethod) by a
+    // host that does not link the frame. An error goes to the application's error handling
+    // (after loadApplied(false)); nothing is thrown back to the caller.
+    Q_INVOKABLE void RefreshNow();
+
 public slots:
     void FrameResize();
     // The refresh image: a load now, and the next timed one a full period later.

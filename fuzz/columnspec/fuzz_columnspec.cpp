@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "listframe/core/ColumnSpec.h"
-#include "listframe/core/TextRules.h"
 #include "listframe/core/LookField.h"
+#include "listframe/core/TextRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)

@@ -18,8 +18,7 @@ namespace {
 class Random {
 public:
     explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
+    std::uint64_t next() {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -32,15 +31,15 @@ private:
 };
 
 constexpr std::array kSurnames = {"张", "王", "李", "刘", "陈", "杨", "赵", "黄", "周", "吴"};
-constexpr std::array kGivenNames = {"伟", "芳", "娜", "洋", "静", "帆", "磊", "敏", "杰", "婷",
-                                    "强", "丽", "军", "艳", "涛", "欣"};
-constexpr std::array kPrefixes = {"长江", "黄河", "泰山", "昆仑", "东海", "天山",
+constexpr std::array kGivenNames = {"伟", "芳", "娜", "洋", "静", "帆", "磊", "敏",
+                                    "杰", "婷", "强", "丽", "军", "艳", "涛", "欣"};
+constexpr std::array kPrefixes = {"长江", "黄河", "泰山", "昆仑",   "东海", "天山",
                                   "珠江", "秦岭", "云岭", "松花江", "太湖", "洞庭"};
-constexpr std::array kThemes = {"成长", "价值精选", "稳健收益", "量化优选", "消费升级",
-                                "科技创新", "红利优选", "债券增强", "医疗健康", "新能源",
-                                "中证500指数", "沪深300指数"};
-constexpr std::array kKinds = {"混合型证券投资基金", "债券型证券投资基金",
-                               "股票型证券投资基金", "货币市场基金"};
+constexpr std::array kThemes = {"成长",     "价值精选", "稳健收益",    "量化优选",
+                                "消费升级", "科技创新", "红利优选",    "债券增强",
+                                "医疗健康", "新能源",   "中证500指数", "沪深300指数"};
+constexpr std::array kKinds = {"混合型证券投资基金", "债券型证券投资基金", "股票型证券投资基金",
+                               "货币市场基金"};
 
 struct SourceTexts {
     const char *code;
@@ -57,8 +56,7 @@ constexpr std::array<SourceTexts, 5> kSources = {{
 constexpr std::array kOtherCodes = {-90000, -90021, -10001, -20010, -30002, -80001};
 
 // The stage of an account set: -1 (exception) and 1..7, weighted towards the ends.
-int pickStage(Random &rng)
-{
+int pickStage(Random &rng) {
     static constexpr std::array<int, 8> kStages = {-1, 1, 2, 3, 4, 5, 6, 7};
     static constexpr std::array<int, 8> kWeights = {8, 12, 9, 9, 9, 10, 11, 32};
     int roll = rng.below(100);
@@ -70,28 +68,24 @@ int pickStage(Random &rng)
     return 7;
 }
 
-std::uint64_t dateSeed(std::uint64_t seed, std::int32_t date)
-{
+std::uint64_t dateSeed(std::uint64_t seed, std::int32_t date) {
     return seed * 0x100000001B3ULL ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(date));
 }
 
-QSqlQuery prepare(QSqlDatabase &db, const QString &sql)
-{
+QSqlQuery prepare(QSqlDatabase &db, const QString &sql) {
     QSqlQuery q(db);
     if (!q.prepare(sql))
         throw Exception("准备 SQL 失败：" + q.lastError().text().toStdString());
     return q;
 }
 
-void execPrepared(QSqlQuery &q)
-{
+void execPrepared(QSqlQuery &q) {
     if (!q.exec())
         throw Exception("写入演示数据失败：" + q.lastError().text().toStdString());
 }
 
 // Distinct for the first 160 persons; beyond that a number tells them apart.
-QString personName(int index)
-{
+QString personName(int index) {
     const auto surname = static_cast<std::size_t>(index) % kSurnames.size();
     const auto given = static_cast<std::size_t>(index * 7 + index / 10) % kGivenNames.size();
     QString name = QString::fromUtf8(kSurnames[surname]) + QString::fromUtf8(kGivenNames[given]);
@@ -100,23 +94,23 @@ QString personName(int index)
     return name;
 }
 
-QString accountSetName(int number, Random &rng)
-{
-    QString name = QString::fromUtf8(kPrefixes[static_cast<std::size_t>(rng.below(kPrefixes.size()))]) +
-                   QString::fromUtf8(kThemes[static_cast<std::size_t>(rng.below(kThemes.size()))]) +
-                   QString::fromUtf8(kKinds[static_cast<std::size_t>(rng.below(kKinds.size()))]);
+QString accountSetName(int number, Random &rng) {
+    QString name =
+        QString::fromUtf8(kPrefixes[static_cast<std::size_t>(rng.below(kPrefixes.size()))]) +
+        QString::fromUtf8(kThemes[static_cast<std::size_t>(rng.below(kThemes.size()))]) +
+        QString::fromUtf8(kKinds[static_cast<std::size_t>(rng.below(kKinds.size()))]);
     // Names repeat among many account sets; the number keeps each one recognisable.
     return name + QStringLiteral("（%1）").arg(number, 4, 10, QLatin1Char('0'));
 }
 
 DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
-                                std::int32_t date, std::uint64_t seed, int exceptionPercent)
-{
+                                std::int32_t date, std::uint64_t seed, int exceptionPercent) {
     DemoDataCounts counts;
     counts.accountSets = static_cast<int>(accountSets.size());
     Random rng(dateSeed(seed, date));
 
-    QSqlQuery clearStages = prepare(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
+    QSqlQuery clearStages =
+        prepare(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
     clearStages.addBindValue(date);
     execPrepared(clearStages);
     QSqlQuery clearExceptions =
@@ -144,14 +138,17 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
         execPrepared(stage);
         ++counts.stages;
 
-        int exceptions = type == -1 ? 1 + rng.below(3) : (rng.below(100) < exceptionPercent ? 1 : 0);
+        int exceptions =
+            type == -1 ? 1 + rng.below(3) : (rng.below(100) < exceptionPercent ? 1 : 0);
         for (int e = 0; e < exceptions; ++e) {
-            const SourceTexts &source = kSources[static_cast<std::size_t>(rng.below(kSources.size()))];
+            const SourceTexts &source =
+                kSources[static_cast<std::size_t>(rng.below(kSources.size()))];
             const QString error =
                 QString::fromUtf8(source.errors[static_cast<std::size_t>(rng.below(3))]);
-            const int code = rng.below(100) < 60
-                                 ? -90001 - rng.below(20)
-                                 : kOtherCodes[static_cast<std::size_t>(rng.below(kOtherCodes.size()))];
+            const int code =
+                rng.below(100) < 60
+                    ? -90001 - rng.below(20)
+                    : kOtherCodes[static_cast<std::size_t>(rng.below(kOtherCodes.size()))];
             const bool resolved = type != -1 && rng.below(100) < 15;
             exception.bindValue(0, nextId++);
             exception.bindValue(1, date);
@@ -171,8 +168,7 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
     return counts;
 }
 
-void beginBulk(SqliteFile &file)
-{
+void beginBulk(SqliteFile &file) {
     // A demo file is rebuilt rather than recovered: no journal needed while filling it.
     file.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     file.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
@@ -180,16 +176,14 @@ void beginBulk(SqliteFile &file)
         throw Exception("无法开始事务：" + file.db().lastError().text().toStdString());
 }
 
-void commitBulk(SqliteFile &file)
-{
+void commitBulk(SqliteFile &file) {
     if (!file.db().commit())
         throw Exception("无法提交事务：" + file.db().lastError().text().toStdString());
 }
 
 }  // namespace
 
-DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options)
-{
+DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options) {
     if (options.accountSets < 0 || options.accountSets > 1'000'000 || options.persons < 1)
         throw Exception("演示数据的账套数或负责人数无效");
     createServiceDatabase(path);
@@ -199,8 +193,8 @@ DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &op
         beginBulk(file);
         Random rng(options.seed);
 
-        QSqlQuery person =
-            prepare(db, QStringLiteral("INSERT INTO persons_in_charge (fzr, vc_name) VALUES (?, ?)"));
+        QSqlQuery person = prepare(
+            db, QStringLiteral("INSERT INTO persons_in_charge (fzr, vc_name) VALUES (?, ?)"));
         QSqlQuery user = prepare(db, QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_value, "
                                                     "vc_caption, l_order) VALUES (?, ?, ?, ?)"));
         const QString userList = QStringLiteral("用户列表");
@@ -254,8 +248,7 @@ DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &op
 }
 
 DemoDataCounts addDemoBusinessDate(const QString &path, std::int32_t businessDate,
-                                   std::uint64_t seed, int exceptionPercent)
-{
+                                   std::uint64_t seed, int exceptionPercent) {
     SqliteFile file(path, false);
     QSqlDatabase &db = file.db();
     std::vector<int> numbers;

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 struct DemoDataOptions {
-    int accountSets = 60;         // up to 1,000,000
+    int accountSets = 60;  // up to 1,000,000
     int persons = 6;
     std::uint64_t seed = 1;
     std::int32_t businessDate = 0;  // the day number (Trunc of the business date)
-    int exceptionPercent = 20;    // share of the account sets not at stage -1 with an exception
+    int exceptionPercent = 20;      // share of the account sets not at stage -1 with an exception
 };
 
 struct DemoDataCounts {

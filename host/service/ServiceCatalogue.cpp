@@ -10,13 +10,11 @@
 
 namespace {
 
-bool isNameChar(char c)
-{
+bool isNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
+bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -31,14 +29,13 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-[[noreturn]] void invalid(const std::string &method, const std::string &what)
-{
-    throw Exception("业务方法目录无效" + (method.empty() ? "" : "（" + method + "）") + "：" + what);
+[[noreturn]] void invalid(const std::string &method, const std::string &what) {
+    throw Exception("业务方法目录无效" + (method.empty() ? "" : "（" + method + "）") + "：" +
+                    what);
 }
 
 CatalogueStatement readStatement(const std::string &method, const pugi::xml_node &node,
-                                 const std::vector<CatalogueParam> &params)
-{
+                                 const std::vector<CatalogueParam> &params) {
     CatalogueStatement st;
     st.sql = node.text().get();
     if (st.sql.find_first_not_of(" \t\r\n") == std::string::npos)
@@ -54,8 +51,7 @@ CatalogueStatement readStatement(const std::string &method, const pugi::xml_node
     return st;
 }
 
-CatalogueMethod readMethod(const pugi::xml_node &node)
-{
+CatalogueMethod readMethod(const pugi::xml_node &node) {
     CatalogueMethod m;
     m.name = node.attribute("name").value();
     if (m.name.empty())
@@ -121,14 +117,12 @@ CatalogueMethod readMethod(const pugi::xml_node &node)
 
 }  // namespace
 
-const CatalogueStatement &CatalogueMethod::statementFor(const std::string &driver) const
-{
+const CatalogueStatement &CatalogueMethod::statementFor(const std::string &driver) const {
     const auto it = driverStatements.find(driver);
     return it == driverStatements.end() ? statement : it->second;
 }
 
-const CatalogueParam *CatalogueMethod::param(std::string_view name) const
-{
+const CatalogueParam *CatalogueMethod::param(std::string_view name) const {
     for (const CatalogueParam &p : params) {
         if (p.name == name)
             return &p;
@@ -136,8 +130,7 @@ const CatalogueParam *CatalogueMethod::param(std::string_view name) const
     return nullptr;
 }
 
-const RsField *CatalogueMethod::column(std::string_view name) const
-{
+const RsField *CatalogueMethod::column(std::string_view name) const {
     for (const RsField &c : columns) {
         if (sameName(c.name, name))
             return &c;
@@ -145,8 +138,7 @@ const RsField *CatalogueMethod::column(std::string_view name) const
     return nullptr;
 }
 
-ServiceCatalogue ServiceCatalogue::parse(std::string_view xml)
-{
+ServiceCatalogue ServiceCatalogue::parse(std::string_view xml) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -166,8 +158,7 @@ ServiceCatalogue ServiceCatalogue::parse(std::string_view xml)
     return catalogue;
 }
 
-ServiceCatalogue ServiceCatalogue::loadFile(const std::string &path)
-{
+ServiceCatalogue ServiceCatalogue::loadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Exception("无法读取业务方法目录文件：" + path);
@@ -178,22 +169,19 @@ ServiceCatalogue ServiceCatalogue::loadFile(const std::string &path)
     return parse(text.str());
 }
 
-const CatalogueMethod *ServiceCatalogue::find(std::string_view method) const
-{
+const CatalogueMethod *ServiceCatalogue::find(std::string_view method) const {
     const auto it = m_methods.find(method);
     return it == m_methods.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> ServiceCatalogue::methodNames() const
-{
+std::vector<std::string> ServiceCatalogue::methodNames() const {
     std::vector<std::string> names;
     for (const auto &[name, method] : m_methods)
         names.push_back(name);
     return names;
 }
 
-std::vector<std::string> sqlPlaceholders(std::string_view sql)
-{
+std::vector<std::string> sqlPlaceholders(std::string_view sql) {
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < sql.size()) {

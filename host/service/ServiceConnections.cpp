@@ -11,8 +11,7 @@ namespace {
 std::atomic<std::uint64_t> g_nextId{1};
 
 // Thread ids are reused after a thread ends; this token never is.
-std::uint64_t threadToken()
-{
+std::uint64_t threadToken() {
     thread_local const std::uint64_t token = g_nextId.fetch_add(1);
     return token;
 }
@@ -20,12 +19,9 @@ std::uint64_t threadToken()
 }  // namespace
 
 ServiceConnections::ServiceConnections(DatabaseSettings settings)
-    : m_settings(std::move(settings)), m_id(g_nextId.fetch_add(1))
-{
-}
+    : m_settings(std::move(settings)), m_id(g_nextId.fetch_add(1)) {}
 
-ServiceConnections::~ServiceConnections()
-{
+ServiceConnections::~ServiceConnections() {
     std::lock_guard lock(m_mutex);
     for (const auto &[token, entry] : m_threads) {
         if (!entry.open)
@@ -38,15 +34,13 @@ ServiceConnections::~ServiceConnections()
     }
 }
 
-void ServiceConnections::attach()
-{
+void ServiceConnections::attach() {
     std::lock_guard lock(m_mutex);
     ThreadEntry &entry = m_threads[threadToken()];
     ++entry.attachments;
 }
 
-void ServiceConnections::detach()
-{
+void ServiceConnections::detach() {
     std::lock_guard lock(m_mutex);
     const auto it = m_threads.find(threadToken());
     if (it == m_threads.end() || --it->second.attachments > 0)
@@ -56,8 +50,7 @@ void ServiceConnections::detach()
     m_threads.erase(it);
 }
 
-QSqlDatabase ServiceConnections::database(QString &error)
-{
+QSqlDatabase ServiceConnections::database(QString &error) {
     const std::uint64_t token = threadToken();
     std::unique_lock lock(m_mutex);
     ThreadEntry &entry = m_threads[token];
@@ -80,8 +73,7 @@ QSqlDatabase ServiceConnections::database(QString &error)
     return db;
 }
 
-QSqlDatabase ServiceConnections::open(const QString &name, QString &error)
-{
+QSqlDatabase ServiceConnections::open(const QString &name, QString &error) {
     const DatabaseSettings &s = m_settings;
     const bool sqlite = s.driver == QLatin1String("QSQLITE");
     if (sqlite) {
@@ -128,8 +120,7 @@ QSqlDatabase ServiceConnections::open(const QString &name, QString &error)
     return {};
 }
 
-void ServiceConnections::drop(const QString &name)
-{
+void ServiceConnections::drop(const QString &name) {
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isValid())

@@ -5,8 +5,7 @@
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
-const std::vector<std::string> &serviceSchemaStatements()
-{
+const std::vector<std::string> &serviceSchemaStatements() {
     static const std::vector<std::string> statements = {
         "CREATE TABLE persons_in_charge ("
         " fzr VARCHAR(32) NOT NULL PRIMARY KEY,"
@@ -47,8 +46,7 @@ const std::vector<std::string> &serviceSchemaStatements()
     return statements;
 }
 
-void createServiceDatabase(const QString &path)
-{
+void createServiceDatabase(const QString &path) {
     bool created = false;
     try {
         SqliteFile file(path, true);

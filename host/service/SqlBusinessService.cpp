@@ -13,8 +13,7 @@ struct Failure {
     std::string text;
 };
 
-std::string describe(const QSqlError &e)
-{
+std::string describe(const QSqlError &e) {
     const QString text = e.text().trimmed();
     // SQLITE_BUSY / SQLITE_LOCKED: someone else holds the file past the busy timeout.
     if (e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6"))
@@ -23,34 +22,33 @@ std::string describe(const QSqlError &e)
 }
 
 QVariant bindValue(const std::string &method, const CatalogueParam &param,
-                   const std::string *text)
-{
+                   const std::string *text) {
     if (!text) {
         if (!param.optional)
             throw Failure{"业务方法 " + method + " 缺少参数 " + param.name};
         return {};
     }
     switch (param.type) {
-    case ParamType::Integer: {
-        std::int64_t value = 0;
-        const char *end = text->data() + text->size();
-        const auto result = std::from_chars(text->data(), end, value);
-        if (result.ec != std::errc() || result.ptr != end || text->empty())
-            throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是整数：“" +
-                          text->substr(0, 60) + "”"};
-        return QVariant::fromValue<qlonglong>(value);
-    }
-    case ParamType::Float: {
-        double value = 0;
-        const char *end = text->data() + text->size();
-        const auto result = std::from_chars(text->data(), end, value);
-        if (result.ec != std::errc() || result.ptr != end || text->empty())
-            throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是数值：“" +
-                          text->substr(0, 60) + "”"};
-        return value;
-    }
-    case ParamType::Text:
-        return QString::fromStdString(*text);
+        case ParamType::Integer: {
+            std::int64_t value = 0;
+            const char *end = text->data() + text->size();
+            const auto result = std::from_chars(text->data(), end, value);
+            if (result.ec != std::errc() || result.ptr != end || text->empty())
+                throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是整数：“" +
+                              text->substr(0, 60) + "”"};
+            return QVariant::fromValue<qlonglong>(value);
+        }
+        case ParamType::Float: {
+            double value = 0;
+            const char *end = text->data() + text->size();
+            const auto result = std::from_chars(text->data(), end, value);
+            if (result.ec != std::errc() || result.ptr != end || text->empty())
+                throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是数值：“" +
+                              text->substr(0, 60) + "”"};
+            return value;
+        }
+        case ParamType::Text:
+            return QString::fromStdString(*text);
     }
     return {};
 }
@@ -58,8 +56,7 @@ QVariant bindValue(const std::string &method, const CatalogueParam &param,
 // The read-only guard of a read method, the transaction of a write method.
 class StatementScope {
 public:
-    StatementScope(QSqlDatabase &db, bool write) : m_db(db), m_write(write)
-    {
+    StatementScope(QSqlDatabase &db, bool write) : m_db(db), m_write(write) {
         m_sqlite = db.driverName() == QLatin1String("QSQLITE");
         if (m_sqlite && !m_write)
             return;  // SQLite connections are query-only unless a write lifts it
@@ -71,8 +68,7 @@ public:
         if (!m_sqlite && !m_write)
             run(QStringLiteral("SET TRANSACTION READ ONLY"));
     }
-    ~StatementScope()
-    {
+    ~StatementScope() {
         if (m_open)
             m_db.rollback();
         if (m_sqlite && m_write) {
@@ -80,8 +76,7 @@ public:
             q.exec(QStringLiteral("PRAGMA query_only = 1"));
         }
     }
-    void commit()
-    {
+    void commit() {
         if (!m_open)
             return;
         m_open = false;
@@ -92,8 +87,7 @@ public:
     }
 
 private:
-    void run(const QString &sql)
-    {
+    void run(const QString &sql) {
         QSqlQuery q(m_db);
         if (!q.exec(sql))
             throw Failure{describe(q.lastError())};
@@ -108,15 +102,12 @@ private:
 }  // namespace
 
 SqlBusinessService::SqlBusinessService(ServiceCatalogue catalogue, DatabaseSettings settings)
-    : m_catalogue(std::move(catalogue)), m_connections(std::move(settings))
-{
-}
+    : m_catalogue(std::move(catalogue)), m_connections(std::move(settings)) {}
 
 SqlBusinessService::~SqlBusinessService() = default;
 
 int SqlBusinessService::call(const std::string &method, const std::string &param,
-                             std::string &reply, std::string &error)
-{
+                             std::string &reply, std::string &error) {
     BusinessRequest request;
     std::string reason;
     if (!readBusinessRequest(param, request, &reason)) {
@@ -127,8 +118,7 @@ int SqlBusinessService::call(const std::string &method, const std::string &param
 }
 
 int SqlBusinessService::invoke(const std::string &method, const BusinessRequest &request,
-                               std::string &reply, std::string &error)
-{
+                               std::string &reply, std::string &error) {
     const CatalogueMethod *m = m_catalogue.find(method);
     if (!m) {
         error = "未知的业务方法：" + method;
@@ -167,12 +157,10 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
     return -1;
 }
 
-void SqlBusinessService::threadAttach()
-{
+void SqlBusinessService::threadAttach() {
     m_connections.attach();
 }
 
-void SqlBusinessService::threadDetach()
-{
+void SqlBusinessService::threadDetach() {
     m_connections.detach();
 }

@@ -13,40 +13,36 @@
 
 namespace {
 
-bool isIntegral(const QVariant &v)
-{
+bool isIntegral(const QVariant &v) {
     switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return true;
+        default:
+            return false;
     }
 }
 
-bool isFloating(const QVariant &v)
-{
+bool isFloating(const QVariant &v) {
     const int id = v.metaType().id();
     return id == QMetaType::Double || id == QMetaType::Float;
 }
 
-bool isText(const QVariant &v)
-{
+bool isText(const QVariant &v) {
     const int id = v.metaType().id();
     return id == QMetaType::QString || id == QMetaType::QByteArray;
 }
 
-std::optional<std::int64_t> toInteger(const QVariant &v)
-{
+std::optional<std::int64_t> toInteger(const QVariant &v) {
     if (isIntegral(v)) {
         if (v.metaType().id() == QMetaType::ULongLong &&
             v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
@@ -68,8 +64,7 @@ std::optional<std::int64_t> toInteger(const QVariant &v)
     return std::nullopt;
 }
 
-std::optional<double> toDouble(const QVariant &v)
-{
+std::optional<double> toDouble(const QVariant &v) {
     if (isIntegral(v) || isFloating(v))
         return v.toDouble();
     if (isText(v)) {
@@ -81,8 +76,7 @@ std::optional<double> toDouble(const QVariant &v)
     return std::nullopt;
 }
 
-std::optional<double> toOleDate(const QVariant &v)
-{
+std::optional<double> toOleDate(const QVariant &v) {
     const int id = v.metaType().id();
     if (id == QMetaType::QDateTime || id == QMetaType::QDate) {
         const QDateTime dt = id == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
@@ -90,8 +84,8 @@ std::optional<double> toOleDate(const QVariant &v)
             return std::nullopt;
         const QDate d = dt.date();
         const QTime t = dt.time();
-        return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
-                              t.msec()});
+        return encodeOleDate(
+            {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
     }
     if (isText(v))
         return parseOleDate(v.toString().toStdString());
@@ -101,101 +95,99 @@ std::optional<double> toOleDate(const QVariant &v)
     return std::nullopt;
 }
 
-RsType typeOfResult(const QSqlField &field)
-{
+RsType typeOfResult(const QSqlField &field) {
     switch (field.metaType().id()) {
-    case QMetaType::Bool:
-        return RsType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return RsType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return RsType::BigInt;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return RsType::Double;
-    case QMetaType::QDate:
-        return RsType::Date;
-    case QMetaType::QDateTime:
-        return RsType::DateTime;
-    default:
-        return RsType::Text;
+        case QMetaType::Bool:
+            return RsType::Boolean;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return RsType::Integer;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return RsType::BigInt;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return RsType::Double;
+        case QMetaType::QDate:
+            return RsType::Date;
+        case QMetaType::QDateTime:
+            return RsType::DateTime;
+        default:
+            return RsType::Text;
     }
 }
 
 }  // namespace
 
-std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type)
-{
+std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type) {
     if (value.isNull())
         return Variant::null();
     switch (type) {
-    case RsType::SmallInt:
-    case RsType::Integer:
-    case RsType::BigInt: {
-        const auto i = toInteger(value);
-        if (!i)
-            return std::nullopt;
-        const bool fits =
-            type == RsType::BigInt ||
-            (type == RsType::Integer && *i >= std::numeric_limits<std::int32_t>::min() &&
-             *i <= std::numeric_limits<std::int32_t>::max()) ||
-            (type == RsType::SmallInt && *i >= std::numeric_limits<std::int16_t>::min() &&
-             *i <= std::numeric_limits<std::int16_t>::max());
-        if (!fits)
-            return std::nullopt;
-        return Variant(*i);
-    }
-    case RsType::Double: {
-        const auto d = toDouble(value);
-        return d ? std::optional<Variant>(Variant(*d)) : std::nullopt;
-    }
-    case RsType::Numeric: {
-        if (isIntegral(value) || (isText(value) && !value.toString().contains(QLatin1Char('.')))) {
-            if (const auto i = toInteger(value))
-                return Variant(*i);
+        case RsType::SmallInt:
+        case RsType::Integer:
+        case RsType::BigInt: {
+            const auto i = toInteger(value);
+            if (!i)
+                return std::nullopt;
+            const bool fits =
+                type == RsType::BigInt ||
+                (type == RsType::Integer && *i >= std::numeric_limits<std::int32_t>::min() &&
+                 *i <= std::numeric_limits<std::int32_t>::max()) ||
+                (type == RsType::SmallInt && *i >= std::numeric_limits<std::int16_t>::min() &&
+                 *i <= std::numeric_limits<std::int16_t>::max());
+            if (!fits)
+                return std::nullopt;
+            return Variant(*i);
         }
-        const auto d = toDouble(value);
-        if (!d || !std::isfinite(*d))
-            return std::nullopt;
-        return Variant(*d);
-    }
-    case RsType::Text:
-        if (value.metaType().id() == QMetaType::QByteArray)
-            return Variant(value.toByteArray().toStdString());
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return Variant(value.toDateTime().toString(Qt::ISODateWithMs).toStdString());
-        return Variant(value.toString().toStdString());
-    case RsType::Date:
-    case RsType::DateTime: {
-        const auto d = toOleDate(value);
-        return d ? std::optional<Variant>(Variant::fromDate(*d)) : std::nullopt;
-    }
-    case RsType::Boolean:
-        if (value.metaType().id() == QMetaType::Bool)
-            return Variant(value.toBool());
-        if (const auto i = toInteger(value); i && (*i == 0 || *i == 1))
-            return Variant(*i == 1);
-        if (isText(value)) {
-            const QString t = value.toString().toLower();
-            if (t == QLatin1String("true") || t == QLatin1String("false"))
-                return Variant(t == QLatin1String("true"));
+        case RsType::Double: {
+            const auto d = toDouble(value);
+            return d ? std::optional<Variant>(Variant(*d)) : std::nullopt;
         }
-        return std::nullopt;
+        case RsType::Numeric: {
+            if (isIntegral(value) ||
+                (isText(value) && !value.toString().contains(QLatin1Char('.')))) {
+                if (const auto i = toInteger(value))
+                    return Variant(*i);
+            }
+            const auto d = toDouble(value);
+            if (!d || !std::isfinite(*d))
+                return std::nullopt;
+            return Variant(*d);
+        }
+        case RsType::Text:
+            if (value.metaType().id() == QMetaType::QByteArray)
+                return Variant(value.toByteArray().toStdString());
+            if (value.metaType().id() == QMetaType::QDateTime)
+                return Variant(value.toDateTime().toString(Qt::ISODateWithMs).toStdString());
+            return Variant(value.toString().toStdString());
+        case RsType::Date:
+        case RsType::DateTime: {
+            const auto d = toOleDate(value);
+            return d ? std::optional<Variant>(Variant::fromDate(*d)) : std::nullopt;
+        }
+        case RsType::Boolean:
+            if (value.metaType().id() == QMetaType::Bool)
+                return Variant(value.toBool());
+            if (const auto i = toInteger(value); i && (*i == 0 || *i == 1))
+                return Variant(*i == 1);
+            if (isText(value)) {
+                const QString t = value.toString().toLower();
+                if (t == QLatin1String("true") || t == QLatin1String("false"))
+                    return Variant(t == QLatin1String("true"));
+            }
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
-std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method)
-{
+std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method) {
     if (!query.isSelect()) {
         RowsetXmlWriter writer({RsField{"l_count", RsType::Integer}});
         const Variant count(static_cast<std::int64_t>(query.numRowsAffected()));

@@ -15,8 +15,7 @@ std::atomic<int> g_counter{0};
 }  // namespace
 
 SqliteFile::SqliteFile(const QString &path, bool create)
-    : m_name(QStringLiteral("qvservice.file.%1").arg(g_counter.fetch_add(1)))
-{
+    : m_name(QStringLiteral("qvservice.file.%1").arg(g_counter.fetch_add(1))) {
     const QFileInfo file(path);
     if (create && file.exists())
         throw Exception("数据库文件已存在：" + path.toStdString());
@@ -35,15 +34,13 @@ SqliteFile::SqliteFile(const QString &path, bool create)
     }
 }
 
-SqliteFile::~SqliteFile()
-{
+SqliteFile::~SqliteFile() {
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }
 
-void SqliteFile::exec(const QString &sql)
-{
+void SqliteFile::exec(const QString &sql) {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
         throw Exception("执行 SQL 失败：" + q.lastError().text().toStdString());

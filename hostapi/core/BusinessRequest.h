@@ -14,8 +14,7 @@ struct BusinessRequest {
     std::map<std::string, std::string, std::less<>> attributes;
 
     // nullptr when the attribute is absent; names are matched exactly.
-    const std::string *find(std::string_view name) const
-    {
+    const std::string *find(std::string_view name) const {
         const auto it = attributes.find(name);
         return it == attributes.end() ? nullptr : &it->second;
     }

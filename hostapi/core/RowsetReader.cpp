@@ -14,11 +14,12 @@ struct Failure {
     std::string reason;
 };
 
-[[noreturn]] void fail(std::string reason) { throw Failure{std::move(reason)}; }
+[[noreturn]] void fail(std::string reason) {
+    throw Failure{std::move(reason)};
+}
 
 // Texts from the document in messages are cut, so a huge value cannot flood a log.
-std::string quoted(std::string_view text)
-{
+std::string quoted(std::string_view text) {
     constexpr std::size_t kMax = 60;
     std::string out = "“";
     if (text.size() <= kMax) {
@@ -34,8 +35,7 @@ std::string quoted(std::string_view text)
 }
 
 // The document is walked without recursion; its depth is checked before anything is read.
-void checkDepth(const pugi::xml_document &doc)
-{
+void checkDepth(const pugi::xml_document &doc) {
     pugi::xml_node node = doc.first_child();
     int depth = 1;
     while (node) {
@@ -63,18 +63,18 @@ struct Names {
     std::string dtType, rsNumber, rsName, rsHidden, rsScale, rsPrecision;
 };
 
-std::string qualify(const std::string &prefix, const char *local)
-{
+std::string qualify(const std::string &prefix, const char *local) {
     return prefix.empty() ? std::string(local) : prefix + ":" + local;
 }
 
-Names resolveNames(const pugi::xml_node &root)
-{
+Names resolveNames(const pugi::xml_node &root) {
     struct Binding {
         std::string_view uri;
         std::string prefix;
         bool found = false;
-    } bindings[4] = {{rowset::kSchemaNs, {}}, {rowset::kDataTypeNs, {}}, {rowset::kRowsetNs, {}},
+    } bindings[4] = {{rowset::kSchemaNs, {}},
+                     {rowset::kDataTypeNs, {}},
+                     {rowset::kRowsetNs, {}},
                      {rowset::kRowNs, {}}};
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
         const std::string_view name = a.name();
@@ -101,19 +101,17 @@ Names resolveNames(const pugi::xml_node &root)
     // Unprefixed attributes are in no namespace, so the default namespace cannot carry them.
     if (dt.empty() || rs.empty())
         fail("命名空间 dt 与 rs 须使用前缀");
-    return Names{qualify(s, "Schema"),       qualify(s, "ElementType"), qualify(s, "AttributeType"),
-                 qualify(s, "datatype"),     qualify(rs, "data"),       qualify(z, "row"),
-                 qualify(dt, "type"),        qualify(rs, "number"),     qualify(rs, "name"),
-                 qualify(rs, "hidden"),      qualify(rs, "scale"),      qualify(rs, "precision")};
+    return Names{qualify(s, "Schema"),   qualify(s, "ElementType"), qualify(s, "AttributeType"),
+                 qualify(s, "datatype"), qualify(rs, "data"),       qualify(z, "row"),
+                 qualify(dt, "type"),    qualify(rs, "number"),     qualify(rs, "name"),
+                 qualify(rs, "hidden"),  qualify(rs, "scale"),      qualify(rs, "precision")};
 }
 
-pugi::xml_node childNamed(const pugi::xml_node &parent, const std::string &name)
-{
+pugi::xml_node childNamed(const pugi::xml_node &parent, const std::string &name) {
     return parent.child(name.c_str());
 }
 
-int readSmallCount(const pugi::xml_attribute &a, const char *what)
-{
+int readSmallCount(const pugi::xml_attribute &a, const char *what) {
     const std::string_view text = a.value();
     const auto v = rowset::parseValue(RsType::Integer, text);
     if (!v || v->asIntUnchecked() < 0 || v->asIntUnchecked() > 1'000'000)
@@ -121,8 +119,7 @@ int readSmallCount(const pugi::xml_attribute &a, const char *what)
     return static_cast<int>(v->asIntUnchecked());
 }
 
-bool readFlag(const pugi::xml_attribute &a, const char *what)
-{
+bool readFlag(const pugi::xml_attribute &a, const char *what) {
     const auto v = rowset::parseValue(RsType::Boolean, a.value());
     if (!v)
         fail(std::string(what) + " 的值无效：" + quoted(a.value()));
@@ -131,8 +128,7 @@ bool readFlag(const pugi::xml_attribute &a, const char *what)
 
 // An attribute read from the column's datatype element, or from the column element itself.
 pugi::xml_attribute columnAttribute(const pugi::xml_node &column, const pugi::xml_node &datatype,
-                                    const std::string &name)
-{
+                                    const std::string &name) {
     if (datatype) {
         if (auto a = datatype.attribute(name.c_str()))
             return a;
@@ -147,8 +143,7 @@ struct Column {
     std::size_t order = 0;
 };
 
-std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n)
-{
+std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
     const pugi::xml_node schema = childNamed(root, n.schema);
     if (!schema)
         fail("缺少 " + n.schema + " 元素");
@@ -191,9 +186,8 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n)
         }
         columns.push_back(std::move(col));
     }
-    std::stable_sort(columns.begin(), columns.end(), [](const Column &a, const Column &b) {
-        return a.number < b.number;
-    });
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const Column &a, const Column &b) { return a.number < b.number; });
     for (std::size_t i = 1; i < columns.size(); ++i) {
         if (columns[i].number != 0 && columns[i].number == columns[i - 1].number)
             fail("rs:number 重复：" + std::to_string(columns[i].number));
@@ -201,8 +195,7 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n)
     return columns;
 }
 
-std::string lowerAscii(std::string_view text)
-{
+std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char &c : out) {
         if (c >= 'A' && c <= 'Z')
@@ -211,8 +204,7 @@ std::string lowerAscii(std::string_view text)
     return out;
 }
 
-RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Column> columns)
-{
+RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Column> columns) {
     const pugi::xml_node data = childNamed(root, n.data);
     if (!data)
         fail("缺少 " + n.data + " 元素");
@@ -270,12 +262,10 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
                 fail("第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name));
             seenInRow[index] = rowNumber;
             const std::string_view text = a.value();
-            auto value = rowset::parseValue(columns[index].field.type, text);
-            if (!value)
+            if (!rowset::parseValueInto(columns[index].field.type, text, values[index]))
                 fail("第 " + std::to_string(rowNumber) + " 行列 " +
                      quoted(columns[index].field.name) + " 的值不符合类型 " +
                      rsTypeName(columns[index].field.type) + "：" + quoted(text));
-            values[index] = std::move(*value);
         }
         recordset->appendRow(std::move(values));
     }
@@ -285,8 +275,7 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
 
 }  // namespace
 
-RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason)
-{
+RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
     try {
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed =
@@ -298,6 +287,11 @@ RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason)
         const pugi::xml_node root = doc.document_element();
         if (!root)
             fail("XML没有根元素");
+        // The parser takes several top-level elements; well-formed XML has one.
+        for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_element)
+                fail("XML只能有一个根元素");
+        }
         const Names names = resolveNames(root);
         return readRows(root, names, readSchema(root, names));
     } catch (const Failure &f) {

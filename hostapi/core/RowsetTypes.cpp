@@ -1,9 +1,9 @@
 #include "hostapi/core/RowsetTypes.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include "hostapi/core/RowsetXml.h"
@@ -13,10 +13,11 @@
 namespace rowset {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-std::optional<std::int64_t> parseInteger(std::string_view text)
-{
+std::optional<std::int64_t> parseInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     std::int64_t value = 0;
@@ -28,8 +29,7 @@ std::optional<std::int64_t> parseInteger(std::string_view text)
 
 // The XML Schema spellings of the special values; from_chars' own ("inf", "nan(...)") are
 // refused so that only what the writer writes is read.
-std::optional<double> parseDouble(std::string_view text, bool allowSpecial)
-{
+std::optional<double> parseDouble(std::string_view text, bool allowSpecial) {
     if (allowSpecial) {
         if (text == "INF")
             return std::numeric_limits<double>::infinity();
@@ -50,8 +50,7 @@ std::optional<double> parseDouble(std::string_view text, bool allowSpecial)
     return value;
 }
 
-bool readFixed(std::string_view text, std::size_t &pos, int count, int &value)
-{
+bool readFixed(std::string_view text, std::size_t &pos, int count, int &value) {
     if (pos + static_cast<std::size_t>(count) > text.size())
         return false;
     value = 0;
@@ -66,8 +65,7 @@ bool readFixed(std::string_view text, std::size_t &pos, int count, int &value)
 
 // yyyy-MM-dd, optionally followed by T (or a blank) and hh:mm:ss[.fraction]; the fraction is
 // kept to the millisecond.
-std::optional<double> parseDate(std::string_view text)
-{
+std::optional<double> parseDate(std::string_view text) {
     OleDateParts p;
     std::size_t pos = 0;
     if (!readFixed(text, pos, 4, p.year) || pos >= text.size() || text[pos++] != '-' ||
@@ -76,9 +74,9 @@ std::optional<double> parseDate(std::string_view text)
         return std::nullopt;
     if (pos < text.size()) {
         const char sep = text[pos++];
-        if ((sep != 'T' && sep != ' ') || !readFixed(text, pos, 2, p.hour) ||
-            pos >= text.size() || text[pos++] != ':' || !readFixed(text, pos, 2, p.minute) ||
-            pos >= text.size() || text[pos++] != ':' || !readFixed(text, pos, 2, p.second))
+        if ((sep != 'T' && sep != ' ') || !readFixed(text, pos, 2, p.hour) || pos >= text.size() ||
+            text[pos++] != ':' || !readFixed(text, pos, 2, p.minute) || pos >= text.size() ||
+            text[pos++] != ':' || !readFixed(text, pos, 2, p.second))
             return std::nullopt;
         if (pos < text.size()) {
             if (text[pos++] != '.' || pos >= text.size())
@@ -98,8 +96,7 @@ std::optional<double> parseDate(std::string_view text)
     return encodeOleDate(p);
 }
 
-std::optional<bool> parseBool(std::string_view text)
-{
+std::optional<bool> parseBool(std::string_view text) {
     auto equalsNoCase = [&](std::string_view word) {
         if (text.size() != word.size())
             return false;
@@ -119,16 +116,14 @@ std::optional<bool> parseBool(std::string_view text)
     return std::nullopt;
 }
 
-void appendInteger(std::string &out, std::int64_t value)
-{
+void appendInteger(std::string &out, std::int64_t value) {
     char buf[24];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, result.ptr);
 }
 
 // Shortest text that reads back to the same double.
-void appendDouble(std::string &out, double value, bool markAsFloat)
-{
+void appendDouble(std::string &out, double value, bool markAsFloat) {
     if (std::isnan(value)) {
         out += "NaN";
         return;
@@ -146,8 +141,7 @@ void appendDouble(std::string &out, double value, bool markAsFloat)
         out += ".0";
 }
 
-bool appendDate(std::string &out, double oleDate, bool dateOnly)
-{
+bool appendDate(std::string &out, double oleDate, bool dateOnly) {
     const auto p = decodeOleDate(oleDate);
     if (!p)
         return false;
@@ -160,14 +154,13 @@ bool appendDate(std::string &out, double oleDate, bool dateOnly)
         n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p->year, p->month,
                           p->day, p->hour, p->minute, p->second);
     else
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p->year,
-                          p->month, p->day, p->hour, p->minute, p->second, p->millisecond);
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p->year, p->month,
+                          p->day, p->hour, p->minute, p->second, p->millisecond);
     out.append(buf, static_cast<std::size_t>(n));
     return true;
 }
 
-bool fitsSize(RsType type, std::int64_t value)
-{
+bool fitsSize(RsType type, std::int64_t value) {
     if (type == RsType::SmallInt)
         return value >= std::numeric_limits<std::int16_t>::min() &&
                value <= std::numeric_limits<std::int16_t>::max();
@@ -179,111 +172,124 @@ bool fitsSize(RsType type, std::int64_t value)
 
 }  // namespace
 
-std::optional<Variant> parseValue(RsType type, std::string_view text)
-{
+bool parseValueInto(RsType type, std::string_view text, Variant &out) {
     switch (type) {
-    case RsType::SmallInt:
-    case RsType::Integer:
-    case RsType::BigInt: {
-        const auto v = parseInteger(text);
-        if (!v || !fitsSize(type, *v))
-            return std::nullopt;
-        return Variant(*v);
-    }
-    case RsType::Double: {
-        const auto v = parseDouble(text, true);
-        if (!v)
-            return std::nullopt;
-        return Variant(*v);
-    }
-    case RsType::Numeric: {
-        if (text.find_first_of(".eE") == std::string_view::npos) {
-            if (const auto i = parseInteger(text))
-                return Variant(*i);
+        case RsType::SmallInt:
+        case RsType::Integer:
+        case RsType::BigInt: {
+            const auto v = parseInteger(text);
+            if (!v || !fitsSize(type, *v))
+                return false;
+            out = Variant(*v);
+            return true;
         }
-        const auto v = parseDouble(text, false);
-        if (!v)
-            return std::nullopt;
-        return Variant(*v);
-    }
-    case RsType::Text:
-        return Variant(text);
-    case RsType::Date:
-    case RsType::DateTime: {
-        const auto v = parseDate(text);
-        if (!v)
-            return std::nullopt;
-        return Variant::fromDate(*v);
-    }
-    case RsType::Boolean: {
-        const auto v = parseBool(text);
-        if (!v)
-            return std::nullopt;
-        return Variant(*v);
-    }
-    }
-    return std::nullopt;
-}
-
-bool formatValue(RsType type, const Variant &value, std::string &out)
-{
-    const VarType vt = value.type();
-    switch (type) {
-    case RsType::SmallInt:
-    case RsType::Integer:
-    case RsType::BigInt:
-        if (vt != VarType::Integer || !fitsSize(type, value.asIntUnchecked()))
-            return false;
-        appendInteger(out, value.asIntUnchecked());
-        return true;
-    case RsType::Double:
-        if (vt == VarType::Integer)
-            appendInteger(out, value.asIntUnchecked());
-        else if (vt == VarType::Float)
-            appendDouble(out, value.asDoubleUnchecked(), false);
-        else
-            return false;
-        return true;
-    case RsType::Numeric:
-        if (vt == VarType::Integer)
-            appendInteger(out, value.asIntUnchecked());
-        else if (vt == VarType::Float && std::isfinite(value.asDoubleUnchecked()))
-            appendDouble(out, value.asDoubleUnchecked(), true);
-        else
-            return false;
-        return true;
-    case RsType::Text:
-        if (vt != VarType::Text)
-            return false;
-        appendXmlAttributeEscaped(out, value.textView());
-        return true;
-    case RsType::Date:
-    case RsType::DateTime: {
-        double ole = 0;
-        if (vt == VarType::Date || vt == VarType::Float)
-            ole = value.asDoubleUnchecked();
-        else if (vt == VarType::Integer)
-            ole = static_cast<double>(value.asIntUnchecked());
-        else
-            return false;
-        return appendDate(out, ole, type == RsType::Date);
-    }
-    case RsType::Boolean:
-        if (vt != VarType::Boolean)
-            return false;
-        out += value.asBoolUnchecked() ? "true" : "false";
-        return true;
+        case RsType::Double: {
+            const auto v = parseDouble(text, true);
+            if (!v)
+                return false;
+            out = Variant(*v);
+            return true;
+        }
+        case RsType::Numeric: {
+            if (text.find_first_of(".eE") == std::string_view::npos) {
+                if (const auto i = parseInteger(text)) {
+                    out = Variant(*i);
+                    return true;
+                }
+            }
+            const auto v = parseDouble(text, false);
+            if (!v)
+                return false;
+            out = Variant(*v);
+            return true;
+        }
+        case RsType::Text:
+            out = Variant(text);
+            return true;
+        case RsType::Date:
+        case RsType::DateTime: {
+            const auto v = parseDate(text);
+            if (!v)
+                return false;
+            out = Variant::fromDate(*v);
+            return true;
+        }
+        case RsType::Boolean: {
+            const auto v = parseBool(text);
+            if (!v)
+                return false;
+            out = Variant(*v);
+            return true;
+        }
     }
     return false;
 }
 
-bool isPlainXmlName(std::string_view name)
-{
+std::optional<Variant> parseValue(RsType type, std::string_view text) {
+    Variant v;
+    if (!parseValueInto(type, text, v))
+        return std::nullopt;
+    return v;
+}
+
+bool formatValue(RsType type, const Variant &value, std::string &out) {
+    const VarType vt = value.type();
+    switch (type) {
+        case RsType::SmallInt:
+        case RsType::Integer:
+        case RsType::BigInt:
+            if (vt != VarType::Integer || !fitsSize(type, value.asIntUnchecked()))
+                return false;
+            appendInteger(out, value.asIntUnchecked());
+            return true;
+        case RsType::Double:
+            if (vt == VarType::Integer)
+                appendInteger(out, value.asIntUnchecked());
+            else if (vt == VarType::Float)
+                appendDouble(out, value.asDoubleUnchecked(), false);
+            else
+                return false;
+            return true;
+        case RsType::Numeric:
+            if (vt == VarType::Integer)
+                appendInteger(out, value.asIntUnchecked());
+            else if (vt == VarType::Float && std::isfinite(value.asDoubleUnchecked()))
+                appendDouble(out, value.asDoubleUnchecked(), true);
+            else
+                return false;
+            return true;
+        case RsType::Text:
+            if (vt != VarType::Text)
+                return false;
+            appendXmlAttributeEscaped(out, value.textView());
+            return true;
+        case RsType::Date:
+        case RsType::DateTime: {
+            double ole = 0;
+            if (vt == VarType::Date || vt == VarType::Float)
+                ole = value.asDoubleUnchecked();
+            else if (vt == VarType::Integer)
+                ole = static_cast<double>(value.asIntUnchecked());
+            else
+                return false;
+            return appendDate(out, ole, type == RsType::Date);
+        }
+        case RsType::Boolean:
+            if (vt != VarType::Boolean)
+                return false;
+            out += value.asBoolUnchecked() ? "true" : "false";
+            return true;
+    }
+    return false;
+}
+
+bool isPlainXmlName(std::string_view name) {
     if (name.empty())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool start =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
         const bool rest = start || isDigit(static_cast<char>(c)) || c == '-' || c == '.';
         if (i == 0 ? !start : !rest)
             return false;
@@ -293,15 +299,14 @@ bool isPlainXmlName(std::string_view name)
 
 }  // namespace rowset
 
-bool rsTypeFromName(std::string_view name, RsType &type)
-{
+bool rsTypeFromName(std::string_view name, RsType &type) {
     static constexpr struct {
         std::string_view name;
         RsType type;
     } kTypes[] = {
-        {"int", RsType::Integer},      {"i4", RsType::Integer},     {"i2", RsType::SmallInt},
-        {"i8", RsType::BigInt},        {"r8", RsType::Double},      {"float", RsType::Double},
-        {"number", RsType::Numeric},   {"string", RsType::Text},    {"date", RsType::Date},
+        {"int", RsType::Integer},       {"i4", RsType::Integer},      {"i2", RsType::SmallInt},
+        {"i8", RsType::BigInt},         {"r8", RsType::Double},       {"float", RsType::Double},
+        {"number", RsType::Numeric},    {"string", RsType::Text},     {"date", RsType::Date},
         {"dateTime", RsType::DateTime}, {"boolean", RsType::Boolean},
     };
     for (const auto &t : kTypes) {
@@ -313,27 +318,26 @@ bool rsTypeFromName(std::string_view name, RsType &type)
     return false;
 }
 
-const char *rsTypeName(RsType type)
-{
+const char *rsTypeName(RsType type) {
     switch (type) {
-    case RsType::SmallInt:
-        return "i2";
-    case RsType::Integer:
-        return "int";
-    case RsType::BigInt:
-        return "i8";
-    case RsType::Double:
-        return "float";
-    case RsType::Numeric:
-        return "number";
-    case RsType::Text:
-        return "string";
-    case RsType::Date:
-        return "date";
-    case RsType::DateTime:
-        return "dateTime";
-    case RsType::Boolean:
-        return "boolean";
+        case RsType::SmallInt:
+            return "i2";
+        case RsType::Integer:
+            return "int";
+        case RsType::BigInt:
+            return "i8";
+        case RsType::Double:
+            return "float";
+        case RsType::Numeric:
+            return "number";
+        case RsType::Text:
+            return "string";
+        case RsType::Date:
+            return "date";
+        case RsType::DateTime:
+            return "dateTime";
+        case RsType::Boolean:
+            return "boolean";
     }
     return "string";
 }

@@ -18,6 +18,8 @@ inline constexpr std::string_view kRowNs = "#RowsetSchema";
 
 // The value of an attribute of a column of `type`; nullopt when the text does not fit.
 std::optional<Variant> parseValue(RsType type, std::string_view text);
+// The same into `out`, for the reader's hot loop; false (out unchanged) when it does not fit.
+bool parseValueInto(RsType type, std::string_view text, Variant &out);
 
 // Appends the text of `value` for a column of `type`; false when the value does not fit the
 // type (the output is then unchanged).

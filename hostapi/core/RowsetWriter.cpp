@@ -15,8 +15,7 @@ constexpr std::string_view kHeader =
     "<s:Schema id='RowsetSchema'>\n"
     "\t<s:ElementType name='row' content='eltOnly'>\n";
 
-std::string lowerAscii(std::string_view text)
-{
+std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char &c : out) {
         if (c >= 'A' && c <= 'Z')
@@ -27,8 +26,7 @@ std::string lowerAscii(std::string_view text)
 
 }  // namespace
 
-RowsetXmlWriter::RowsetXmlWriter(std::vector<RsField> fields) : m_fields(std::move(fields))
-{
+RowsetXmlWriter::RowsetXmlWriter(std::vector<RsField> fields) : m_fields(std::move(fields)) {
     std::set<std::string> names;
     for (const RsField &f : m_fields) {
         if (!names.insert(lowerAscii(f.name)).second)
@@ -44,7 +42,8 @@ RowsetXmlWriter::RowsetXmlWriter(std::vector<RsField> fields) : m_fields(std::mo
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
         if (!attributes[i].empty())
             continue;
-        std::string name = "c" + std::to_string(i);
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'c');
         while (used.count(name))
             name += '_';
         used.insert(attributes[i] = name);
@@ -77,8 +76,7 @@ RowsetXmlWriter::RowsetXmlWriter(std::vector<RsField> fields) : m_fields(std::mo
     m_out += "\t\t<s:extends type='rs:rowbase'/>\n\t</s:ElementType>\n</s:Schema>\n<rs:data>\n";
 }
 
-void RowsetXmlWriter::writeValue(std::size_t column, const Variant &value)
-{
+void RowsetXmlWriter::writeValue(std::size_t column, const Variant &value) {
     if (value.isNullOrEmpty())
         return;
     const std::size_t mark = m_out.size();
@@ -91,8 +89,7 @@ void RowsetXmlWriter::writeValue(std::size_t column, const Variant &value)
     m_out += '\'';
 }
 
-void RowsetXmlWriter::addRow(const Variant *values, std::size_t count)
-{
+void RowsetXmlWriter::addRow(const Variant *values, std::size_t count) {
     if (count > m_fields.size())
         throw EDatabaseError("数据行的值多于列数");
     const std::size_t mark = m_out.size();
@@ -107,14 +104,12 @@ void RowsetXmlWriter::addRow(const Variant *values, std::size_t count)
     m_out += "/>\n";
 }
 
-std::string RowsetXmlWriter::finish()
-{
+std::string RowsetXmlWriter::finish() {
     m_out += "</rs:data>\n</xml>\n";
     return std::move(m_out);
 }
 
-std::string writeRowsetXml(const Recordset &recordset)
-{
+std::string writeRowsetXml(const Recordset &recordset) {
     const int width = recordset.fieldCount();
     std::vector<RsField> fields;
     fields.reserve(static_cast<std::size_t>(width));

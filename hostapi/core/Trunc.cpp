@@ -4,8 +4,7 @@
 #include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
 
-std::int32_t Trunc(double businessDate)
-{
+std::int32_t Trunc(double businessDate) {
     const double whole = std::trunc(businessDate);
     // NaN fails both comparisons.
     if (!(whole >= std::numeric_limits<std::int32_t>::min() &&

@@ -31,9 +31,9 @@ struct TChartView3D {
 // A bar chart with a legend beside it. Series are added and removed in the facade's terms; the
 // chart redraws itself through Qt Charts whenever its series or their points change.
 //
-// Clicks: a click on a bar raises ClickSeries with the series and the value index; a click on
-// the legend raises ClickLegend, whose handler asks Legend()->Clicked(x, y) for the entry.
-// Coordinates are the chart widget's.
+// Clicks: a left-button click on a bar (Qt Charts reports no other) raises ClickSeries with the
+// series and the value index; a click on the legend raises ClickLegend, whose handler asks
+// Legend()->Clicked(x, y) for the entry. Coordinates are the chart widget's.
 class TChart : public QWidget {
     Q_OBJECT
 

@@ -19,8 +19,8 @@ TValueScale NiceValueScale(double maxValue, bool wholeValues, bool roomForMarks)
         step = std::max(1.0, std::round(step));
 
     double axisTop = std::ceil(top / step - 1e-9) * step;
-    // A mark drawn above a bar that reaches the top would be cut off.
-    if (roomForMarks && axisTop - top < step * 0.2)
+    // The highest bar stays clear of the frame, and so does its mark when marks are drawn.
+    if (axisTop - top < step * (roomForMarks ? 0.2 : 0.05))
         axisTop += step;
     return {axisTop, step};
 }

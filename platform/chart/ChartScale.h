@@ -9,8 +9,8 @@ struct TValueScale {
     double step = 1;
 };
 
-// `maxValue` is the highest bar (values below 0 count as 0). `roomForMarks` keeps space above
-// the highest bar for its value mark.
+// `maxValue` is the highest bar (values below 0 count as 0). The highest bar never reaches the
+// top; `roomForMarks` keeps space above it for its value mark.
 TValueScale NiceValueScale(double maxValue, bool wholeValues, bool roomForMarks);
 
 // A value as the legend and the marks show it: thousands separated, at most three decimals,

@@ -8,6 +8,7 @@
 
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/MessageText.h"
 #include "platform/data/RecordsetStore.h"
 
 namespace {
@@ -23,7 +24,10 @@ bool isNameChar(char c) {
 }
 
 [[noreturn]] void sortError(std::string_view text, const std::string &what) {
-    throw EDatabaseError("排序条件 \"" + std::string(text.substr(0, 120)) + "\" 有误：" + what);
+    // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on a chain of + here.
+    std::string message = "排序条件 \"";
+    message.append(text.substr(0, 120)).append("\" 有误：").append(what);
+    throw EDatabaseError(message);
 }
 
 // A cell reduced to what ordering needs; texts point into the store.
@@ -139,7 +143,7 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
         SortKey key;
         key.column = store.fieldIndex(name);
         if (key.column < 0)
-            sortError(text, "字段 \"" + name + "\" 不存在");
+            sortError(text, "字段 " + quoted(name) + " 不存在");
         skipBlanks();
         const std::size_t wordStart = pos;
         while (pos < text.size() && isNameChar(text[pos]))
@@ -148,13 +152,13 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
         if (equalsIgnoringAsciiCase(word, "DESC"))
             key.descending = true;
         else if (!word.empty() && !equalsIgnoringAsciiCase(word, "ASC"))
-            sortError(text, "\"" + std::string(word) + "\" 应为 ASC 或 DESC");
+            sortError(text, quoted(word) + " 应为 ASC 或 DESC");
         keys.push_back(key);
         skipBlanks();
         if (pos == text.size())
             return keys;
         if (text[pos] != ',')
-            sortError(text, "字段 \"" + name + "\" 之后应为逗号");
+            sortError(text, "字段 " + quoted(name) + " 之后应为逗号");
         ++pos;
     }
 }

@@ -42,7 +42,7 @@ void RecordsetStore::markDeleted(std::uint32_t row) {
     if (!tracksLive())
         m_live.build(m_rowCount, m_deleted.data());
     m_deleted[row] = 1;
-    m_live.add(row, -1);
+    m_live.kill(row);
     m_deleteLog.push_back(row);
     ++m_deletedCount;
 }

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/data/FenwickTree.h"
+#include "platform/data/LiveSet.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Variant.h"
 
@@ -43,7 +43,7 @@ public:
     // Live rows in natural order, for clones without filter and sort: present once any row is
     // deleted, so positions stay O(log n) there without a structure per clone.
     bool tracksLive() const { return !m_live.empty(); }
-    const FenwickTree &live() const { return m_live; }
+    const LiveSet &live() const { return m_live; }
 
 private:
     std::vector<RsField> m_fields;
@@ -51,7 +51,7 @@ private:
     std::vector<std::vector<Variant>> m_columns;
     std::vector<std::uint8_t> m_deleted;
     std::vector<std::uint32_t> m_deleteLog;
-    FenwickTree m_live;
+    LiveSet m_live;
     std::uint32_t m_rowCount = 0;
     std::uint32_t m_deletedCount = 0;
 };

@@ -63,6 +63,7 @@ void RecordsetView::rebuild() {
     m_syncedDeletes = m_store->deleteLog().size();
     m_live.clear();
     m_dead = 0;
+    m_cachedPosition = 0;
 }
 
 void RecordsetView::catchUpAppends() {
@@ -134,10 +135,35 @@ void RecordsetView::catchUpDeletes() {
             continue;
         if (m_live.empty())
             m_live.build(m_rows.size());
-        m_live.add(slot, -1);
+        m_live.kill(slot);
         ++m_dead;
     }
     m_syncedDeletes = log.size();
+}
+
+std::uint32_t RecordsetView::nextLiveSlot(std::uint32_t slot) const {
+    // Neighbours first: in walks and delete walks the next live slot is almost always near,
+    // and a look at the flags is cheaper than two walks down the tree.
+    const std::uint32_t n = slotCount();
+    const std::uint32_t near = std::min(n, slot + 1 + kNearSlots);
+    for (std::uint32_t s = slot + 1; s < near; ++s)
+        if (!slotDead(s))
+            return s;
+    if (near == n)
+        return kNone;
+    const std::uint32_t k = liveBefore(near);
+    return k < liveCount() ? liveSlot(k) : kNone;
+}
+
+std::uint32_t RecordsetView::previousLiveSlot(std::uint32_t slot) const {
+    const std::uint32_t far = slot > kNearSlots ? slot - kNearSlots : 0;
+    for (std::uint32_t s = slot; s > far; --s)
+        if (!slotDead(s - 1))
+            return s - 1;
+    if (far == 0)
+        return kNone;
+    const std::uint32_t k = liveBefore(far);
+    return k > 0 ? liveSlot(k - 1) : kNone;
 }
 
 void RecordsetView::settle() {
@@ -149,9 +175,9 @@ void RecordsetView::settle() {
     }
     if (!slotDead(m_slot))
         return;
-    const std::uint32_t k = liveBefore(m_slot);
-    if (k < liveCount())
-        m_slot = liveSlot(k);
+    const std::uint32_t next = nextLiveSlot(m_slot);
+    if (next != kNone)
+        m_slot = next;
     else
         m_at = At::Eof;
 }
@@ -159,13 +185,19 @@ void RecordsetView::settle() {
 void RecordsetView::sync() {
     if (m_syncedRows != m_store->rowCount())
         catchUpAppends();
-    if (m_syncedDeletes != m_store->deleteLog().size())
+    if (m_syncedDeletes != m_store->deleteLog().size()) {
+        m_cachedPosition = 0;  // rows before ours may be gone
         catchUpDeletes();
-    settle();
-    if (m_startAtFirst && m_at != At::Row && liveCount() > 0) {
-        m_at = At::Row;
-        m_slot = liveSlot(0);
     }
+    settle();
+    if (m_startAtFirst && m_at != At::Row && liveCount() > 0)
+        place(liveSlot(0), 1);
+}
+
+void RecordsetView::place(std::uint32_t slot, std::uint32_t position) {
+    m_at = At::Row;
+    m_slot = slot;
+    m_cachedPosition = position;
 }
 
 void RecordsetView::setFilter(std::string_view criteria) {
@@ -205,7 +237,11 @@ std::uint32_t RecordsetView::count() {
 
 std::uint32_t RecordsetView::position() {
     sync();
-    return m_at == At::Row ? liveBefore(m_slot) + 1 : 0;
+    if (m_at != At::Row)
+        return 0;
+    if (m_cachedPosition == 0)
+        m_cachedPosition = liveBefore(m_slot) + 1;
+    return m_cachedPosition;
 }
 
 std::uint32_t RecordsetView::rowAtPosition(std::int64_t position) {
@@ -224,8 +260,21 @@ void RecordsetView::setPosition(std::int64_t position) {
         throw EDatabaseError("记录位置 " + std::to_string(position) + " 超出范围（1.." +
                              std::to_string(n) + "）");
     m_startAtFirst = false;
-    m_at = At::Row;
-    m_slot = liveSlot(static_cast<std::uint32_t>(position - 1));
+    const auto target = static_cast<std::uint32_t>(position);
+    // A near target is reached by stepping over the flags, the common case of walks that
+    // address rows by position.
+    if (m_at == At::Row && m_cachedPosition != 0 &&
+        (target > m_cachedPosition ? target - m_cachedPosition : m_cachedPosition - target) <=
+            kNearSlots) {
+        std::uint32_t slot = m_slot;
+        for (std::uint32_t p = m_cachedPosition; p < target; ++p)
+            slot = nextLiveSlot(slot);
+        for (std::uint32_t p = m_cachedPosition; p > target; --p)
+            slot = previousLiveSlot(slot);
+        place(slot, target);
+        return;
+    }
+    place(liveSlot(target - 1), target);
 }
 
 bool RecordsetView::bof() {
@@ -245,8 +294,7 @@ void RecordsetView::moveFirst() {
         m_at = At::Eof;
         return;
     }
-    m_at = At::Row;
-    m_slot = liveSlot(0);
+    place(liveSlot(0), 1);
 }
 
 void RecordsetView::moveLast() {
@@ -257,8 +305,7 @@ void RecordsetView::moveLast() {
         m_at = At::Eof;
         return;
     }
-    m_at = At::Row;
-    m_slot = liveSlot(n - 1);
+    place(liveSlot(n - 1), n);
 }
 
 // Moving beyond either end stays there: ADO raises, but a stand-in that loops "until EOF"
@@ -269,16 +316,15 @@ void RecordsetView::moveNext() {
     switch (m_at) {
         case At::Bof:
             if (liveCount() > 0) {
-                m_at = At::Row;
-                m_slot = liveSlot(0);
+                place(liveSlot(0), 1);
             } else {
                 m_at = At::Eof;
             }
             return;
         case At::Row: {
-            const std::uint32_t k = liveBefore(m_slot) + 1;
-            if (k < liveCount())
-                m_slot = liveSlot(k);
+            const std::uint32_t next = nextLiveSlot(m_slot);
+            if (next != kNone)
+                place(next, m_cachedPosition ? m_cachedPosition + 1 : 0);
             else
                 m_at = At::Eof;
             return;
@@ -294,16 +340,15 @@ void RecordsetView::movePrevious() {
     switch (m_at) {
         case At::Eof:
             if (liveCount() > 0) {
-                m_at = At::Row;
-                m_slot = liveSlot(liveCount() - 1);
+                place(liveSlot(liveCount() - 1), liveCount());
             } else {
                 m_at = At::Bof;
             }
             return;
         case At::Row: {
-            const std::uint32_t k = liveBefore(m_slot);
-            if (k > 0)
-                m_slot = liveSlot(k - 1);
+            const std::uint32_t previous = previousLiveSlot(m_slot);
+            if (previous != kNone)
+                place(previous, m_cachedPosition ? m_cachedPosition - 1 : 0);
             else
                 m_at = At::Bof;
             return;
@@ -337,7 +382,6 @@ bool RecordsetView::moveToRow(std::int64_t row) {
     if (slot == kNone)
         return false;
     m_startAtFirst = false;
-    m_at = At::Row;
-    m_slot = slot;
+    place(slot, 0);
     return true;
 }

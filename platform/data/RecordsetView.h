@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/FenwickTree.h"
+#include "platform/data/LiveSet.h"
 #include "platform/data/RecordsetFilter.h"
 #include "platform/data/RecordsetSort.h"
 
@@ -16,10 +16,10 @@ class RecordsetStore;
 //
 // The view is a list of slots: without filter and sort the slots are the store's rows
 // themselves; otherwise a list of row ids, ascending without a sort. Rows deleted through any
-// clone stay in the slot list, flagged dead in the store, and live-slot counts (a Fenwick tree:
-// the store's own for the plain view, the view's for the others) turn slots into positions and
-// back in O(log n). A view catches up with appends and with other clones' deletes lazily, on
-// its next use.
+// clone stay in the slot list, flagged dead in the store, and a LiveSet (the store's own for
+// the plain view, the view's for the others) turns slots into positions and back in
+// O(log n). A view catches up with appends and with other clones' deletes lazily, on its next
+// use.
 class RecordsetView {
 public:
     explicit RecordsetView(RecordsetStore &store) : m_store(&store) {}
@@ -62,7 +62,11 @@ private:
     std::uint32_t liveSlot(std::uint32_t k) const;       // slot of the k-th live one, 0-based
     std::uint32_t liveCount() const;
     std::uint32_t slotOfRow(std::uint32_t row);
+    void place(std::uint32_t slot, std::uint32_t position);  // position 0: unknown
     void settle();  // a current slot that died moves on to the next live one
+    std::uint32_t nextLiveSlot(std::uint32_t slot) const;      // kNone past the last
+    std::uint32_t previousLiveSlot(std::uint32_t slot) const;  // kNone before the first
+    static constexpr std::uint32_t kNearSlots = 16;
 
     RecordsetStore *m_store;  // Not owned; the Recordset holds it.
     std::string m_filterText;
@@ -72,13 +76,16 @@ private:
 
     std::vector<std::uint32_t> m_rows;    // slot -> row; unused when plain()
     std::vector<std::uint32_t> m_slotOf;  // row -> slot for sorted views, built on demand
-    FenwickTree m_live;                   // over slots, once a slot dies (not plain())
+    LiveSet m_live;                       // over slots, once a slot dies (not plain())
     std::uint32_t m_dead = 0;             // dead slots (not plain())
     std::uint32_t m_syncedRows = 0;
     std::size_t m_syncedDeletes = 0;
 
     At m_at = At::Bof;
     std::uint32_t m_slot = 0;
+    // The current row's position while known (0: work it out), so that walks and delete walks
+    // do not count live slots at every step.
+    std::uint32_t m_cachedPosition = 0;
     // Until the cursor is moved it goes to the first row as soon as there is one, so that a
     // recordset built row by row stands on its first row.
     bool m_startAtFirst = true;

@@ -65,7 +65,12 @@ struct CacheSlot {
     const QStyle *style = nullptr;
     qreal ratio = 0;
 };
-std::array<CacheSlot, 3 * 2 * 2 * 2> g_cache;
+using Cache = std::array<CacheSlot, 3 * 2 * 2 * 2>;
+// Made on first use: a pixmap cannot exist before the application object.
+Cache &cache() {
+    static Cache entries;
+    return entries;
+}
 
 }  // namespace
 
@@ -75,8 +80,8 @@ bool UseButtonsBitmapCache() {
 
 void setUseButtonsBitmapCache(bool on) {
     g_useCache = on;
-    if (!on)
-        g_cache.fill({});
+    if (!on && QCoreApplication::instance())
+        cache().fill({});
 }
 
 void PaintButtonControlEh(QPainter &painter, const QRect &rect, const QColor &parentColor,
@@ -93,7 +98,7 @@ void PaintButtonControlEh(QPainter &painter, const QRect &rect, const QColor &pa
     const std::size_t slotIndex =
         ((static_cast<std::size_t>(state) * 2 + (flat ? 1 : 0)) * 2 + (active ? 1 : 0)) * 2 +
         (enabled ? 1 : 0);
-    CacheSlot &slot = g_cache[slotIndex];
+    CacheSlot &slot = cache()[slotIndex];
     const QStyle *style = widget ? widget->style() : QApplication::style();
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (slot.pixmap.isNull() || slot.size != rect.size() || slot.parent != parentColor.rgba() ||

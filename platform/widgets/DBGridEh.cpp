@@ -35,8 +35,8 @@ TDBGridEh::TDBGridEh(QWidget *parent)
 }
 
 TDBGridEh::~TDBGridEh() {
-    if (m_dataSource)
-        m_dataSource->removeLink(m_link.get());
+    // The link's own destructor leaves every source still alive; the source itself may be gone
+    // already (a frame's members die before its child widgets), so it is not touched here.
     TPopupMenu::attach(this, nullptr);
 }
 

@@ -42,7 +42,8 @@ private:
 // Coordinates: X, Y and rectangles are in the grid widget's own coordinates; see TGridCoord for
 // grid columns and rows.
 //
-// The data source must outlive the grid, or be unset (setDataSource(nullptr)) before it goes.
+// A data source may be destroyed before the grid (it unlinks itself), but while the grid is
+// shown or used its data source must be alive or unset with setDataSource(nullptr).
 class TDBGridEh : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -213,6 +214,7 @@ private:
 
     // Input.
     void moveColumn(int step);  // to the next or previous visible column
+    void moveColumnFrom(int from, int step);
     void selectCell(TGridCoord cell);
     int separatorAt(QPoint viewportPoint) const;  // column whose right edge is under the point
     void raiseMouseDown(QMouseEvent *event, bool doubleClick);

@@ -32,8 +32,12 @@ bool TDBGridEh::viewportEvent(QEvent *event) {
 }
 
 void TDBGridEh::moveColumn(int step) {
+    moveColumnFrom(SelectedIndex(), step);
+}
+
+void TDBGridEh::moveColumnFrom(int from, int step) {
     const int count = m_columns.Count();
-    for (int i = SelectedIndex() + step; i >= 0 && i < count; i += step) {
+    for (int i = from + step; i >= 0 && i < count; i += step) {
         if (m_columns.Items(i)->Visible()) {
             setSelectedIndex(i);
             return;
@@ -77,8 +81,7 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event) {
                     if (hasRecords)
                         dataSet->First();
                 } else {
-                    m_selectedIndex = -1;
-                    moveColumn(1);
+                    moveColumnFrom(-1, 1);
                 }
                 break;
             case Qt::Key_End:
@@ -86,8 +89,7 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event) {
                     if (hasRecords)
                         dataSet->Last();
                 } else {
-                    m_selectedIndex = m_columns.Count();
-                    moveColumn(-1);
+                    moveColumnFrom(m_columns.Count(), -1);
                 }
                 break;
             case Qt::Key_Left:

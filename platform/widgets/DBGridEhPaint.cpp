@@ -23,17 +23,18 @@ int alignmentFlags(TAlignment alignment) {
     }
 }
 
-void drawRaisedEdge(QPainter &painter, const QRect &rect, const QPalette &palette) {
+// The pens are copies: two lookups in the small pen cache may hand back the same slot.
+void drawRaisedEdge(QPainter &painter, const QRect &rect, QPen light, QPen dark) {
     if (rect.width() < 2 || rect.height() < 2)
         return;
-    const QLine light[2] = {QLine(rect.topLeft(), rect.topRight()),
-                            QLine(rect.topLeft(), rect.bottomLeft())};
-    const QLine dark[2] = {QLine(rect.bottomLeft(), rect.bottomRight()),
-                           QLine(rect.topRight(), rect.bottomRight())};
-    painter.setPen(palette.color(QPalette::Light));
-    painter.drawLines(light, 2);
-    painter.setPen(palette.color(QPalette::Mid));
-    painter.drawLines(dark, 2);
+    const QLine lit[2] = {QLine(rect.topLeft(), rect.topRight()),
+                          QLine(rect.topLeft(), rect.bottomLeft())};
+    const QLine shaded[2] = {QLine(rect.bottomLeft(), rect.bottomRight()),
+                             QLine(rect.topRight(), rect.bottomRight())};
+    painter.setPen(light);
+    painter.drawLines(lit, 2);
+    painter.setPen(dark);
+    painter.drawLines(shaded, 2);
 }
 
 // The 13 x 13 box centred in a cell; a cell smaller than that gets a box as large as itself.
@@ -116,7 +117,10 @@ void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
     painter.setFont(titleFont);
     QStyleOptionHeader option;
     option.initFrom(this);
-    option.state |= QStyle::State_Enabled;
+    // Without the horizontal state the style lays the label out as a row header's.
+    option.state |= QStyle::State_Enabled | QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.position = QStyleOptionHeader::Middle;
     option.palette.setColor(QPalette::Button, m_fixedColor);
     option.palette.setColor(QPalette::Window, m_fixedColor);
     option.fontMetrics = QFontMetrics(titleFont);
@@ -129,9 +133,9 @@ void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
             Qt::AlignVCenter;
         option.sortIndicator = QStyleOptionHeader::None;
         if (column && column->Title().SortMarker() == smUpEh)
-            option.sortIndicator = QStyleOptionHeader::SortDown;  // Qt's "down" draws an up arrow
-        else if (column && column->Title().SortMarker() == smDownEh)
             option.sortIndicator = QStyleOptionHeader::SortUp;
+        else if (column && column->Title().SortMarker() == smDownEh)
+            option.sortIndicator = QStyleOptionHeader::SortDown;
         const bool pressed =
             column && column->Index() == m_pressedTitle && column->Title().TitleButton();
         option.state &= ~(QStyle::State_Sunken | QStyle::State_Raised);
@@ -173,7 +177,8 @@ void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
 void TDBGridEh::paintIndicatorCell(QPainter &painter, const QRect &rect, bool current) {
     painter.fillRect(rect, m_fixedColor);
     if (m_optionsEh.Contains(dghFixed3D) && !m_flat)
-        drawRaisedEdge(painter, rect, palette());
+        drawRaisedEdge(painter, rect, m_paint->penFor(palette().color(QPalette::Light)),
+                       m_paint->penFor(palette().color(QPalette::Mid)));
     if (!current)
         return;
     // The current-record arrow.
@@ -330,7 +335,8 @@ void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rec
         m_optionsEh.Contains(dghData3D) || (frozen && m_optionsEh.Contains(dghFrozen3D));
     painter.fillRect(rect, params.Background);
     if (raised) {
-        drawRaisedEdge(painter, rect, palette());
+        drawRaisedEdge(painter, rect, m_paint->penFor(palette().color(QPalette::Light)),
+                       m_paint->penFor(palette().color(QPalette::Mid)));
         inner.adjust(1, 1, -1, -1);
     }
     setPainterState(painter, params.Font, params.Background);
@@ -353,7 +359,9 @@ void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rec
         default:
             if (!params.Text.isEmpty()) {
                 const int margin = raised ? 1 : 2;
-                const int vMargin = m_flat ? margin - 1 : margin;
+                // A centred single line keeps the cell's full height: a box shorter than the
+                // line would make Qt clip every cell (a saved state and a region each).
+                const int vMargin = !column.WordWrap() ? 0 : m_flat ? margin - 1 : margin;
                 const QRect textRect = inner.adjusted(margin, vMargin, -margin, -vMargin);
                 const int flags = alignmentFlags(params.Alignment) |
                                   (column.WordWrap() ? Qt::TextWordWrap | Qt::AlignTop

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(BusinessRequest, ReadsTheCallersFormats)
-{
+TEST(BusinessRequest, ReadsTheCallersFormats) {
     struct Case {
         const char *text;
         std::map<std::string, std::string, std::less<>> attributes;
@@ -33,8 +32,7 @@ TEST(BusinessRequest, ReadsTheCallersFormats)
     }
 }
 
-TEST(BusinessRequest, RefusesWhatIsNoSingleParamElement)
-{
+TEST(BusinessRequest, RefusesWhatIsNoSingleParamElement) {
     struct Case {
         const char *text;
         const char *reasonPart;
@@ -43,7 +41,7 @@ TEST(BusinessRequest, RefusesWhatIsNoSingleParamElement)
         {"Ywrq=46013", "不是合法的XML"},
         {R"(<Param Ywrq="46013">)", "不是合法的XML"},
         {R"(<Param Ywrq="1" OR 1=1" />)", "不是合法的XML"},
-        {R"(<Param Ywrq="1"/><Param Ywrq="2"/>)", "不是合法的XML"},
+        {R"(<Param Ywrq="1"/><Param Ywrq="2"/>)", "只能有一个"},
         {R"(<Query Ywrq="1"/>)", "根元素"},
         {R"(<Param><Ywrq>1</Ywrq></Param>)", "子元素"},
         {R"(<Param Ywrq="1" Ywrq="2"/>)", "重复"},
@@ -56,30 +54,34 @@ TEST(BusinessRequest, RefusesWhatIsNoSingleParamElement)
     }
 }
 
-TEST(BusinessRequest, EscapedValuesReadBackAsTheyWere)
-{
-    const std::string values[] = {"plain", "", "O'Brien \"quoted\"", "a<b>&c", "tab\tnl\ncr\r",
-                                  "1 OR 1=1", "长江成长", std::string("nul\x01ctl", 7)};
+TEST(BusinessRequest, EscapedValuesReadBackAsTheyWere) {
+    const std::string values[] = {"plain",
+                                  "",
+                                  "O'Brien \"quoted\"",
+                                  "a<b>&c",
+                                  "tab\tnl\ncr\r",
+                                  "1 OR 1=1",
+                                  "长江成长",
+                                  std::string("nul\x01"
+                                              "ctl")};
     for (const std::string &v : values) {
         BusinessRequest request;
-        const std::string text = "<Param v=\"" + escapeXmlAttribute(v) + "\" w='" +
-                                 escapeXmlAttribute(v) + "'/>";
+        const std::string text =
+            "<Param v=\"" + escapeXmlAttribute(v) + "\" w='" + escapeXmlAttribute(v) + "'/>";
         ASSERT_TRUE(readBusinessRequest(text, request)) << text;
         EXPECT_EQ(*request.find("v"), v);
         EXPECT_EQ(*request.find("w"), v);
     }
 }
 
-TEST(Trunc, TruncatesTowardZeroWithinThe32BitRange)
-{
+TEST(Trunc, TruncatesTowardZeroWithinThe32BitRange) {
     EXPECT_EQ(Trunc(46013.0), 46013);
     EXPECT_EQ(Trunc(46013.999), 46013);
     EXPECT_EQ(Trunc(-1.5), -1);
     EXPECT_EQ(Trunc(-0.25), 0);
     EXPECT_EQ(Trunc(2147483647.9), 2147483647);
     EXPECT_EQ(Trunc(-2147483648.9), -2147483647 - 1);
-    for (double bad : {2147483648.0, -2147483649.0, 1e300,
-                       std::numeric_limits<double>::quiet_NaN(),
+    for (double bad : {2147483648.0, -2147483649.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
                        std::numeric_limits<double>::infinity()})
         EXPECT_THROW(Trunc(bad), EVariantError) << bad;
 }

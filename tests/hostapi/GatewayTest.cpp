@@ -14,14 +14,12 @@ namespace {
 // Echoes the request's attributes as "name=value;" pairs; "Throw" throws, "Fail" fails.
 class EchoService : public IBusinessService {
 public:
-    int call(const std::string &, const std::string &, std::string &, std::string &error) override
-    {
+    int call(const std::string &, const std::string &, std::string &, std::string &error) override {
         error = "call() is not the gateway's entry";
         return -99;
     }
     int invoke(const std::string &method, const BusinessRequest &request, std::string &reply,
-               std::string &error) override
-    {
+               std::string &error) override {
         ++calls;
         if (method == "Throw")
             throw std::runtime_error("boom");
@@ -45,8 +43,7 @@ public:
 class TextOnlyService : public IBusinessService {
 public:
     int call(const std::string &method, const std::string &param, std::string &reply,
-             std::string &) override
-    {
+             std::string &) override {
         reply = method + "|" + param;
         return 0;
     }
@@ -57,8 +54,7 @@ struct ServiceGuard {
     ~ServiceGuard() { SetBusinessService(nullptr); }
 };
 
-TEST(Gateway, PassesTheParsedAttributesAndReturnsTheReplyText)
-{
+TEST(Gateway, PassesTheParsedAttributesAndReturnsTheReplyText) {
     EchoService service;
     ServiceGuard guard(&service);
     Variant reply;
@@ -68,8 +64,7 @@ TEST(Gateway, PassesTheParsedAttributesAndReturnsTheReplyText)
     EXPECT_EQ(reply.toString(), "Name=a&b;Ywrq=46013;");
 }
 
-TEST(Gateway, AProviderWithOnlyTheTextEntryGetsTheRequestText)
-{
+TEST(Gateway, AProviderWithOnlyTheTextEntryGetsTheRequestText) {
     TextOnlyService service;
     ServiceGuard guard(&service);
     Variant reply;
@@ -78,8 +73,7 @@ TEST(Gateway, AProviderWithOnlyTheTextEntryGetsTheRequestText)
     EXPECT_EQ(reply.toString(), "M|<Param a='1'/>");
 }
 
-TEST(Gateway, FailuresAreResultsBelowZeroWithAText)
-{
+TEST(Gateway, FailuresAreResultsBelowZeroWithAText) {
     EchoService service;
     struct Case {
         const char *what;
@@ -108,12 +102,10 @@ TEST(Gateway, FailuresAreResultsBelowZeroWithAText)
 
 // Removing the provider waits for the calls that use it, so the host may destroy it right
 // after.
-TEST(Gateway, RemovingTheProviderWaitsForCallsInFlight)
-{
+TEST(Gateway, RemovingTheProviderWaitsForCallsInFlight) {
     class SlowService : public IBusinessService {
     public:
-        int call(const std::string &, const std::string &, std::string &, std::string &) override
-        {
+        int call(const std::string &, const std::string &, std::string &, std::string &) override {
             {
                 std::unique_lock lock(mutex);
                 entered = true;
@@ -156,8 +148,7 @@ TEST(Gateway, RemovingTheProviderWaitsForCallsInFlight)
     EXPECT_TRUE(finishedWhenRemoved.load());
 }
 
-TEST(Gateway, CallsFromManyThreadsWhileTheProviderIsReplaced)
-{
+TEST(Gateway, CallsFromManyThreadsWhileTheProviderIsReplaced) {
     EchoService first, second;
     SetBusinessService(&first);
     std::atomic<bool> stop{false};
@@ -179,6 +170,8 @@ TEST(Gateway, CallsFromManyThreadsWhileTheProviderIsReplaced)
             }
         });
     }
+    while (first.attached.load() < 6)
+        std::this_thread::yield();
     for (int i = 0; i < 300; ++i) {
         SetBusinessService(i % 3 == 0 ? nullptr : (i % 3 == 1 ? &second : &first));
         std::this_thread::yield();
@@ -198,8 +191,7 @@ TEST(Gateway, CallsFromManyThreadsWhileTheProviderIsReplaced)
     EXPECT_EQ(second.detached.load(), 0);
 }
 
-TEST(Gateway, ThreadScopeAttachesAndDetachesTheSameProvider)
-{
+TEST(Gateway, ThreadScopeAttachesAndDetachesTheSameProvider) {
     EchoService a, b;
     SetBusinessService(&a);
     {

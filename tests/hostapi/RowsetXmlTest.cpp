@@ -15,8 +15,7 @@ const char *const kHeader =
     " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>";
 
 // A reply with one column of `type` and the given row attributes text.
-std::string oneColumn(const std::string &type, const std::string &rows)
-{
+std::string oneColumn(const std::string &type, const std::string &rows) {
     return std::string(kHeader) +
            "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
            "<s:AttributeType name='v' rs:number='1'><s:datatype dt:type='" +
@@ -24,29 +23,26 @@ std::string oneColumn(const std::string &type, const std::string &rows)
            "</rs:data></xml>";
 }
 
-double ole(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0)
-{
+double ole(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0) {
     return *encodeOleDate({y, m, d, hh, mm, ss, ms});
 }
 
 // Same kind and value; NaN equals NaN, and the sign of zero counts.
-void expectSameValue(const Variant &a, const Variant &b, const std::string &where)
-{
+void expectSameValue(const Variant &a, const Variant &b, const std::string &where) {
     ASSERT_EQ(a.type(), b.type()) << where << ": " << a.describe() << " vs " << b.describe();
     if (a.type() == VarType::Float || a.type() == VarType::Date) {
         const double x = a.asDoubleUnchecked(), y = b.asDoubleUnchecked();
         if (std::isnan(x))
             EXPECT_TRUE(std::isnan(y)) << where;
         else
-            EXPECT_TRUE(x == y && std::signbit(x) == std::signbit(y)) << where << ": " << x
-                                                                       << " vs " << y;
+            EXPECT_TRUE(x == y && std::signbit(x) == std::signbit(y))
+                << where << ": " << x << " vs " << y;
     } else {
         EXPECT_TRUE(a == b) << where << ": " << a.describe() << " vs " << b.describe();
     }
 }
 
-void expectSameRecordset(const Recordset &a, const Recordset &b)
-{
+void expectSameRecordset(const Recordset &a, const Recordset &b) {
     ASSERT_EQ(a.fieldCount(), b.fieldCount());
     for (int i = 0; i < a.fieldCount(); ++i) {
         EXPECT_EQ(a.field(i).name, b.field(i).name);
@@ -63,8 +59,7 @@ void expectSameRecordset(const Recordset &a, const Recordset &b)
     }
 }
 
-TEST(RowsetReader, ReadsTheAdoLayoutWithTypesNullsAndHiddenColumns)
-{
+TEST(RowsetReader, ReadsTheAdoLayoutWithTypesNullsAndHiddenColumns) {
     const std::string xml = std::string(kHeader) + R"(
 <s:Schema id='RowsetSchema'>
   <s:ElementType name='row' content='eltOnly' rs:updatable='true'>
@@ -129,8 +124,7 @@ TEST(RowsetReader, ReadsTheAdoLayoutWithTypesNullsAndHiddenColumns)
         EXPECT_TRUE(rs->value(i).isNull()) << rs->field(i).name;
 }
 
-TEST(RowsetReader, ResolvesPrefixesThroughTheNamespaceDeclarations)
-{
+TEST(RowsetReader, ResolvesPrefixesThroughTheNamespaceDeclarations) {
     const std::string xml =
         "<root xmlns='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
         " xmlns:t='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
@@ -144,8 +138,7 @@ TEST(RowsetReader, ResolvesPrefixesThroughTheNamespaceDeclarations)
     EXPECT_EQ(rs->value("n"), Variant(7));
 }
 
-TEST(RowsetReader, AnEmptyReplyIsAnEmptyRecordset)
-{
+TEST(RowsetReader, AnEmptyReplyIsAnEmptyRecordset) {
     const RecordsetPtr rs = readRowsetXml(oneColumn("int", ""));
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->fieldCount(), 1);
@@ -159,8 +152,7 @@ struct BadReply {
     const char *reasonPart;
 };
 
-std::string deepNesting(int depth)
-{
+std::string deepNesting(int depth) {
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
         open += "<a>";
@@ -169,14 +161,14 @@ std::string deepNesting(int depth)
     return oneColumn("int", "").insert(std::string(kHeader).size(), open + close);
 }
 
-TEST(RowsetReader, RefusesBadRepliesWithAReason)
-{
+TEST(RowsetReader, RefusesBadRepliesWithAReason) {
     const std::string schemaOnly = std::string(kHeader) +
                                    "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
                                    "<s:AttributeType name='v'/></s:ElementType></s:Schema></xml>";
     const BadReply cases[] = {
         {"not XML", "<xml><rs:data>", "不是合法的XML"},
         {"empty text", "", "不是合法的XML"},
+        {"two roots", oneColumn("int", "") + "<xml/>", "根元素"},
         {"no namespaces", "<xml><s:Schema/><rs:data/></xml>", "命名空间"},
         {"no schema", std::string(kHeader) + "<rs:data/></xml>", "Schema"},
         {"no data", schemaOnly, "rs:data"},
@@ -227,8 +219,7 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason)
     EXPECT_NE(readRowsetXml(deepNesting(kRowsetMaxDepth - 2)), nullptr);
 }
 
-TEST(RowsetReader, AcceptsTheValueSpellingsOfEachType)
-{
+TEST(RowsetReader, AcceptsTheValueSpellingsOfEachType) {
     struct Case {
         const char *type;
         const char *text;
@@ -244,7 +235,8 @@ TEST(RowsetReader, AcceptsTheValueSpellingsOfEachType)
         {"boolean", "true", Variant(true)},
         {"date", "2026-12-22", Variant::fromDate(ole(2026, 12, 22))},
         {"dateTime", "2026-12-22", Variant::fromDate(ole(2026, 12, 22))},
-        {"dateTime", "2026-12-22 08:00:00.1239", Variant::fromDate(ole(2026, 12, 22, 8, 0, 0, 123))},
+        {"dateTime", "2026-12-22 08:00:00.1239",
+         Variant::fromDate(ole(2026, 12, 22, 8, 0, 0, 123))},
         {"string", "", Variant("")},
     };
     for (const Case &c : cases) {
@@ -256,8 +248,7 @@ TEST(RowsetReader, AcceptsTheValueSpellingsOfEachType)
     }
 }
 
-RecordsetPtr everyKindOfValue()
-{
+RecordsetPtr everyKindOfValue() {
     std::vector<RsField> fields = {
         {"l_id", RsType::Integer},
         {"n_small", RsType::SmallInt},
@@ -294,8 +285,7 @@ RecordsetPtr everyKindOfValue()
     return rs;
 }
 
-TEST(RowsetRoundTrip, WriterAndReaderKeepEveryTypeValueAndAttribute)
-{
+TEST(RowsetRoundTrip, WriterAndReaderKeepEveryTypeValueAndAttribute) {
     const RecordsetPtr original = everyKindOfValue();
     const std::string xml = writeRowsetXml(*original);
     std::string reason;
@@ -306,8 +296,7 @@ TEST(RowsetRoundTrip, WriterAndReaderKeepEveryTypeValueAndAttribute)
     EXPECT_EQ(writeRowsetXml(*back), xml);
 }
 
-TEST(RowsetRoundTrip, WritesTheRowsOfTheCurrentFilterWithoutMovingTheCursor)
-{
+TEST(RowsetRoundTrip, WritesTheRowsOfTheCurrentFilterWithoutMovingTheCursor) {
     const RecordsetPtr rs = Recordset::create({{"n", RsType::Integer}});
     for (int i = 1; i <= 5; ++i)
         rs->appendRow({i});
@@ -320,8 +309,7 @@ TEST(RowsetRoundTrip, WritesTheRowsOfTheCurrentFilterWithoutMovingTheCursor)
     EXPECT_EQ(rs->AbsolutePosition(), 3);
 }
 
-TEST(RowsetWriter, RefusesValuesThatDoNotFitTheirColumn)
-{
+TEST(RowsetWriter, RefusesValuesThatDoNotFitTheirColumn) {
     struct Case {
         RsType type;
         Variant value;

@@ -120,6 +120,27 @@ TEST(RecordsetCursor, ClonesShareRowsAndSeeEachOthersDeletes) {
     EXPECT_EQ(keysInOrder(plain), (Keys{2, 4, 5, 6}));
 }
 
+// A row deleted before ours through another clone moves our position down by one; a walk by
+// nearby positions afterwards must not use the old numbering.
+TEST(RecordsetCursor, PositionsFollowDeletesMadeBeforeTheCurrentRow) {
+    auto rs = sampleRecordset();
+    auto other = rs->Clone();
+    rs->setAbsolutePosition(5);
+    EXPECT_EQ(rs->AbsolutePosition(), 5);
+    other->setAbsolutePosition(1);
+    other->Delete();
+    EXPECT_EQ(current(rs), 5);
+    EXPECT_EQ(rs->AbsolutePosition(), 4);
+    rs->setAbsolutePosition(3);
+    EXPECT_EQ(current(rs), 4);
+    rs->MoveNext();
+    EXPECT_EQ(rs->AbsolutePosition(), 4);
+    other->setAbsolutePosition(2);  // l_ztbh 3, before ours again
+    other->Delete();
+    rs->setAbsolutePosition(4);
+    EXPECT_EQ(current(rs), 6);
+}
+
 TEST(RecordsetCursor, RowsOutliveTheRecordsetThatBuiltThem) {
     RecordsetPtr clone;
     {

@@ -68,6 +68,33 @@ TEST(RecordsetFilter, SelectsTheMatchingRows) {
     }
 }
 
+// A text column against a number reads each text as a number; texts that are none never
+// match, whatever the operator.
+TEST(RecordsetFilter, TextCellsAgainstNumbersAndDates) {
+    auto rs = Recordset::create({{"k", RsType::Integer}, {"v", RsType::Text}});
+    rs->appendRow({1, "12"});
+    rs->appendRow({2, " 12.0 "});
+    rs->appendRow({3, "abc"});
+    rs->appendRow({4, "-3"});
+    rs->appendRow({5, "2026-12-22"});
+    rs->appendRow({6, "true"});
+    struct Case {
+        const char *criteria;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"v = 12", {1, 2}},   {"v <> 12", {4}},          {"v < 0", {4}},
+        {"v = '12'", {1}},    {"v = #2026-12-22#", {5}}, {"v > #2026-01-01#", {5}},
+        {"v = TRUE", {6}},    {"v LIKE '1*'", {1}},  // texts as they are: " 12.0 " starts with a
+                                                     // blank
+        {"k LIKE '1*'", {1}},                        // a number column matched by its text
+    };
+    for (const Case &c : cases) {
+        rs->setFilter(c.criteria);
+        EXPECT_EQ(keysInOrder(rs), c.keys) << c.criteria;
+    }
+}
+
 TEST(RecordsetFilter, BadCriteriaSayWhatAndWhereAndKeepThePreviousFilter) {
     struct Case {
         const char *criteria;

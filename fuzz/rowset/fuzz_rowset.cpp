@@ -1,0 +1,24 @@
+// The rowset reader on arbitrary replies. Whatever it accepts must write back and read again to
+// the same text: the writer and reader agree on every value the reader can produce.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "hostapi/core/RowsetXml.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string_view xml(reinterpret_cast<const char *>(data), size);
+    std::string reason;
+    const RecordsetPtr rs = readRowsetXml(xml, &reason);
+    if (!rs) {
+        if (reason.empty())
+            __builtin_trap();
+        return 0;
+    }
+    const std::string written = writeRowsetXml(*rs);
+    const RecordsetPtr back = readRowsetXml(written, &reason);
+    if (!back || back->RecordCount() != rs->RecordCount() ||
+        back->fieldCount() != rs->fieldCount() || writeRowsetXml(*back) != written)
+        __builtin_trap();
+    return 0;
+}

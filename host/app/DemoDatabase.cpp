@@ -1,0 +1,55 @@
+#include "host/app/DemoDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include "host/service/DemoData.h"
+#include "host/service/SqliteFile.h"
+#include "platform/data/Exceptions.h"
+
+QString DefaultDemoDatabasePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QStringLiteral("demo.sqlite"));
+}
+
+HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay)
+{
+    HostDatabase database;
+    database.isDefault = requested.isEmpty();
+    database.path = QFileInfo(database.isDefault ? DefaultDemoDatabasePath() : requested)
+                        .absoluteFilePath();
+    if (QFileInfo::exists(database.path))
+        return database;
+    const QString folder = QFileInfo(database.path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Exception("无法创建文件夹：" + folder.toStdString());
+    DemoDataOptions options;
+    options.businessDate = businessDay;
+    createDemoDatabase(database.path, options);
+    database.created = true;
+    return database;
+}
+
+bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay)
+{
+    if (!database.isDefault && !database.created)
+        return false;
+    bool hasDay = false;
+    {
+        SqliteFile file(database.path, false);
+        QSqlQuery query(file.db());
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ?"));
+        query.addBindValue(businessDay);
+        if (!query.exec() || !query.next())
+            throw Exception("无法读取演示数据库：" + query.lastError().text().toStdString());
+        hasDay = query.value(0).toLongLong() > 0;
+    }
+    if (hasDay)
+        return false;
+    addDemoBusinessDate(database.path, businessDay);
+    return true;
+}

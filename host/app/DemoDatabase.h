@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Which database the host shows, and the demo data it may make for it.
+struct HostDatabase {
+    QString path;
+    bool isDefault = false;  // the demo database in the user's data folder
+    bool created = false;    // made by this run
+};
+
+// The default demo database: demo.sqlite in the user's data folder of the application.
+QString DefaultDemoDatabasePath();
+
+// `requested` (or the default when empty) as an absolute path. When the file does not exist it
+// is created as a demo database with the data of `businessDay`. Raises Exception.
+HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay);
+
+// The default demo database gets the data of `businessDay` when it has none for that day; any
+// other database is left alone. Returns whether data was added. Raises Exception.
+bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay);

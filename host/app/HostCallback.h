@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "progress/SwitchRec.h"
+
+// The host's FindActionCallBack (exported from the executable, found by the module with
+// dlsym): it shows the action in the main window and prints it on stdout.
+extern "C" QV_MODULE_EXPORT void QV_STDCALL FindActionCallBack(const char *action,
+                                                               const char *kind,
+                                                               std::int32_t flag,
+                                                               SwitchRec record);
+
+// One line describing a call: the action, the index, the date and the person key.
+QString DescribeHostAction(const char *action, const char *kind, std::int32_t flag,
+                           const SwitchRec &record);
+
+// Receives each description (the main window's status bar); empty: only stdout.
+void SetHostActionReporter(std::function<void(const QString &)> reporter);

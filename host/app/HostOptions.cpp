@@ -1,0 +1,37 @@
+#include "host/app/HostOptions.h"
+
+#include "platform/data/Exceptions.h"
+
+HostOptions ParseHostOptions(const QStringList &arguments)
+{
+    HostOptions options;
+    auto value = [&](qsizetype &i) {
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            throw Exception("选项 " + arguments[i].toStdString() + " 缺少参数");
+        return arguments[++i];
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == QLatin1String("--db"))
+            options.database = value(i);
+        else if (arg == QLatin1String("--screenshot"))
+            options.screenshot = value(i);
+        else if (arg == QLatin1String("--dump-chart"))
+            options.dumpChart = true;
+        else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            options.help = true;
+        else
+            throw Exception("未知选项：" + arg.toStdString());
+    }
+    return options;
+}
+
+QString HostUsage()
+{
+    return QStringLiteral(
+        "用法：qvhost [--db 文件] [--screenshot 图片] [--dump-chart]\n"
+        "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"
+        "                     （默认：用户数据目录中的演示数据库）\n"
+        "  --screenshot 图片  首次加载完成后把窗口保存为 PNG 并退出（无需显示器）\n"
+        "  --dump-chart       在标准输出打印各图表的序列与数值\n");
+}

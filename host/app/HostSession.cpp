@@ -1,0 +1,234 @@
+#include "host/app/HostSession.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+#include "host/app/DemoDatabase.h"
+#include "host/app/HostCallback.h"
+#include "host/app/HostMainWindow.h"
+#include "host/app/HostSettingsBlock.h"
+#include "host/app/LoadWatcher.h"
+#include "host/app/ModuleLoader.h"
+#include "host/libs/qvSkinExports.h"
+#include "host/service/SqlBusinessService.h"
+#include "hostapi/keloLib.h"
+#include "hostapi/qvIniFile.h"
+#include "module/HostColor.h"
+#include "module/SharedSettings.h"
+#include "module/qvPubUtils.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+constexpr int kFirstLoadTimeoutMs = 120000;
+
+void say(const QString &line)
+{
+    std::printf("qvhost: %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void complain(const QString &line)
+{
+    std::fprintf(stderr, "qvhost: %s\n", line.toUtf8().constData());
+}
+
+double localNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0})
+        .value_or(0.0);
+}
+
+QString dayText(std::int32_t day)
+{
+    return QString::fromStdString(formatOleDate(day).value_or(std::to_string(day)));
+}
+
+// The INI file beside the executable, as the module reads it: the business-date step.
+std::int32_t prepareHostIni(const std::string &path)
+{
+    TqvIniFile ini(path);
+    if (!ini.ValueExists("SysInfo", "AccountDateStep")) {
+        try {
+            ini.WriteInteger("SysInfo", "AccountDateStep", 0);
+        } catch (const std::exception &e) {
+            complain(QStringLiteral("无法写入 %1：%2")
+                         .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
+        }
+    }
+    return ini.ReadInteger("SysInfo", "AccountDateStep", 0);
+}
+
+// The host's settings file (the module's filter dialog remembers its conditions there).
+void prepareSettingsFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    IniFilename() = QDir(folder).filePath(QStringLiteral("settings.ini")).toStdString();
+}
+
+void dumpChart(const char *name, QWidget *frame)
+{
+    QWidget *chart = frame->findChild<QWidget *>(QStringLiteral("Chart1"));
+    QString json;
+    if (!chart || !QMetaObject::invokeMethod(chart, "DumpSeries", Qt::DirectConnection,
+                                             Q_RETURN_ARG(QString, json))) {
+        complain(QStringLiteral("%1 的图表无法读取").arg(QLatin1String(name)));
+        return;
+    }
+    std::printf("chart %s: %s\n", name, json.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Runs the frame's first load as a click on its refresh image would.
+void triggerFirstLoad(QWidget *frame)
+{
+    if (!QMetaObject::invokeMethod(frame, "RefreshNow", Qt::DirectConnection))
+        complain(QStringLiteral("视图 %1 无法刷新").arg(frame->metaObject()->className()));
+}
+
+int showModule(QApplication &app, const HostOptions &options, const QString &databaseText)
+{
+    const bool screenshot = !options.screenshot.isEmpty();
+    QStringList messages;
+    if (screenshot) {
+        // Without a display no one could close a message box: print what it would show.
+        SetMsgBoxHook([&messages](const std::string &text, const std::string &caption, int) {
+            const QString line = QString::fromStdString(caption) + QStringLiteral("：") +
+                                 QString::fromStdString(text);
+            messages.append(line);
+            complain(line);
+        });
+    }
+
+    ModuleLoader module;
+    QString error;
+    if (!module.load(QDir(QCoreApplication::applicationDirPath())
+                         .filePath(QStringLiteral("libqvWorkProgress.so")),
+                     error)) {
+        complain(error);
+        return 1;
+    }
+
+    int exitCode = 0;
+    {
+        HostMainWindow window;
+        window.setDatabaseText(databaseText);
+        SetHostActionReporter([&window](const QString &line) { window.showAction(line); });
+
+        std::int32_t result = -1;
+        QWidget *progress = module.progress(window.progressSlot(), &result);
+        QWidget *overview = progress ? module.overview(window.overviewSlot(), &result) : nullptr;
+        if (!progress || !overview) {
+            complain(QStringLiteral("模块无法创建视图：%1").arg(QString::fromUtf8(module.lastError())));
+            SetHostActionReporter({});
+            return 1;
+        }
+
+        bool loaded = false;
+        bool loadOk = false;
+        QEventLoop waiting;
+        LoadWatcher watcher([&](bool ok) {
+            loaded = true;
+            loadOk = ok;
+            waiting.quit();
+        });
+        watcher.watch(progress);
+        watcher.watch(overview);
+        window.show();
+        triggerFirstLoad(progress);
+        triggerFirstLoad(overview);
+        if (!loaded) {
+            QTimer::singleShot(kFirstLoadTimeoutMs, &waiting, &QEventLoop::quit);
+            waiting.exec();
+        }
+        if (loaded && options.dumpChart) {
+            dumpChart("progress", progress);
+            dumpChart("overview", overview);
+        }
+
+        if (screenshot) {
+            if (!loaded || !loadOk) {
+                // The messages themselves were printed as they came.
+                complain(loaded ? QStringLiteral("首次加载失败，未保存截图")
+                                : QStringLiteral("首次加载超时，未保存截图"));
+                exitCode = 1;
+            } else {
+                QCoreApplication::processEvents();
+                if (window.grab().save(options.screenshot, "PNG")) {
+                    say(QStringLiteral("截图已保存：%1").arg(options.screenshot));
+                } else {
+                    complain(QStringLiteral("无法保存截图：%1").arg(options.screenshot));
+                    exitCode = 1;
+                }
+            }
+        } else {
+            exitCode = app.exec();
+        }
+        SetHostActionReporter({});
+    }
+    // What the frames left for later deletion goes before their code is unloaded.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    module.unload();
+    if (screenshot)
+        SetMsgBoxHook({});
+    return exitCode;
+}
+
+}  // namespace
+
+int RunHostSession(QApplication &app, const HostOptions &options)
+{
+    try {
+        const std::string iniPath = HostIniPath();
+        const std::int32_t step = prepareHostIni(iniPath);
+        prepareSettingsFile();
+
+        HostSettingsBlock block(ApplicationHandle());
+        const HostColors colors = LoadHostColors(iniPath);
+        block.write(colors);
+        app.setProperty(kSkinBackColorProperty, HostColorToQColor(colors.panelBack));
+
+        // The database answers the date only once it exists; a new one is made for the local
+        // date, which is the database's too.
+        const HostDatabase database =
+            PrepareHostDatabase(options.database, Trunc(std::trunc(localNow() + step)));
+        const std::string cataloguePath =
+            QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral("catalogue.xml"))
+                .toStdString();
+        DatabaseSettings settings;
+        settings.database = database.path;
+        SqlBusinessService service(ServiceCatalogue::loadFile(cataloguePath), settings);
+        SetBusinessService(&service);
+
+        const std::int32_t businessDay = Trunc(GetBusinessDate());
+        const bool added = EnsureDemoBusinessDay(database, businessDay);
+        const QString kind = database.created   ? QStringLiteral("新建的演示数据库")
+                             : database.isDefault ? QStringLiteral("演示数据库")
+                                                  : QStringLiteral("数据库");
+        const QString databaseText = QStringLiteral("%1：%2").arg(kind, database.path);
+        say(databaseText);
+        say(QStringLiteral("业务日期：%1（Ywrq=%2）%3")
+                .arg(dayText(businessDay))
+                .arg(businessDay)
+                .arg(added ? QStringLiteral("，已生成当日演示数据") : QString()));
+
+        const int exitCode = showModule(app, options, databaseText);
+        SetBusinessService(nullptr);
+        return exitCode;
+    } catch (const std::exception &e) {
+        SetBusinessService(nullptr);
+        complain(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}

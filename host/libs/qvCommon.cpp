@@ -1,0 +1,85 @@
+#include <QDateTime>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include "host/libs/HostReply.h"
+#include "host/libs/qvCommonExports.h"
+#include "hostapi/core/XmlEscape.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+// The local clock stands in silently after the first notice.
+void warnClockFallback(const char *reason)
+{
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        std::fprintf(stderr, "qvCommon: 无法读取数据库日期，使用本机时间：%s\n", reason);
+}
+
+double localNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                          t.msec()})
+        .value_or(0.0);
+}
+
+}  // namespace
+
+extern "C" {
+
+double QV_STDCALL GetDatabaseDate()
+{
+    try {
+        std::string error;
+        const RecordsetPtr recordset = CallForRecordset("Get_Database_Date", "<Param />", error);
+        if (recordset && recordset->RecordCount() > 0 && recordset->fieldCount() > 0) {
+            recordset->MoveFirst();
+            const double date = recordset->value(0).toDate();
+            if (std::isfinite(date))
+                return date;
+        }
+        warnClockFallback(error.c_str());
+    } catch (const std::exception &e) {
+        warnClockFallback(e.what());
+    }
+    return localNow();
+}
+
+std::int32_t QV_STDCALL FillDictionaryToItems(const char *dictName, QStringList *values,
+                                              QStringList *captions)
+{
+    try {
+        const std::string request =
+            "<Param DictName=\"" + escapeXmlAttribute(dictName ? dictName : "") + "\"/>";
+        std::string error;
+        const RecordsetPtr recordset = CallForRecordset("Get_Dictionary", request, error);
+        if (!recordset) {
+            std::fprintf(stderr, "qvCommon: 无法读取字典“%s”：%s\n", dictName ? dictName : "",
+                         error.c_str());
+            return -1;
+        }
+        const int valueField = recordset->fieldIndexOrThrow("value");
+        const int captionField = recordset->fieldIndexOrThrow("caption");
+        QStringList newValues;
+        QStringList newCaptions;
+        for (recordset->MoveFirst(); !recordset->EOF_(); recordset->MoveNext()) {
+            newValues.append(QString::fromStdString(recordset->value(valueField).toString()));
+            newCaptions.append(QString::fromStdString(recordset->value(captionField).toString()));
+        }
+        if (values)
+            *values = std::move(newValues);
+        if (captions)
+            *captions = std::move(newCaptions);
+        return static_cast<std::int32_t>(recordset->RecordCount());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvCommon: 无法读取字典“%s”：%s\n", dictName ? dictName : "",
+                     e.what());
+        return -1;
+    }
+}
+}

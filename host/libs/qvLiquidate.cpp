@@ -1,0 +1,39 @@
+#include <exception>
+
+#include "host/libs/HostReply.h"
+#include "host/libs/qvLiquidateExports.h"
+#include "hostapi/core/XmlEscape.h"
+#include "hostapi/keloLib.h"
+#include "module/qvPubUtils.h"
+
+extern "C" {
+
+bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode, QString *errText,
+                                  QString *message)
+{
+    auto fail = [message](const QString &text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    try {
+        const std::string text = errText ? errText->toStdString() : std::string();
+        const std::string request = "<Param Ywrq=\"" + std::to_string(Trunc(GetBusinessDate())) +
+                                    "\" Ztbh=\"" + std::to_string(accountSet) + "\" ErrCode=\"" +
+                                    std::to_string(errCode) + "\" ErrText=\"" +
+                                    escapeXmlAttribute(text) + "\"/>";
+        std::string error;
+        const RecordsetPtr reply = CallForRecordset("Liquidate_Exception", request, error);
+        if (!reply)
+            return fail(QString::fromStdString(error));
+        const int countField = reply->fieldIndex("l_count");
+        if (reply->RecordCount() <= 0 || countField < 0 || reply->value(countField).toInt() <= 0)
+            return fail(QStringLiteral("没有找到待处理的该项异常（账套 %1，错误号 %2），可能已处理。")
+                            .arg(accountSet)
+                            .arg(errCode));
+        return true;
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+}

@@ -1,0 +1,222 @@
+// qvhost as a user runs it without a display: --screenshot on a database, the charts' values
+// printed with --dump-chart and compared with what the database holds.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+
+#include "host/service/DemoData.h"
+#include "host/service/SqlBusinessService.h"
+#include "hostapi/core/RowsetXml.h"
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    QJsonArray chart(const QString &name) const
+    {
+        const QRegularExpression line(QStringLiteral("^chart %1: (.*)$").arg(name),
+                                      QRegularExpression::MultilineOption);
+        const auto match = line.match(out);
+        return match.hasMatch() ? QJsonDocument::fromJson(match.captured(1).toUtf8()).array()
+                                : QJsonArray();
+    }
+    int businessDay() const
+    {
+        const auto match = QRegularExpression(QStringLiteral("Ywrq=(\\d+)")).match(out);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+};
+
+class HostEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    HostRun run(const QStringList &arguments)
+    {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The host's data and settings folders stay inside the test's own.
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        host.setProcessEnvironment(env);
+        host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvhost")),
+                   arguments);
+        HostRun result;
+        if (!host.waitForFinished(180000)) {
+            host.kill();
+            host.waitForFinished();
+            return result;
+        }
+        result.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -2;
+        result.out = QString::fromUtf8(host.readAllStandardOutput());
+        result.err = QString::fromUtf8(host.readAllStandardError());
+        return result;
+    }
+
+    // What the business methods answer for the day, read by the test itself.
+    RecordsetPtr query(const QString &database, const std::string &method, int day)
+    {
+        DatabaseSettings settings;
+        settings.database = database;
+        SqlBusinessService service(
+            ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
+                                           .filePath(QStringLiteral("catalogue.xml"))
+                                           .toStdString()),
+            settings);
+        std::string reply;
+        std::string error;
+        EXPECT_GE(service.call(method, "<Param Ywrq=\"" + std::to_string(day) + "\" />", reply,
+                               error),
+                  0)
+            << error;
+        return readRowsetXml(reply);
+    }
+
+    std::vector<double> stageCounts(const QString &database, int day)
+    {
+        const RecordsetPtr overview = query(database, "ProcessOverview", day);
+        std::map<std::int64_t, double> counts;
+        for (overview->MoveFirst(); !overview->EOF_(); overview->MoveNext())
+            ++counts[overview->value("l_type").toInt()];
+        std::vector<double> result;
+        for (int stage : {-1, 1, 2, 3, 4, 5, 6, 7})
+            result.push_back(counts[stage]);
+        return result;
+    }
+
+    static std::vector<double> values(const QJsonObject &series)
+    {
+        std::vector<double> result;
+        for (const QJsonValue &point : series[QStringLiteral("points")].toArray())
+            result.push_back(point.toObject()[QStringLiteral("value")].toDouble());
+        return result;
+    }
+
+    static QByteArray fileHash(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    QTemporaryDir home;
+};
+
+}  // namespace
+
+TEST_F(HostEndToEnd, ScreenshotOfANewDemoDatabaseShowsItsCounts)
+{
+    const QString database = home.filePath(QStringLiteral("new/demo.sqlite"));
+    const QString shot = home.filePath(QStringLiteral("shot.png"));
+    const HostRun host = run({"--db", database, "--screenshot", shot, "--dump-chart"});
+    ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_TRUE(host.out.contains(QStringLiteral("新建的演示数据库"))) << host.out.toStdString();
+    EXPECT_TRUE(host.out.contains(database));
+
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 800);
+
+    const int day = host.businessDay();
+    ASSERT_GT(day, 0) << host.out.toStdString();
+    const QJsonArray progress = host.chart(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1) << host.out.toStdString();
+    const QJsonArray stages = progress[0].toObject()[QStringLiteral("points")].toArray();
+    ASSERT_EQ(stages.size(), 8);
+    EXPECT_EQ(stages[0].toObject()[QStringLiteral("label")].toString(), "异常");
+    EXPECT_EQ(stages[7].toObject()[QStringLiteral("label")].toString(), "估值表确认");
+    const std::vector<double> counts = stageCounts(database, day);
+    EXPECT_EQ(values(progress[0].toObject()), counts);
+    EXPECT_GT(counts[0] + counts[7], 0) << "the demo data fills the stages";
+
+    const QJsonArray overview = host.chart(QStringLiteral("overview"));
+    ASSERT_EQ(overview.size(), 2);
+    EXPECT_EQ(overview[0].toObject()[QStringLiteral("title")].toString(), "已完成数");
+    EXPECT_EQ(overview[1].toObject()[QStringLiteral("title")].toString(), "未完成数");
+    const RecordsetPtr persons = query(database, "ZZJDZL_Chart_List", day);
+    std::vector<double> finished;
+    std::vector<double> unfinished;
+    for (persons->MoveFirst(); !persons->EOF_(); persons->MoveNext()) {
+        finished.push_back(persons->value("ywc").toFloat());
+        unfinished.push_back(persons->value("wwc").toFloat());
+    }
+    EXPECT_GT(finished.size(), 1u);
+    EXPECT_EQ(values(overview[0].toObject()), finished);
+    EXPECT_EQ(values(overview[1].toObject()), unfinished);
+}
+
+TEST_F(HostEndToEnd, ADatabaseTheHostDidNotCreateIsShownAsItIs)
+{
+    const QString database = home.filePath(QStringLiteral("theirs.sqlite"));
+    // Data for another day only: the business date has none.
+    createDemoDatabase(database, {40, 4, 3, 40000, 20});
+    const QByteArray before = fileHash(database);
+
+    const HostRun host = run({"--db", database, "--screenshot",
+                              home.filePath(QStringLiteral("theirs.png")), "--dump-chart"});
+    ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_FALSE(host.out.contains(QStringLiteral("演示数据库"))) << host.out.toStdString();
+    EXPECT_EQ(fileHash(database), before) << "the host changed a database it did not create";
+    const QJsonArray progress = host.chart(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(values(progress[0].toObject()), stageCounts(database, host.businessDay()));
+}
+
+// The default demo database is the host's own: a day without data gets some.
+TEST_F(HostEndToEnd, TheDefaultDemoDatabaseGetsTheDaysData)
+{
+    const QString database = home.filePath(QStringLiteral("data/qvhost/demo.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+    createDemoDatabase(database, {40, 4, 3, 40000, 20});
+
+    const HostRun host = run({"--screenshot", home.filePath(QStringLiteral("default.png")),
+                              "--dump-chart"});
+    ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_TRUE(host.out.contains(database)) << host.out.toStdString();
+    EXPECT_TRUE(host.out.contains(QStringLiteral("已生成当日演示数据"))) << host.out.toStdString();
+    const std::vector<double> counts = stageCounts(database, host.businessDay());
+    EXPECT_LT(counts[1], 40) << "not every account set is still waiting to start";
+    const QJsonArray progress = host.chart(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(values(progress[0].toObject()), counts);
+
+    // The next run finds the day there and adds nothing.
+    const HostRun again = run({"--screenshot", home.filePath(QStringLiteral("again.png"))});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("已生成当日演示数据")));
+}
+
+TEST_F(HostEndToEnd, AFailedFirstLoadExitsWithItsMessage)
+{
+    const QString database = home.filePath(QStringLiteral("broken.sqlite"));
+    QFile broken(database);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("this is no database\n");
+    broken.close();
+    const QString shot = home.filePath(QStringLiteral("broken.png"));
+    const HostRun host = run({"--db", database, "--screenshot", shot});
+    EXPECT_EQ(host.exitCode, 1) << host.out.toStdString();
+    EXPECT_FALSE(host.err.trimmed().isEmpty());
+    EXPECT_FALSE(QFile::exists(shot));
+}

@@ -1,0 +1,120 @@
+// The host's sibling libraries, loaded by name from beside the test as the module loads them,
+// on a demo database behind the real business service.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "host/libs/qvCommonExports.h"
+#include "host/libs/qvLiquidateExports.h"
+#include "host/service/DemoData.h"
+#include "host/service/SqlBusinessService.h"
+#include "hostapi/core/RowsetXml.h"
+#include "hostapi/keloLib.h"
+#include "module/HostEntryPoints.h"
+#include "module/qvPubUtils.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+double localNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return *encodeOleDate({now.date().year(), now.date().month(), now.date().day(),
+                           now.time().hour(), now.time().minute(), now.time().second(), 0});
+}
+
+class HostLibraries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        path = folder.filePath(QStringLiteral("host.sqlite"));
+        day = static_cast<std::int32_t>(std::trunc(localNow()));
+        createDemoDatabase(path, {60, 6, 7, day, 30});
+        DatabaseSettings settings;
+        settings.database = path;
+        const QString catalogue =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("catalogue.xml"));
+        service = std::make_unique<SqlBusinessService>(
+            ServiceCatalogue::loadFile(catalogue.toStdString()), settings);
+        SetBusinessService(service.get());
+    }
+    void TearDown() override
+    {
+        SetBusinessService(nullptr);
+        service.reset();
+    }
+
+    RecordsetPtr openExceptions()
+    {
+        Variant reply;
+        std::string error;
+        const std::string request = "<Param Ywrq=\"" + std::to_string(day) + "\" />";
+        EXPECT_GE(BussinessMethod("ProcessException", request, reply, error), 0) << error;
+        return readRowsetXml(reply.toString());
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    std::int32_t day = 0;
+    std::unique_ptr<SqlBusinessService> service;
+};
+
+}  // namespace
+
+TEST_F(HostLibraries, CommonGivesTheDatabaseClockAndItsDictionaries)
+{
+    const auto databaseDate =
+        reinterpret_cast<GetDatabaseDateProc>(GetLibProcAddress("qvCommon.dll", "GetDatabaseDate"));
+    ASSERT_NE(databaseDate, nullptr);
+    EXPECT_NEAR(databaseDate(), localNow(), 2.0 / 1440) << "within two minutes of the local clock";
+
+    const auto fill = reinterpret_cast<FillDictionaryToItemsProc>(
+        GetLibProcAddress("qvCommon.dll", "FillDictionaryToItems"));
+    ASSERT_NE(fill, nullptr);
+    QStringList values{"old"};
+    QStringList captions{"old"};
+    const int count = fill("用户列表", &values, &captions);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(values.size(), count);
+    EXPECT_EQ(captions.size(), count);
+    EXPECT_FALSE(values.contains("old"));
+    EXPECT_EQ(fill("没有这个字典", &values, &captions), 0);
+    EXPECT_TRUE(values.isEmpty());
+}
+
+TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce)
+{
+    const auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
+        GetLibProcAddress("qvLiquidate.dll", "LiquidateUseInput"));
+    ASSERT_NE(liquidate, nullptr);
+    ASSERT_EQ(Trunc(GetBusinessDate()), day);
+
+    RecordsetPtr exceptions = openExceptions();
+    ASSERT_NE(exceptions, nullptr);
+    const auto before = exceptions->RecordCount();
+    ASSERT_GT(before, 0);
+    const auto ztbh = static_cast<std::int32_t>(exceptions->value("l_ztbh").toInt());
+    const auto code = static_cast<std::int32_t>(exceptions->value("l_errCode").toInt());
+    QString text = QString::fromStdString(exceptions->value("vc_error").toString());
+
+    QString message;
+    EXPECT_TRUE(liquidate(ztbh, code, &text, &message)) << message.toStdString();
+    EXPECT_EQ(openExceptions()->RecordCount(), before - 1);
+
+    EXPECT_FALSE(liquidate(ztbh, code, &text, &message));
+    EXPECT_FALSE(message.isEmpty()) << "a refusal says why";
+    EXPECT_EQ(openExceptions()->RecordCount(), before - 1);
+
+    // Without the business service the gateway's error is the message.
+    SetBusinessService(nullptr);
+    message.clear();
+    EXPECT_FALSE(liquidate(ztbh, code, &text, &message));
+    EXPECT_FALSE(message.isEmpty());
+}

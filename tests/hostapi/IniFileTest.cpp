@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hostapi/qvIniFile.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("qvini-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = (m_dir / "host.ini").string();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    void write(const std::string &text) { std::ofstream(m_path, std::ios::binary) << text; }
+    std::string read() const {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path m_dir;
+    std::string m_path;
+};
+
+TEST_F(IniFileTest, ReadsTextsAndIntegersInAnyCaseOfNames) {
+    write(
+        "; host settings\n[SysInfo]\nAccountDateStep = -1\nName= 长江 \n[LastSelect]\niCount=3\n"
+        "Hex=0x1F\nDollar=$10\nBig=2147483648\nText=abc\n[sysinfo]\nAccountDateStep=9\n");
+    TqvIniFile ini(m_path);
+    EXPECT_TRUE(ini.FileExists());
+    EXPECT_EQ(ini.ReadInteger("SYSINFO", "accountdatestep", 0), -1);  // the first section counts
+    EXPECT_EQ(ini.ReadString("SysInfo", "Name", ""), "长江");
+    EXPECT_EQ(ini.ReadInteger("LastSelect", "iCount", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("LastSelect", "Hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("LastSelect", "Dollar", 0), 16);
+    EXPECT_EQ(ini.ReadInteger("LastSelect", "Big", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("LastSelect", "Text", 7), 7);
+    EXPECT_EQ(ini.ReadString("LastSelect", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("Nowhere", "iCount", "dflt"), "dflt");
+    EXPECT_TRUE(ini.SectionExists("lastselect"));
+    EXPECT_TRUE(ini.ValueExists("LastSelect", "TEXT"));
+    EXPECT_FALSE(ini.ValueExists("LastSelect", "Missing"));
+    EXPECT_EQ(ini.ReadSection("LastSelect"),
+              (std::vector<std::string>{"iCount", "Hex", "Dollar", "Big", "Text"}));
+}
+
+TEST_F(IniFileTest, ReadIniValueKeepsTheValueWhenThereIsNone) {
+    struct Case {
+        const char *what;
+        const char *content;  // nullptr: no file
+        std::int32_t expected;
+    } cases[] = {
+        {"present", "[SysInfo]\nAccountDateStep=-2\n", -2},
+        {"no file", nullptr, 0},
+        {"no key", "[SysInfo]\nOther=1\n", 0},
+        {"not a number", "[SysInfo]\nAccountDateStep=abc\n", 0},
+        {"empty", "[SysInfo]\nAccountDateStep=\n", 0},
+        {"binary garbage", "\x01\x02[Sys\xff\xfe\n=\n[\n", 0},
+        {"key outside a section", "AccountDateStep=5\n[SysInfo]\n", 0},
+        {"CRLF", "[SysInfo]\r\nAccountDateStep=4\r\n", 4},
+        {"BOM", "\xEF\xBB\xBF[SysInfo]\nAccountDateStep=3", 3},
+    };
+    for (const Case &c : cases) {
+        fs::remove(m_path);
+        if (c.content)
+            write(c.content);
+        std::int32_t value = 0;
+        ReadIniValue(m_path, "SysInfo", "AccountDateStep", value);
+        EXPECT_EQ(value, c.expected) << c.what;
+    }
+    std::int32_t value = 0;
+    ReadIniValue(m_dir.string(), "SysInfo", "AccountDateStep", value);  // a folder
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(IniFileTest, ASaveKeepsEverythingElseAsItWas) {
+    const std::string before =
+        "\xEF\xBB\xBF; 主机设置\r\n[SysInfo]\r\nAccountDateStep=1\r\n"
+        "  odd line without equals\r\n\r\n[LastSelect]\r\n# note\r\n"
+        "iCount=1\r\nFieldName1=vc_name\r\n\r\n[Other]\r\nx = y \r\n";
+    write(before);
+    TqvIniFile ini(m_path);
+    ini.WriteInteger("lastselect", "ICOUNT", 2);  // existing key, other case: keeps its spelling
+    ini.WriteString("LastSelect", "FieldName2", "l_ztbh");
+    ini.WriteString("NewSection", "Key", "值 with spaces");
+    EXPECT_EQ(read(),
+              "\xEF\xBB\xBF; 主机设置\r\n[SysInfo]\r\nAccountDateStep=1\r\n"
+              "  odd line without equals\r\n\r\n[LastSelect]\r\n# note\r\n"
+              "iCount=2\r\nFieldName1=vc_name\r\nFieldName2=l_ztbh\r\n\r\n[Other]\r\n"
+              "x = y \r\n\r\n[NewSection]\r\nKey=值 with spaces\r\n");
+    EXPECT_EQ(ini.ReadString("NewSection", "key", ""), "值 with spaces");
+    ini.DeleteKey("LastSelect", "FieldName2");
+    ini.EraseSection("NewSection");
+    ini.WriteInteger("LastSelect", "iCount", 1);
+    EXPECT_EQ(read(), before + "\r\n");  // the separator line added before NewSection stays
+}
+
+TEST_F(IniFileTest, WritingCreatesAMissingFileAndRefusesWhatTheSyntaxCannotHold) {
+    TqvIniFile ini(m_path);
+    EXPECT_FALSE(ini.FileExists());
+    ini.WriteString("LastSelect", "FieldValue1", "a=b;c");
+    EXPECT_EQ(read(), "[LastSelect]\nFieldValue1=a=b;c\n");
+    EXPECT_EQ(ini.ReadString("LastSelect", "FieldValue1", ""), "a=b;c");
+    EXPECT_THROW(ini.WriteString("LastSelect", "Key=1", "v"), Exception);
+    EXPECT_THROW(ini.WriteString("Last]Select", "Key", "v"), Exception);
+    EXPECT_THROW(ini.WriteString("LastSelect", "Key", "line\nbreak"), Exception);
+    EXPECT_THROW(ini.WriteString("LastSelect", "", "v"), Exception);
+    EXPECT_EQ(read(), "[LastSelect]\nFieldValue1=a=b;c\n");
+}
+
+TEST_F(IniFileTest, ASymbolicLinkKeepsPointingAtTheSavedFile) {
+    const std::string target = (m_dir / "real.ini").string();
+    std::ofstream(target) << "[A]\nk=1\n";
+    fs::create_symlink(target, m_path);
+    TqvIniFile(m_path).WriteInteger("A", "k", 2);
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_EQ(TqvIniFile(target).ReadInteger("A", "k", 0), 2);
+}
+
+// A file-size limit makes the write fail as a full disk does: the old file stays whole and the
+// failure is reported.
+TEST_F(IniFileTest, AFailedSaveLeavesTheOldFileWholeAndReportsIt) {
+    std::string before = "[LastSelect]\niCount=1\n";
+    for (int i = 0; i < 50; ++i)
+        before += "FieldName" + std::to_string(i) + "=value_" + std::to_string(i) + "\n";
+    write(before);
+
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        TqvIniFile(m_path).WriteInteger("LastSelect", "iCount", 2);
+    } catch (const EOSError &e) {
+        raised = true;
+        EXPECT_NE(std::string(e.what()).find("保存设置文件"), std::string::npos) << e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(read(), before);
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator(m_dir))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniFileTest, TheDefaultFileIsIniFilename) {
+    write("[LastSelect]\niCount=4\n");
+    IniFilename() = m_path;
+    EXPECT_EQ(TqvIniFile().ReadInteger("LastSelect", "iCount", 0), 4);
+    EXPECT_EQ(TqvIniFile().FileName(), m_path);
+    IniFilename().clear();
+    EXPECT_FALSE(TqvIniFile().FileExists());
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+
+#include "hostapi/keloLib.h"
+
+namespace {
+
+QList<QFrame *> waitForms() {
+    QList<QFrame *> forms;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("WaitForm"))
+            forms.append(qobject_cast<QFrame *>(w));
+    }
+    return forms;
+}
+
+TEST(WaitForm, TheHookSeesEveryTextAndTheClose) {
+    std::vector<std::string> seen;
+    SetWaitFormHook(
+        {[&](const std::string &t) { seen.push_back(t); }, [&] { seen.push_back("<close>"); }});
+    ShowWaitForm("正在努力为您筛选数据，请稍候...");
+    ShowWaitForm("筛选数据成功");
+    CloseWaitForm();
+    SetWaitFormHook({});
+    EXPECT_EQ(seen, (std::vector<std::string>{"正在努力为您筛选数据，请稍候...", "筛选数据成功",
+                                              "<close>"}));
+    EXPECT_TRUE(waitForms().isEmpty() || !waitForms().front()->isVisible());
+}
+
+TEST(WaitForm, ASecondShowOnlyChangesTheText) {
+    ShowWaitForm("正在努力为您筛选数据，请稍候...");
+    ASSERT_EQ(waitForms().size(), 1);
+    QFrame *form = waitForms().front();
+    EXPECT_TRUE(form->isVisible());
+    ShowWaitForm("筛选数据成功");
+    ASSERT_EQ(waitForms().size(), 1);
+    EXPECT_EQ(waitForms().front(), form);
+    EXPECT_EQ(form->findChild<QLabel *>("WaitText")->text(), QStringLiteral("筛选数据成功"));
+    if (const QByteArray dir = qgetenv("QV_SNAPSHOT_DIR"); !dir.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(dir) + "/waitform.png");
+    CloseWaitForm();
+    EXPECT_FALSE(form->isVisible());
+    CloseWaitForm();  // closing twice is harmless
+}
+
+TEST(FieldReader, GivesTheFieldsValueForLocate) {
+    const RecordsetPtr rs = Recordset::create(
+        {{"l_ztbh", RsType::Integer}, {"f_je", RsType::Numeric, 18, 2}, {"vc_name", RsType::Text}});
+    rs->appendRow({101, Variant(12.5), Variant("长江")});
+    rs->appendRow({102, Variant(std::int64_t{3}), Variant::null()});
+    rs->MoveFirst();
+    EXPECT_EQ(ReadFieldValue(*rs, "l_ztbh"), Variant(101));
+    EXPECT_EQ(ReadFieldValue(*rs, "F_JE"), Variant(12.5));
+    rs->MoveNext();
+    EXPECT_EQ(ReadFieldValue(*rs, "f_je").type(), VarType::Integer);
+    EXPECT_TRUE(ReadFieldValue(*rs, "vc_name").isNull());
+    EXPECT_ANY_THROW(ReadFieldValue(*rs, "missing"));
+}
+
+}  // namespace

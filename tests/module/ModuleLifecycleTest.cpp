@@ -1,0 +1,267 @@
+// The module as the host sees it: loaded with dlopen from beside the (test) host executable,
+// its exports called by name, unloaded with dlclose.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <fstream>
+
+#include "hostapi/qvLib.h"
+#include "module/qvWorkProgress.h"
+#include "platform/data/OleDate.h"
+#include "tests/module/FakeBusinessService.h"
+#include "tests/module/HostBlock.h"
+
+namespace {
+
+std::string moduleBesideTest()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("libqvWorkProgress.so"))
+        .toStdString();
+}
+
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::string &path)
+    {
+        m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle)
+            throw std::runtime_error(dlerror());
+        progress = reinterpret_cast<MPfunc_ProgressProc>(dlsym(m_handle, "MPfunc_Progress"));
+        overview = reinterpret_cast<Show_ZZJDZLProc>(dlsym(m_handle, "Show_ZZJDZL"));
+        lastError = reinterpret_cast<qvModuleLastErrorProc>(dlsym(m_handle, "qvModuleLastError"));
+    }
+    ~LoadedModule() { unload(); }
+    LoadedModule(const LoadedModule &) = delete;
+    LoadedModule &operator=(const LoadedModule &) = delete;
+
+    void unload()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+        m_handle = nullptr;
+    }
+
+    MPfunc_ProgressProc progress = nullptr;
+    Show_ZZJDZLProc overview = nullptr;
+    qvModuleLastErrorProc lastError = nullptr;
+
+private:
+    void *m_handle = nullptr;
+};
+
+// How often the block of `handle` is mapped into, and held open by, this process.
+int mappingsOf(std::int64_t handle)
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string name = "/dev/shm" + BlockName(handle);
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+            ++count;
+    }
+    return count;
+}
+
+int descriptorsOf(std::int64_t handle)
+{
+    const std::string name = "/dev/shm" + BlockName(handle);
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) {
+            char target[512];
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == name)
+                ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+QColor panelColor(QWidget *frame)
+{
+    auto *panel = frame->findChild<QFrame *>(QStringLiteral("Panel1"));
+    return panel ? panel->palette().color(QPalette::Window) : QColor();
+}
+
+class ModuleLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handle = UniqueApplicationHandle();
+        qApp->setProperty("qvApplicationHandle", QVariant::fromValue<qlonglong>(handle));
+        service.reply("Get_Account_SysParam", SysParamXml("5"));
+        service.reply("Get_Database_Date", DatabaseDateXml(*encodeOleDate({2024, 3, 1})));
+        SetMsgBoxHook([this](const std::string &text, const std::string &, int) {
+            messages.push_back(text);
+        });
+    }
+    void TearDown() override
+    {
+        SetMsgBoxHook({});
+        qApp->setProperty("qvApplicationHandle", QVariant());
+        shm_unlink(BlockName(handle).c_str());
+    }
+
+    std::int64_t handle = 0;
+    FakeBusinessService service;
+    std::vector<std::string> messages;
+};
+
+}  // namespace
+
+TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours)
+{
+    HostBlock host(handle);
+    host.block().PanelBackColor = 0x00336699;
+    const int hostMappings = mappingsOf(handle);  // the test host's own
+    const int hostDescriptors = descriptorsOf(handle);
+    {
+        LoadedModule module(moduleBesideTest());
+        EXPECT_EQ(mappingsOf(handle), hostMappings + 1);
+        EXPECT_EQ(descriptorsOf(handle), hostDescriptors + 1);
+
+        QWidget parent;
+        parent.resize(700, 500);
+        std::int32_t result = -7;
+        QWidget *frame = module.progress(&parent, &result);
+        ASSERT_NE(frame, nullptr) << module.lastError();
+        EXPECT_EQ(result, 0);
+        EXPECT_STREQ(module.lastError(), "");
+        EXPECT_EQ(frame->parentWidget(), &parent);
+        EXPECT_TRUE(frame->objectName().isEmpty());
+        EXPECT_EQ(panelColor(frame), QColor(0x99, 0x66, 0x33));
+        // The refresh period was asked of the host's gateway.
+        const auto asked = service.callsOf("Get_Account_SysParam");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(*asked[0].request.find("Param"), "XTCS_ZZJDSXSJ");
+
+        parent.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->geometry(), parent.rect()) << "the frame fills its parent";
+        parent.resize(900, 640);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->geometry(), parent.rect()) << "and follows its size";
+
+        QWidget *overview = module.overview(&parent, &result);
+        ASSERT_NE(overview, nullptr) << module.lastError();
+        EXPECT_EQ(panelColor(overview), QColor(0x99, 0x66, 0x33));
+
+        delete frame;
+        delete overview;
+        module.unload();
+        EXPECT_EQ(mappingsOf(handle), hostMappings) << "unmapped at unload";
+        EXPECT_EQ(descriptorsOf(handle), hostDescriptors) << "closed at unload";
+    }
+    EXPECT_TRUE(BlockExists(handle));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens)
+{
+    ASSERT_FALSE(BlockExists(handle));
+    LoadedModule first(moduleBesideTest());
+    ASSERT_TRUE(BlockExists(handle));
+    QWidget parent;
+    QWidget *black = first.progress(&parent, nullptr);
+    ASSERT_NE(black, nullptr) << first.lastError();
+    EXPECT_EQ(panelColor(black), QColor(Qt::black));
+
+    // Another module of the same host: a second copy of the library, with its own state.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("libqvOtherModule.so"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(moduleBesideTest()), copy));
+    LoadedModule second(copy.toStdString());
+    EXPECT_EQ(mappingsOf(handle), 2);
+    BlockWriter(handle).block().PanelBackColor = 0x0000FF00;
+    QWidget *green = second.progress(&parent, nullptr);
+    ASSERT_NE(green, nullptr) << second.lastError();
+    EXPECT_EQ(panelColor(green), QColor(0, 255, 0)) << "the second module reads the same block";
+
+    delete green;
+    second.unload();
+    EXPECT_EQ(mappingsOf(handle), 1);
+    delete black;
+    first.unload();
+    EXPECT_EQ(mappingsOf(handle), 0);
+    EXPECT_EQ(descriptorsOf(handle), 0);
+}
+
+TEST_F(ModuleLifecycle, AFailedStartIsRaisedAtEveryEntryPointWithoutACrash)
+{
+    struct Case {
+        const char *what;
+        std::size_t size;
+        bool foreign;
+        const char *errorPart;
+    } cases[] = {
+        {"too small", 64, false, "352"},
+        {"another user's", kSharedSettingsSize, true, "其他用户"},
+    };
+    for (const Case &c : cases) {
+        if (c.foreign && geteuid() != 0)
+            continue;  // only root can give a block away
+        HostBlock host(handle, c.size);
+        if (c.foreign) {
+            ASSERT_EQ(fchown(host.fd(), 4242, 4242), 0);
+        }
+        const int hostMappings = mappingsOf(handle);
+        const int hostDescriptors = descriptorsOf(handle);
+        LoadedModule module(moduleBesideTest());
+        EXPECT_EQ(mappingsOf(handle), hostMappings) << c.what;
+        EXPECT_EQ(descriptorsOf(handle), hostDescriptors) << c.what;
+
+        QWidget parent;
+        std::int32_t result = -7;
+        EXPECT_EQ(module.progress(&parent, &result), nullptr) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_NE(std::string(module.lastError()).find(c.errorPart), std::string::npos)
+            << c.what << ": " << module.lastError();
+        result = -7;
+        EXPECT_EQ(module.overview(&parent, &result), nullptr) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_NE(std::string(module.lastError()).find(c.errorPart), std::string::npos) << c.what;
+        EXPECT_TRUE(parent.findChildren<QWidget *>().isEmpty()) << c.what;
+
+        // The descriptor the failed start closed may be reused by now; unloading must not
+        // close it a second time.
+        const int unrelated = open("/dev/null", O_RDONLY);
+        ASSERT_GE(unrelated, 0);
+        module.unload();
+        EXPECT_NE(fcntl(unrelated, F_GETFD), -1) << c.what << ": unload closed a foreign descriptor";
+        close(unrelated);
+    }
+}
+
+TEST_F(ModuleLifecycle, EachCallGivesANewUnnamedFrameAndANullResultIsAllowed)
+{
+    HostBlock host(handle);
+    LoadedModule module(moduleBesideTest());
+    QWidget parent;
+    QWidget *a = module.progress(&parent, nullptr);
+    QWidget *b = module.progress(&parent, nullptr);
+    QWidget *c = module.overview(&parent, nullptr);
+    QWidget *d = module.overview(&parent, nullptr);
+    const QList<QWidget *> frames{a, b, c, d};
+    for (QWidget *frame : frames) {
+        ASSERT_NE(frame, nullptr) << module.lastError();
+        EXPECT_TRUE(frame->objectName().isEmpty());
+        EXPECT_EQ(frame->parentWidget(), &parent);
+    }
+    EXPECT_NE(a, b);
+    EXPECT_NE(c, d);
+    EXPECT_STREQ(a->metaObject()->className(), "TFrameProgress");
+    EXPECT_STREQ(c->metaObject()->className(), "TFrameZZJDZL");
+    qDeleteAll(frames);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// What a progress view needs of its host, for tests: a settings block with the host's colours,
+// a business service, a message box that records, and FindActionCallBack (exported by the
+// test executable).
+
+#include <gtest/gtest.h>
+
+#include <QChartView>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "hostapi/qvLib.h"
+#include "module/SharedSettings.h"
+#include "platform/chart/Chart.h"
+#include "platform/data/OleDate.h"
+#include "progress/SwitchRec.h"
+#include "tests/module/FakeBusinessService.h"
+#include "tests/module/HostBlock.h"
+
+// One call of the test host's FindActionCallBack, with its texts copied.
+struct HostActionCall {
+    std::string action;
+    std::string kind;
+    std::int32_t flag;
+    SwitchRec record;
+    std::string key;  // StrValue1 as text; "<null>" for a null pointer
+    bool otherTextsNull;
+};
+std::vector<HostActionCall> &HostActionCalls();
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    int flags;
+};
+
+inline constexpr std::uint32_t kHostPanelColor = 0x00E0D0C0;
+
+class FrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handle = UniqueApplicationHandle();
+        host = std::make_unique<HostBlock>(handle);
+        host->block().PanelBackColor = kHostPanelColor;
+        OpenSharedSettings(handle);
+        databaseNow = *encodeOleDate({2024, 3, 1, 15, 30, 0, 0});
+        service.reply("Get_Database_Date", DatabaseDateXml(databaseNow));
+        service.reply("Get_Account_SysParam", SysParamXml("5"));
+        SetMsgBoxHook([this](const std::string &text, const std::string &caption, int flags) {
+            messages.push_back({text, caption, flags});
+        });
+        HostActionCalls().clear();
+    }
+    void TearDown() override
+    {
+        SetMsgBoxHook({});
+        CloseSharedSettings();
+        host.reset();
+    }
+
+    // The business date the host's clock gives (no INI step).
+    double businessDate() const { return *encodeOleDate({2024, 3, 1}); }
+
+    static void clickBar(TChart *chart, int seriesIndex, int valueIndex)
+    {
+        const QRect bar = chart->PointRect(seriesIndex, valueIndex);
+        ASSERT_FALSE(bar.isEmpty()) << seriesIndex << "/" << valueIndex;
+        QWidget *viewport = chart->findChild<QChartView *>()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(chart, bar.center()));
+    }
+
+    std::int64_t handle = 0;
+    std::unique_ptr<HostBlock> host;
+    FakeBusinessService service;
+    double databaseNow = 0;
+    std::vector<ShownMessage> messages;
+};

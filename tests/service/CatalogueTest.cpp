@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "ServiceFixture.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+TEST(Catalogue, TheShippedCatalogueOffersEveryMethod) {
+    const ServiceCatalogue c = ServiceFixture::shippedCatalogue();
+    EXPECT_EQ(c.methodNames(),
+              (std::vector<std::string>{"Get_Account_SysParam", "Get_Database_Date",
+                                        "Get_Dictionary", "Liquidate_Exception", "ProcessException",
+                                        "ProcessOverview", "ZZJDZL_Chart_List"}));
+    for (const std::string &name : c.methodNames())
+        EXPECT_EQ(c.find(name)->write, name == "Liquidate_Exception") << name;
+    EXPECT_EQ(c.find("processoverview"), nullptr);
+    const CatalogueMethod *chart = c.find("ZZJDZL_Chart_List");
+    ASSERT_NE(chart->column("YWC"), nullptr);
+    EXPECT_EQ(chart->column("ywc")->type, RsType::Integer);
+    EXPECT_EQ(chart->statement.placeholders, (std::vector<std::string>{"Ywrq"}));
+    EXPECT_NE(c.find("Get_Database_Date")->statementFor("QPSQL").sql,
+              c.find("Get_Database_Date")->statementFor("QSQLITE").sql);
+}
+
+TEST(Catalogue, FindsPlaceholdersAsQtSqlDoes) {
+    struct Case {
+        const char *sql;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SELECT 1 WHERE a = :Ywrq AND b = :Ywrq", {"Ywrq"}},
+        {"SELECT :FundID, :Param, :Default", {"FundID", "Param", "Default"}},
+        {"SELECT ':NotOne', x::integer FROM t WHERE y = :Real_1", {"Real_1"}},
+        {"SELECT 'it''s :quoted' WHERE a=:A", {"A"}},
+        {"SELECT ':", {}},
+        {"SELECT a : b, :", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sqlPlaceholders(c.sql), c.names) << c.sql;
+}
+
+TEST(Catalogue, RefusesMalformedCatalogues) {
+    auto method = [](const std::string &body, const std::string &attrs = "name='M' access='read'") {
+        return "<catalogue><method " + attrs + ">" + body + "</method></catalogue>";
+    };
+    struct Case {
+        const char *what;
+        std::string xml;
+        const char *part;
+    } cases[] = {
+        {"not XML", "<catalogue>", "不是合法的XML"},
+        {"wrong root", "<methods/>", "catalogue"},
+        {"no name", method("<sql>SELECT 1</sql>", "access='read'"), "没有名称"},
+        {"bad access", method("<sql>SELECT 1</sql>", "name='M' access='maybe'"), "access"},
+        {"no sql", method(""), "缺少默认 SQL"},
+        {"empty sql", method("<sql>  </sql>"), "SQL 为空"},
+        {"undeclared placeholder", method("<sql>SELECT :Ywrq</sql>"), ":Ywrq 未声明"},
+        {"unknown param type", method("<param name='A' type='date'/><sql>SELECT 1</sql>"),
+         "类型未知"},
+        {"bad param name", method("<param name='a-b' type='text'/><sql>SELECT 1</sql>"),
+         "参数名无效"},
+        {"unknown column type", method("<column name='c' type='uuid'/><sql>SELECT 1</sql>"),
+         "类型未知"},
+        {"twice",
+         "<catalogue><method name='M' access='read'><sql>SELECT 1</sql></method>"
+         "<method name='M' access='read'><sql>SELECT 2</sql></method></catalogue>",
+         "重复"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ServiceCatalogue::parse(c.xml);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const Exception &e) {
+            EXPECT_NE(std::string(e.what()).find(c.part), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(ServiceCatalogue::loadFile("/nonexistent/catalogue.xml"), Exception);
+}
+
+}  // namespace

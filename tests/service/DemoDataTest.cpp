@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <QSqlQuery>
+#include <set>
+
+#include "ServiceFixture.h"
+#include "hostapi/core/RowsetXml.h"
+
+namespace {
+
+using DemoData = ServiceFixture;
+
+std::string reply(SqlBusinessService &s, const std::string &method, const std::string &param) {
+    std::string text, error;
+    EXPECT_GE(s.call(method, param, text, error), 0) << error;
+    return text;
+}
+
+TEST_F(DemoData, TheSameOptionsGiveTheSameData) {
+    DemoDataOptions options;
+    options.businessDate = kDate;
+    options.seed = 5;
+    const DemoDataCounts a = createDemoDatabase(path("a.db"), options);
+    const DemoDataCounts b = createDemoDatabase(path("b.db"), options);
+    options.seed = 6;
+    createDemoDatabase(path("c.db"), options);
+    EXPECT_EQ(a.accountSets, 60);
+    EXPECT_EQ(a.exceptions, b.exceptions);
+    auto sa = service(path("a.db")), sb = service(path("b.db")), sc = service(path("c.db"));
+    const std::string day = "<Param Ywrq=\"46013\"/>";
+    for (const char *method : {"ProcessOverview", "ProcessException", "ZZJDZL_Chart_List"}) {
+        EXPECT_EQ(reply(*sa, method, day), reply(*sb, method, day)) << method;
+        EXPECT_NE(reply(*sa, method, day), reply(*sc, method, day)) << method;
+    }
+}
+
+TEST_F(DemoData, CoversEveryStageSourceAndBothSidesOfTheClearingRange) {
+    DemoDataOptions options;
+    options.accountSets = 400;
+    options.businessDate = kDate;
+    const DemoDataCounts counts = createDemoDatabase(path("demo.db"), options);
+    EXPECT_EQ(counts.accountSets, 400);
+    EXPECT_EQ(counts.stages, 400);
+    auto s = service(path("demo.db"));
+    const RecordsetPtr overview = run(*s, "ProcessOverview", "<Param Ywrq=\"46013\"/>");
+    const RecordsetPtr exceptions = run(*s, "ProcessException", "<Param Ywrq=\"46013\"/>");
+    const RecordsetPtr chart = run(*s, "ZZJDZL_Chart_List", "<Param Ywrq=\"46013\"/>");
+    ASSERT_TRUE(overview && exceptions && chart);
+    std::set<std::int64_t> stages;
+    std::set<std::string> persons;
+    for (overview->MoveFirst(); !overview->EOF_(); overview->MoveNext()) {
+        stages.insert(overview->value("l_type").toInt());
+        persons.insert(overview->value("fzr").toString());
+        EXPECT_FALSE(overview->value("vc_name").toString().empty());
+    }
+    EXPECT_EQ(stages, (std::set<std::int64_t>{-1, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(persons.size(), 6u);
+    EXPECT_EQ(chart->RecordCount(), 6);
+
+    std::set<std::string> sources;
+    int inside = 0, outside = 0;
+    for (exceptions->MoveFirst(); !exceptions->EOF_(); exceptions->MoveNext()) {
+        sources.insert(exceptions->value("vc_source").toString());
+        const std::int64_t code = exceptions->value("l_errCode").toInt();
+        (code >= -90020 && code <= -90001 ? inside : outside)++;
+        EXPECT_FALSE(exceptions->value("vc_exception").toString().empty());
+    }
+    EXPECT_EQ(sources, (std::set<std::string>{"DZDZ", "GGSJ", "GZ", "PLZZ", "RZQS"}));
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+    // Every account set at stage -1 has an open exception.
+    overview->setFilter("l_type=-1");
+    for (overview->MoveFirst(); !overview->EOF_(); overview->MoveNext()) {
+        exceptions->setFilter("l_ztbh=" + overview->value("l_ztbh").toString());
+        EXPECT_GT(exceptions->RecordCount(), 0) << overview->value("l_ztbh").toString();
+    }
+}
+
+TEST_F(DemoData, AnotherDateCanBeAddedAndReplaced) {
+    DemoDataOptions options;
+    options.businessDate = kDate;
+    createDemoDatabase(path("demo.db"), options);
+    auto s = service(path("demo.db"));
+    const std::string first = reply(*s, "ProcessException", "<Param Ywrq=\"46013\"/>");
+    const DemoDataCounts added = addDemoBusinessDate(path("demo.db"), kDate + 1);
+    EXPECT_EQ(added.stages, 60);
+    const std::string second = reply(*s, "ProcessException", "<Param Ywrq=\"46014\"/>");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(reply(*s, "ProcessException", "<Param Ywrq=\"46013\"/>"), first);
+    const DemoDataCounts again = addDemoBusinessDate(path("demo.db"), kDate + 1);
+    EXPECT_EQ(again.exceptions, added.exceptions);
+    EXPECT_EQ(
+        scalar(path("demo.db"), "SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ?", {kDate + 1})
+            .toInt(),
+        60);
+    EXPECT_EQ(reply(*s, "ProcessException", "<Param Ywrq=\"46014\"/>"), second);
+    EXPECT_THROW(addDemoBusinessDate(path("none.db"), kDate), Exception);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <QSqlQuery>
+#include <QThread>
+#include <map>
+#include <thread>
+
+#include "ServiceFixture.h"
+#include "hostapi/core/RowsetXml.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+class ServiceMethods : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        m_db = path("demo.db");
+        DemoDataOptions options;
+        options.accountSets = 300;
+        options.seed = 11;
+        options.businessDate = kDate;
+        createDemoDatabase(m_db, options);
+        m_service = service(m_db);
+    }
+    void TearDown() override {
+        m_service.reset();
+        ServiceFixture::TearDown();
+    }
+    std::string ywrq(std::int32_t date = kDate) const {
+        return "<Param Ywrq=\"" + std::to_string(date) + "\" />";
+    }
+    qlonglong count(const QString &sql, const QVariantList &binds = {}) {
+        return scalar(m_db, sql, binds).toLongLong();
+    }
+
+    QString m_db;
+    std::unique_ptr<SqlBusinessService> m_service;
+};
+
+TEST_F(ServiceMethods, ProcessOverviewHasEveryAccountSetWithItsStage) {
+    const RecordsetPtr rs = run(*m_service, "ProcessOverview", ywrq());
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), count("SELECT COUNT(*) FROM account_sets"));
+    for (const char *f : {"l_ztbh", "vc_name", "l_type", "fzr"})
+        EXPECT_GE(rs->fieldIndex(f), 0) << f;
+    EXPECT_EQ(rs->field(rs->fieldIndex("l_type")).type, RsType::Integer);
+    for (int stage : {-1, 1, 2, 3, 4, 5, 6, 7}) {
+        rs->setFilter("l_type=" + std::to_string(stage));
+        EXPECT_EQ(rs->RecordCount(),
+                  count("SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ? AND l_type = ?",
+                        {kDate, stage}))
+            << stage;
+        EXPECT_GT(rs->RecordCount(), 0) << "the demo data covers stage " << stage;
+    }
+    // A date without stages: every account set has not started.
+    const RecordsetPtr other = run(*m_service, "ProcessOverview", ywrq(kDate + 1));
+    ASSERT_TRUE(other);
+    other->setFilter("l_type=1");
+    EXPECT_EQ(other->RecordCount(), count("SELECT COUNT(*) FROM account_sets"));
+}
+
+TEST_F(ServiceMethods, ProcessExceptionListsTheOpenExceptionsOfTheDay) {
+    const RecordsetPtr rs = run(*m_service, "ProcessException", ywrq());
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(),
+              count("SELECT COUNT(*) FROM account_exceptions WHERE l_ywrq = ? AND l_resolved = 0",
+                    {kDate}));
+    EXPECT_LT(rs->RecordCount(), count("SELECT COUNT(*) FROM account_exceptions"))
+        << "some demo exceptions are resolved";
+    const std::vector<std::string> names = {"l_ztbh",  "l_errCode", "vc_error",
+                                            "vc_name", "vc_source", "vc_exception"};
+    ASSERT_EQ(rs->fieldCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rs->field(i).name, names[static_cast<std::size_t>(i)]);
+    // The account-set name comes from the account set.
+    rs->MoveFirst();
+    EXPECT_EQ(rs->value("vc_name").toString(),
+              scalar(m_db, "SELECT vc_name FROM account_sets WHERE l_ztbh = ?",
+                     {QVariant::fromValue(rs->value("l_ztbh").toInt())})
+                  .toString()
+                  .toStdString());
+    EXPECT_EQ(run(*m_service, "ProcessException", ywrq(kDate + 1))->RecordCount(), 0);
+}
+
+TEST_F(ServiceMethods, ChartListCountsFinishedAndUnfinishedPerPerson) {
+    const RecordsetPtr rs = run(*m_service, "ZZJDZL_Chart_List", ywrq());
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), count("SELECT COUNT(DISTINCT fzr) FROM account_sets"));
+    EXPECT_EQ(rs->field(rs->fieldIndex("ywc")).type, RsType::Integer);
+    EXPECT_EQ(rs->field(rs->fieldIndex("wwc")).type, RsType::Integer);
+    std::string previous;
+    for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
+        const QString fzr = QString::fromStdString(rs->value("fzr").toString());
+        EXPECT_LT(previous, fzr.toStdString()) << "ordered by the person's key";
+        previous = fzr.toStdString();
+        const qlonglong done = count(
+            "SELECT COUNT(*) FROM account_sets a JOIN account_stages s ON s.l_ztbh = a.l_ztbh "
+            "WHERE a.fzr = ? AND s.l_ywrq = ? AND s.l_type = 7",
+            {fzr, kDate});
+        const qlonglong all = count("SELECT COUNT(*) FROM account_sets WHERE fzr = ?", {fzr});
+        EXPECT_EQ(rs->value("ywc"), Variant(std::int64_t{done})) << previous;
+        EXPECT_EQ(rs->value("wwc"), Variant(std::int64_t{all - done})) << previous;
+        EXPECT_EQ(rs->value("vc_name").toString(),
+                  scalar(m_db, "SELECT vc_name FROM persons_in_charge WHERE fzr = ?", {fzr})
+                      .toString()
+                      .toStdString());
+    }
+}
+
+TEST_F(ServiceMethods, SystemParameterDictionaryAndDatabaseDate) {
+    RecordsetPtr rs = run(*m_service, "Get_Account_SysParam",
+                          R"(<Param FundID="0" Param="XTCS_ZZJDSXSJ" Default="5" Desc=""/>)");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->value(0), Variant("5"));
+    rs = run(*m_service, "Get_Account_SysParam",
+             R"(<Param FundID="0" Param="XTCS_MISSING" Default="7" Desc=""/>)");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 0);
+
+    rs = run(*m_service, "Get_Dictionary", R"(<Param DictName="用户列表"/>)");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), count("SELECT COUNT(*) FROM persons_in_charge") + 1);
+    EXPECT_EQ(rs->field(0).name, "value");
+    EXPECT_EQ(rs->field(1).name, "caption");
+    EXPECT_EQ(rs->value("value"), Variant("admin"));  // order 0 comes first
+
+    rs = run(*m_service, "Get_Database_Date", "<Param/>");
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->field(0).type, RsType::DateTime);
+    EXPECT_EQ(rs->value(0).type(), VarType::Date);
+    EXPECT_GT(rs->value(0).toDate(), *encodeOleDate({2024, 1, 1}));
+}
+
+TEST_F(ServiceMethods, LiquidateExceptionResolvesExactlyThatException) {
+    RecordsetPtr open = run(*m_service, "ProcessException", ywrq());
+    ASSERT_TRUE(open && open->RecordCount() > 0);
+    const std::int64_t before = open->RecordCount();
+    const std::string request = "<Param Ywrq=\"" + std::to_string(kDate) + "\" Ztbh=\"" +
+                                open->value("l_ztbh").toString() + "\" ErrCode=\"" +
+                                open->value("l_errCode").toString() + "\" ErrText=\"" +
+                                open->value("vc_error").toString() + "\"/>";
+    RecordsetPtr done = run(*m_service, "Liquidate_Exception", request);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->RecordCount(), 1);
+    const std::int64_t changed = done->value("l_count").toInt();
+    EXPECT_GE(changed, 1);
+    EXPECT_EQ(run(*m_service, "ProcessException", ywrq())->RecordCount(), before - changed);
+    // Already resolved: nothing more changes.
+    EXPECT_EQ(run(*m_service, "Liquidate_Exception", request)->value("l_count"), Variant(0));
+}
+
+TEST_F(ServiceMethods, ValuesAreBoundNeverPastedIntoTheSql) {
+    struct Case {
+        const char *method;
+        const char *param;
+    } cases[] = {
+        {"Get_Account_SysParam",
+         R"(<Param FundID="0" Param="XTCS_ZZJDSXSJ' OR '1'='1" Default="" Desc=""/>)"},
+        {"Get_Account_SysParam", R"(<Param FundID="0" Param="1 OR 1=1" Default="" Desc=""/>)"},
+        {"Get_Dictionary", R"(<Param DictName="' OR 1=1 --"/>)"},
+        {"Get_Dictionary", R"(<Param DictName="用户列表'; DROP TABLE dictionaries; --"/>)"},
+    };
+    for (const Case &c : cases) {
+        const RecordsetPtr rs = run(*m_service, c.method, c.param);
+        ASSERT_TRUE(rs) << c.param;
+        EXPECT_EQ(rs->RecordCount(), 0) << c.param;
+    }
+    EXPECT_GT(count("SELECT COUNT(*) FROM dictionaries"), 0);
+    // An integer parameter takes integers only.
+    std::string reply, error;
+    EXPECT_LT(m_service->call("ProcessOverview", R"(<Param Ywrq="1 OR 1=1"/>)", reply, error), 0);
+    EXPECT_NE(error.find("不是整数"), std::string::npos) << error;
+}
+
+TEST_F(ServiceMethods, UnknownMethodsAndMissingParametersAreErrors) {
+    struct Case {
+        const char *method;
+        const char *param;
+        const char *part;
+    } cases[] = {
+        {"NoSuchMethod", "<Param/>", "未知的业务方法"},
+        {"ProcessOverview", "<Param/>", "缺少参数 Ywrq"},
+        {"ProcessOverview", "<Param Ywrq=''/>", "不是整数"},
+        {"ProcessOverview", "<Param Ywrq='1'", "不是合法的XML"},
+    };
+    for (const Case &c : cases) {
+        std::string reply, error;
+        EXPECT_LT(m_service->call(c.method, c.param, reply, error), 0) << c.method;
+        EXPECT_NE(error.find(c.part), std::string::npos) << c.method << ": " << error;
+    }
+}
+
+TEST_F(ServiceMethods, WorkersAndTheUserInterfaceThreadCallAtOnceThroughTheGateway) {
+    SetBusinessService(m_service.get());
+    const std::int64_t expected = count("SELECT COUNT(*) FROM account_sets");
+    std::atomic<int> good{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            TGatewayThreadScope scope;
+            for (int i = 0; i < 10; ++i) {
+                Variant reply;
+                std::string error;
+                if (BussinessMethod("ProcessOverview", ywrq(), reply, error) < 0) {
+                    ADD_FAILURE() << error;
+                    continue;
+                }
+                const RecordsetPtr rs = XmlToRecordSet(reply.toString());
+                if (rs && rs->RecordCount() == expected)
+                    ++good;
+            }
+        });
+    }
+    for (int i = 0; i < 10; ++i) {
+        Variant reply;
+        std::string error;
+        ASSERT_GE(BussinessMethod("ZZJDZL_Chart_List", ywrq(), reply, error), 0) << error;
+    }
+    for (std::thread &w : workers)
+        w.join();
+    SetBusinessService(nullptr);
+    EXPECT_EQ(good.load(), 40);
+}
+
+}  // namespace
