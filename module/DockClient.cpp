@@ -3,8 +3,7 @@
 #include <QBoxLayout>
 #include <QWidget>
 
-void DockClient(QWidget *frame, QWidget *parent)
-{
+void DockClient(QWidget *frame, QWidget *parent) {
     if (!parent)
         return;
     if (frame->parentWidget() != parent)

@@ -10,15 +10,13 @@
 
 namespace {
 
-std::string &lastError()
-{
+std::string &lastError() {
     static std::string text;
     return text;
 }
 
 template <typename Frame>
-QWidget *createFrame(QWidget *parent, std::int32_t *result) noexcept
-{
+QWidget *createFrame(QWidget *parent, std::int32_t *result) noexcept {
     if (result)
         *result = 0;
     try {
@@ -51,18 +49,15 @@ QWidget *createFrame(QWidget *parent, std::int32_t *result) noexcept
 
 extern "C" {
 
-QWidget *QV_STDCALL MPfunc_Progress(QWidget *parent, std::int32_t *result)
-{
+QWidget *QV_STDCALL MPfunc_Progress(QWidget *parent, std::int32_t *result) {
     return createFrame<TFrameProgress>(parent, result);
 }
 
-QWidget *QV_STDCALL Show_ZZJDZL(QWidget *parent, std::int32_t *result)
-{
+QWidget *QV_STDCALL Show_ZZJDZL(QWidget *parent, std::int32_t *result) {
     return createFrame<TFrameZZJDZL>(parent, result);
 }
 
-const char *QV_STDCALL qvModuleLastError()
-{
+const char *QV_STDCALL qvModuleLastError() {
     return lastError().c_str();
 }
 }

@@ -5,8 +5,7 @@
 
 namespace {
 
-TGridColors blockGridColors()
-{
+TGridColors blockGridColors() {
     if (!SharedSettings())
         return defaultGridColors();
     return {ReadSharedColor(SharedColor::GridBack), ReadSharedColor(SharedColor::GridAltBack),
@@ -16,12 +15,10 @@ TGridColors blockGridColors()
 
 }  // namespace
 
-void InstallGridColorSource() noexcept
-{
+void InstallGridColorSource() noexcept {
     setGridColorSource(&blockGridColors);
 }
 
-void RemoveGridColorSource() noexcept
-{
+void RemoveGridColorSource() noexcept {
     setGridColorSource(nullptr);
 }

@@ -12,18 +12,17 @@
 namespace {
 
 struct ModuleLifetime {
-    ModuleLifetime()
-    {
+    ModuleLifetime() {
         StartModule();
         // Errors that reach an event handler are shown the host's way, through its message box
         // (which the host may replace).
-        SetApplicationErrorHandler([](const std::string &message) { qvMsgBox(message, "错误", 48); });
+        SetApplicationErrorHandler(
+            [](const std::string &message) { qvMsgBox(message, "错误", 48); });
 #ifdef QV_HAVE_GRID_COLORS
         InstallGridColorSource();
 #endif
     }
-    ~ModuleLifetime()
-    {
+    ~ModuleLifetime() {
 #ifdef QV_HAVE_GRID_COLORS
         RemoveGridColorSource();
 #endif

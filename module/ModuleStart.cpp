@@ -6,16 +6,14 @@
 
 namespace {
 
-std::string &startError()
-{
+std::string &startError() {
     static std::string text;
     return text;
 }
 
 }  // namespace
 
-void StartModule() noexcept
-{
+void StartModule() noexcept {
     try {
         startError().clear();
         OpenSharedSettings(ApplicationHandle());
@@ -26,12 +24,10 @@ void StartModule() noexcept
     }
 }
 
-void StopModule() noexcept
-{
+void StopModule() noexcept {
     CloseSharedSettings();
 }
 
-const std::string &ModuleStartError() noexcept
-{
+const std::string &ModuleStartError() noexcept {
     return startError();
 }

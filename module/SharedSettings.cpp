@@ -21,25 +21,21 @@ const SharedSettingsBlock *g_block = nullptr;
 bool g_created = false;
 char g_name[64] = {};
 
-std::string systemText(int code)
-{
+std::string systemText(int code) {
     return std::error_code(code, std::generic_category()).message();
 }
 
-[[noreturn]] void raiseOsError(const std::string &what, int code)
-{
+[[noreturn]] void raiseOsError(const std::string &what, int code) {
     throw EOSError(what + "：" + systemText(code), code);
 }
 
 }  // namespace
 
-std::string SharedSettingsName(std::int64_t applicationHandle)
-{
+std::string SharedSettingsName(std::int64_t applicationHandle) {
     return "/GlobalMemoryVariantOf" + std::to_string(applicationHandle);
 }
 
-std::int64_t ApplicationHandle()
-{
+std::int64_t ApplicationHandle() {
     if (const QCoreApplication *app = QCoreApplication::instance()) {
         const QVariant handle = app->property("qvApplicationHandle");
         bool ok = false;
@@ -50,8 +46,7 @@ std::int64_t ApplicationHandle()
     return static_cast<std::int64_t>(getpid());
 }
 
-void OpenSharedSettings(std::int64_t applicationHandle)
-{
+void OpenSharedSettings(std::int64_t applicationHandle) {
     if (g_fd >= 0)
         return;
     const std::string name = SharedSettingsName(applicationHandle);
@@ -88,9 +83,9 @@ void OpenSharedSettings(std::int64_t applicationHandle)
     }
     if (info.st_uid != geteuid()) {
         close(fd);
-        throw EOSError("共享设置块" + quoted + "属于其他用户（uid " +
-                           std::to_string(info.st_uid) + "）",
-                       EPERM);
+        throw EOSError(
+            "共享设置块" + quoted + "属于其他用户（uid " + std::to_string(info.st_uid) + "）",
+            EPERM);
     }
     if (info.st_size < static_cast<off_t>(kSharedSettingsSize)) {
         close(fd);
@@ -112,8 +107,7 @@ void OpenSharedSettings(std::int64_t applicationHandle)
     name.copy(g_name, sizeof g_name - 1);
 }
 
-void CloseSharedSettings() noexcept
-{
+void CloseSharedSettings() noexcept {
     if (g_block) {
         munmap(const_cast<SharedSettingsBlock *>(g_block), kSharedSettingsSize);
         g_block = nullptr;
@@ -130,33 +124,31 @@ void CloseSharedSettings() noexcept
     g_name[0] = '\0';
 }
 
-const SharedSettingsBlock *SharedSettings() noexcept
-{
+const SharedSettingsBlock *SharedSettings() noexcept {
     return g_block;
 }
 
-QColor ReadSharedColor(SharedColor which) noexcept
-{
+QColor ReadSharedColor(SharedColor which) noexcept {
     const SharedSettingsBlock *block = g_block;
     if (!block)
         return HostColorToQColor(0);
     const std::uint32_t *field = nullptr;
     switch (which) {
-    case SharedColor::PanelBack:
-        field = &block->PanelBackColor;
-        break;
-    case SharedColor::GridBack:
-        field = &block->GridBackColor;
-        break;
-    case SharedColor::GridAltBack:
-        field = &block->GridAltBackColor;
-        break;
-    case SharedColor::GridSelBack:
-        field = &block->GridSelBackColor;
-        break;
-    case SharedColor::GridPendingFont:
-        field = &block->GridPendingFontColor;
-        break;
+        case SharedColor::PanelBack:
+            field = &block->PanelBackColor;
+            break;
+        case SharedColor::GridBack:
+            field = &block->GridBackColor;
+            break;
+        case SharedColor::GridAltBack:
+            field = &block->GridAltBackColor;
+            break;
+        case SharedColor::GridSelBack:
+            field = &block->GridSelBackColor;
+            break;
+        case SharedColor::GridPendingFont:
+            field = &block->GridPendingFontColor;
+            break;
     }
     // The host may write while we read; a relaxed 32-bit load never tears.
     return HostColorToQColor(__atomic_load_n(field, __ATOMIC_RELAXED));

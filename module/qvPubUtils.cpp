@@ -15,26 +15,22 @@
 
 namespace {
 
-std::string executablePath()
-{
+std::string executablePath() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath().toStdString();
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
-double localNow()
-{
+double localNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
-                          t.msec()})
+    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()})
         .value_or(0.0);
 }
 
-std::string asciiUpper(std::string text)
-{
+std::string asciiUpper(std::string text) {
     for (char &c : text) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -42,20 +38,17 @@ std::string asciiUpper(std::string text)
     return text;
 }
 
-bool isAccountSetDictionary(const std::string &name)
-{
+bool isAccountSetDictionary(const std::string &name) {
     return name == "用户账套" || name == "基金账套" || name == "管理账套";
 }
 
 }  // namespace
 
-std::string HostIniPath()
-{
+std::string HostIniPath() {
     return HostIniPathFor(executablePath());
 }
 
-std::string HostIniPathFor(const std::string &executablePath)
-{
+std::string HostIniPathFor(const std::string &executablePath) {
     std::string path = executablePath;
     const auto slash = path.rfind('/');
     const auto dot = path.rfind('.');
@@ -66,8 +59,7 @@ std::string HostIniPathFor(const std::string &executablePath)
     return path + ".ini";
 }
 
-double GetBusinessDate()
-{
+double GetBusinessDate() {
     std::int32_t step = 0;
     ReadIniValue(HostIniPath(), "SysInfo", "AccountDateStep", step);
     const auto databaseDate =
@@ -78,8 +70,7 @@ double GetBusinessDate()
 }
 
 std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
-                         const std::string &defaultValue, std::string &value)
-{
+                         const std::string &defaultValue, std::string &value) {
     value = defaultValue;
     // The name and the default are escaped, so neither can add attributes or end the element.
     const std::string request = "<Param FundID=\"" + std::to_string(fundId) + "\" Param=\"" +
@@ -102,21 +93,18 @@ std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
 }
 
 std::string GetSysParam(std::int32_t fundId, const std::string &paramName,
-                        const std::string &defaultValue)
-{
+                        const std::string &defaultValue) {
     std::string value;
     GetSysParam(fundId, paramName, defaultValue, value);
     return value;
 }
 
-int FillDictionary(const std::string &dictName, QStringList *values, QStringList *captions)
-{
+int FillDictionary(const std::string &dictName, QStringList *values, QStringList *captions) {
     return FillDictionary(dictName, values, captions, Variant::null(), false);
 }
 
 int FillDictionary(const std::string &dictName, QStringList *values, QStringList *captions,
-                   const Variant &prefixValues, bool addAll)
-{
+                   const Variant &prefixValues, bool addAll) {
     const auto fill = reinterpret_cast<FillDictionaryToItemsProc>(
         GetLibProcAddress(kQvCommonDll, kFillDictionaryToItems));
     if (!fill)
@@ -144,8 +132,7 @@ int FillDictionary(const std::string &dictName, QStringList *values, QStringList
     return count;
 }
 
-void SkinForm(QWidget *form, std::int32_t param)
-{
+void SkinForm(QWidget *form, std::int32_t param) {
     const auto skin =
         reinterpret_cast<SkinDialogFormProc>(GetLibProcAddress(kQvSkinDll, kSkinDialogForm));
     if (skin && SharedSettings())

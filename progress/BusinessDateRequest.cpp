@@ -2,7 +2,6 @@
 
 #include "hostapi/keloLib.h"
 
-std::string BusinessDateRequest(double businessDate)
-{
+std::string BusinessDateRequest(double businessDate) {
     return "<Param Ywrq=\"" + std::to_string(Trunc(businessDate)) + "\" />";
 }

@@ -20,8 +20,7 @@ namespace {
 constexpr std::uint32_t kBackWall = 0x00FFFFFF;
 constexpr std::uint32_t kLeftWall = 0x00D7FFFF;
 
-void paintPanel(QWidget *widget, const QColor &color)
-{
+void paintPanel(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
@@ -31,8 +30,7 @@ void paintPanel(QWidget *widget, const QColor &color)
 }  // namespace
 
 // Outside any namespace: the resource's init function is declared where this expands.
-static void initProgressResources()
-{
+static void initProgressResources() {
     // The images live in a static library: the resource must be pulled in by name.
     static bool done = false;
     if (!done) {
@@ -41,8 +39,7 @@ static void initProgressResources()
     }
 }
 
-int RefreshIntervalFromMinutes(const std::string &minutesText)
-{
+int RefreshIntervalFromMinutes(const std::string &minutesText) {
     bool ok = false;
     long long minutes = QString::fromStdString(minutesText).trimmed().toLongLong(&ok);
     if (!ok)
@@ -51,8 +48,7 @@ int RefreshIntervalFromMinutes(const std::string &minutesText)
     return static_cast<int>(std::clamp<long long>(ms, INT_MIN, INT_MAX));
 }
 
-TProgressFrameBase::TProgressFrameBase(QWidget *parent) : QWidget(parent)
-{
+TProgressFrameBase::TProgressFrameBase(QWidget *parent) : QWidget(parent) {
     initProgressResources();
     dsProcessException.setName("dsProcessException");
     DataZt.setName("DataZt");
@@ -65,8 +61,7 @@ TProgressFrameBase::TProgressFrameBase(QWidget *parent) : QWidget(parent)
 
 TProgressFrameBase::~TProgressFrameBase() = default;
 
-void TProgressFrameBase::bindForm(const FormParts &parts)
-{
+void TProgressFrameBase::bindForm(const FormParts &parts) {
     DataFrame = parts.DataFrame;
     pnl_left = parts.pnl_left;
     Chart1 = parts.Chart1;
@@ -90,15 +85,13 @@ void TProgressFrameBase::bindForm(const FormParts &parts)
     FrameResize();
 }
 
-void TProgressFrameBase::ReadRefreshPeriod()
-{
+void TProgressFrameBase::ReadRefreshPeriod() {
     FRefreshInterval = RefreshIntervalFromMinutes(GetSysParam(0, "XTCS_ZZJDSXSJ", "5"));
     tmr1->setInterval(std::max(FRefreshInterval, 0));
     tmr1->stop();
 }
 
-void TProgressFrameBase::ApplyPanelColors()
-{
+void TProgressFrameBase::ApplyPanelColors() {
     const QColor color = ReadSharedColor(SharedColor::PanelBack);
     paintPanel(Panel1, color);
     paintPanel(pnl_left, color);
@@ -111,27 +104,23 @@ void TProgressFrameBase::ApplyPanelColors()
 
 void TProgressFrameBase::StartBackgroundLoad() {}
 
-void TProgressFrameBase::EnableTimer()
-{
+void TProgressFrameBase::EnableTimer() {
     if (FRefreshInterval > 0)
         tmr1->start(FRefreshInterval);
 }
 
-void TProgressFrameBase::FrameResize()
-{
+void TProgressFrameBase::FrameResize() {
     if (Image1)
         Image1->move(width() - 3 * Image1->width(), Image1->y());
 }
 
-void TProgressFrameBase::BitBtn1Click()
-{
+void TProgressFrameBase::BitBtn1Click() {
     MainThreadLoad();
     tmr1->stop();
     EnableTimer();
 }
 
-void TProgressFrameBase::RefreshNow()
-{
+void TProgressFrameBase::RefreshNow() {
     try {
         BitBtn1Click();
     } catch (...) {
@@ -140,8 +129,7 @@ void TProgressFrameBase::RefreshNow()
     }
 }
 
-void TProgressFrameBase::tmr1Timer()
-{
+void TProgressFrameBase::tmr1Timer() {
     tmr1->stop();
     try {
         MainThreadLoad();
@@ -152,17 +140,16 @@ void TProgressFrameBase::tmr1Timer()
     }
 }
 
-void TProgressFrameBase::resizeEvent(QResizeEvent *event)
-{
+void TProgressFrameBase::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     FrameResize();
 }
 
-bool TProgressFrameBase::eventFilter(QObject *watched, QEvent *event)
-{
+bool TProgressFrameBase::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && Image1->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            Image1->rect().contains(mouse->position().toPoint())) {
             GuardEvent([this] { BitBtn1Click(); });
             return true;
         }

@@ -1,19 +1,16 @@
 #include "progress/ProgressUnitState.h"
 
-TProgressUnitState &ProgressUnit()
-{
+TProgressUnitState &ProgressUnit() {
     static TProgressUnitState state;
     return state;
 }
 
-TZZJDZLUnitState &ZZJDZLUnit()
-{
+TZZJDZLUnitState &ZZJDZLUnit() {
     static TZZJDZLUnitState state;
     return state;
 }
 
-void ReleaseFrameUnits() noexcept
-{
+void ReleaseFrameUnits() noexcept {
     ZZJDZLUnit().ChartRecordset.reset();
     ProgressUnit().ExceptionRecordset.reset();
     ProgressUnit().OverviewRecordset.reset();

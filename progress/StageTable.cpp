@@ -17,7 +17,6 @@ constexpr std::array<TStage, 8> kStages{{
 
 }  // namespace
 
-std::span<const TStage> StageTable()
-{
+std::span<const TStage> StageTable() {
     return kStages;
 }

@@ -22,8 +22,7 @@ constexpr int kLegendEntries = 8;
 class FilterReset {
 public:
     explicit FilterReset(Recordset &recordset) : m_recordset(recordset) {}
-    ~FilterReset()
-    {
+    ~FilterReset() {
         try {
             m_recordset.setFilter("");
         } catch (...) {
@@ -40,11 +39,10 @@ private:
 }  // namespace
 
 TFrameProgress::TFrameProgress(QWidget *parent)
-    : TProgressFrameBase(parent), m_ui(std::make_unique<Ui::TFrameProgress>())
-{
+    : TProgressFrameBase(parent), m_ui(std::make_unique<Ui::TFrameProgress>()) {
     m_ui->setupUi(this);
-    bindForm({m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1,
-              m_ui->Label1});
+    bindForm(
+        {m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1, m_ui->Label1});
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsValues);
     connect(Chart1, &TChart::ClickLegend, this,
             [this](TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
@@ -58,8 +56,7 @@ TFrameProgress::TFrameProgress(QWidget *parent)
 
 TFrameProgress::~TFrameProgress() = default;
 
-void TFrameProgress::InitFrame(bool StartLoad)
-{
+void TFrameProgress::InitFrame(bool StartLoad) {
     ReadRefreshPeriod();
     ApplyPanelColors();
     ProgressUnit().ViewDate = GetBusinessDate();
@@ -71,8 +68,7 @@ void TFrameProgress::InitFrame(bool StartLoad)
 
 void TFrameProgress::ConfigureExceptionList() {}
 
-void TFrameProgress::ShowPlaceholderChart()
-{
+void TFrameProgress::ShowPlaceholderChart() {
     Chart1->RemoveAllSeries();
     auto *series = new TBarSeries(Chart1);
     for (const TStage &stage : StageTable()) {
@@ -86,8 +82,7 @@ void TFrameProgress::ShowPlaceholderChart()
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
 }
 
-void TFrameProgress::LoadProgress()
-{
+void TFrameProgress::LoadProgress() {
     TProgressUnitState &unit = ProgressUnit();
     unit.ViewDate = GetBusinessDate();
     LoadExceptions();
@@ -114,13 +109,12 @@ void TFrameProgress::LoadProgress()
     emit loadApplied(true);
 }
 
-void TFrameProgress::LoadExceptions()
-{
+void TFrameProgress::LoadExceptions() {
     dsProcessException.Close();
     Variant reply;
     std::string error;
-    const int result = BussinessMethod(
-        "ProcessException", BusinessDateRequest(ProgressUnit().ViewDate), reply, error);
+    const int result = BussinessMethod("ProcessException",
+                                       BusinessDateRequest(ProgressUnit().ViewDate), reply, error);
     if (result < 0) {
         if (!error.empty())
             qvMsgBox(error, "获取异常信息出错", 48);
@@ -132,8 +126,7 @@ void TFrameProgress::LoadExceptions()
     // Binding dsProcessException to the list frame's data source comes with the list frame.
 }
 
-void TFrameProgress::BuildStageChart()
-{
+void TFrameProgress::BuildStageChart() {
     const RecordsetPtr recordset = ProgressUnit().OverviewRecordset;
     if (!recordset)
         return;
@@ -152,8 +145,7 @@ void TFrameProgress::BuildStageChart()
 }
 
 void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardModifiers, int X,
-                                       int Y)
-{
+                                       int Y) {
     const int index = Chart1->Legend()->Clicked(X, Y);
     // A click inside the legend that hits no entry gives -1: it is ignored rather than sent to
     // the host as a stage.
@@ -166,8 +158,7 @@ void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardMo
 }
 
 void TFrameProgress::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
-                                       Qt::KeyboardModifiers, int, int)
-{
+                                       Qt::KeyboardModifiers, int, int) {
     SwitchRec record;
     record.IntValue2 = valueIndex;
     record.DateValue = ProgressUnit().ViewDate;

@@ -19,8 +19,7 @@ namespace {
 constexpr std::uint32_t kFinishedColor = 0x00008000;    // green
 constexpr std::uint32_t kUnfinishedColor = 0x000000FF;  // red
 
-TBarSeries *newOverviewSeries(TChart *chart, const char *title, std::uint32_t color)
-{
+TBarSeries *newOverviewSeries(TChart *chart, const char *title, std::uint32_t color) {
     auto *series = new TBarSeries(chart);
     series->setTitle(QString::fromUtf8(title));
     series->setSeriesColor(HostColorToQColor(color));
@@ -31,11 +30,10 @@ TBarSeries *newOverviewSeries(TChart *chart, const char *title, std::uint32_t co
 }  // namespace
 
 TFrameZZJDZL::TFrameZZJDZL(QWidget *parent)
-    : TProgressFrameBase(parent), m_ui(std::make_unique<Ui::TFrameZZJDZL>())
-{
+    : TProgressFrameBase(parent), m_ui(std::make_unique<Ui::TFrameZZJDZL>()) {
     m_ui->setupUi(this);
-    bindForm({m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1,
-              m_ui->Label1});
+    bindForm(
+        {m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1, m_ui->Label1});
     connect(Chart1, &TChart::ClickSeries, this,
             [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
                    Qt::KeyboardModifiers shift, int x, int y) {
@@ -45,8 +43,7 @@ TFrameZZJDZL::TFrameZZJDZL(QWidget *parent)
 
 TFrameZZJDZL::~TFrameZZJDZL() = default;
 
-void TFrameZZJDZL::InitFrame(bool StartLoad)
-{
+void TFrameZZJDZL::InitFrame(bool StartLoad) {
     FPersonKeys = std::make_unique<QStringList>();
     ReadRefreshPeriod();
     ApplyPanelColors();
@@ -73,8 +70,7 @@ void TFrameZZJDZL::InitFrame(bool StartLoad)
         StartBackgroundLoad();
 }
 
-void TFrameZZJDZL::LoadOverview()
-{
+void TFrameZZJDZL::LoadOverview() {
     TZZJDZLUnitState &unit = ZZJDZLUnit();
     unit.ViewDate = GetBusinessDate();
     Variant reply;
@@ -98,8 +94,7 @@ void TFrameZZJDZL::LoadOverview()
     emit loadApplied(true);
 }
 
-void TFrameZZJDZL::BuildOverviewChart()
-{
+void TFrameZZJDZL::BuildOverviewChart() {
     const RecordsetPtr recordset = ZZJDZLUnit().ChartRecordset;
     if (!recordset)
         return;
@@ -129,8 +124,7 @@ void TFrameZZJDZL::BuildOverviewChart()
 }
 
 void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
-                                     Qt::KeyboardModifiers, int, int)
-{
+                                     Qt::KeyboardModifiers, int, int) {
     // The placeholder bars have no key.
     if (!FPersonKeys || FPersonKeys->isEmpty())
         return;

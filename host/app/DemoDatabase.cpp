@@ -10,18 +10,16 @@
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
-QString DefaultDemoDatabasePath()
-{
+QString DefaultDemoDatabasePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(folder).filePath(QStringLiteral("demo.sqlite"));
 }
 
-HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay)
-{
+HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay) {
     HostDatabase database;
     database.isDefault = requested.isEmpty();
-    database.path = QFileInfo(database.isDefault ? DefaultDemoDatabasePath() : requested)
-                        .absoluteFilePath();
+    database.path =
+        QFileInfo(database.isDefault ? DefaultDemoDatabasePath() : requested).absoluteFilePath();
     if (QFileInfo::exists(database.path))
         return database;
     const QString folder = QFileInfo(database.path).absolutePath();
@@ -34,8 +32,7 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
     return database;
 }
 
-bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay)
-{
+bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay) {
     if (!database.isDefault && !database.created)
         return false;
     bool hasDay = false;

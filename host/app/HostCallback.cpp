@@ -6,22 +6,19 @@
 
 namespace {
 
-std::function<void(const QString &)> &reporter()
-{
+std::function<void(const QString &)> &reporter() {
     static std::function<void(const QString &)> report;
     return report;
 }
 
-QString text(const char *value)
-{
+QString text(const char *value) {
     return value ? QString::fromUtf8(value) : QString();
 }
 
 }  // namespace
 
 QString DescribeHostAction(const char *action, const char *kind, std::int32_t flag,
-                           const SwitchRec &record)
-{
+                           const SwitchRec &record) {
     const QString date =
         QString::fromStdString(formatOleDate(record.DateValue).value_or("（无效日期）"));
     QString line = QStringLiteral("FindActionCallBack：动作 %1（%2，%3） 序号 %4 日期 %5")
@@ -34,14 +31,12 @@ QString DescribeHostAction(const char *action, const char *kind, std::int32_t fl
     return line;
 }
 
-void SetHostActionReporter(std::function<void(const QString &)> report)
-{
+void SetHostActionReporter(std::function<void(const QString &)> report) {
     reporter() = std::move(report);
 }
 
 extern "C" void QV_STDCALL FindActionCallBack(const char *action, const char *kind,
-                                              std::int32_t flag, SwitchRec record)
-{
+                                              std::int32_t flag, SwitchRec record) {
     const QString line = DescribeHostAction(action, kind, flag, record);
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);

@@ -8,10 +8,8 @@
 
 // The host's FindActionCallBack (exported from the executable, found by the module with
 // dlsym): it shows the action in the main window and prints it on stdout.
-extern "C" QV_MODULE_EXPORT void QV_STDCALL FindActionCallBack(const char *action,
-                                                               const char *kind,
-                                                               std::int32_t flag,
-                                                               SwitchRec record);
+extern "C" QV_MODULE_EXPORT void QV_STDCALL FindActionCallBack(const char *action, const char *kind,
+                                                               std::int32_t flag, SwitchRec record);
 
 // One line describing a call: the action, the index, the date and the person key.
 QString DescribeHostAction(const char *action, const char *kind, std::int32_t flag,

@@ -5,8 +5,7 @@
 #include <QStatusBar>
 
 HostMainWindow::HostMainWindow()
-    : m_progressSlot(new QWidget), m_overviewSlot(new QWidget), m_database(new QLabel)
-{
+    : m_progressSlot(new QWidget), m_overviewSlot(new QWidget), m_database(new QLabel) {
     setWindowTitle(QStringLiteral("qvhost — 做账进度"));
     m_progressSlot->setObjectName(QStringLiteral("ProgressSlot"));
     m_overviewSlot->setObjectName(QStringLiteral("OverviewSlot"));
@@ -24,12 +23,10 @@ HostMainWindow::HostMainWindow()
 
 HostMainWindow::~HostMainWindow() = default;
 
-void HostMainWindow::setDatabaseText(const QString &text)
-{
+void HostMainWindow::setDatabaseText(const QString &text) {
     m_database->setText(text);
 }
 
-void HostMainWindow::showAction(const QString &text)
-{
+void HostMainWindow::showAction(const QString &text) {
     statusBar()->showMessage(text);
 }

@@ -2,8 +2,7 @@
 
 #include "platform/data/Exceptions.h"
 
-HostOptions ParseHostOptions(const QStringList &arguments)
-{
+HostOptions ParseHostOptions(const QStringList &arguments) {
     HostOptions options;
     auto value = [&](qsizetype &i) {
         if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
@@ -26,8 +25,7 @@ HostOptions ParseHostOptions(const QStringList &arguments)
     return options;
 }
 
-QString HostUsage()
-{
+QString HostUsage() {
     return QStringLiteral(
         "用法：qvhost [--db 文件] [--screenshot 图片] [--dump-chart]\n"
         "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"

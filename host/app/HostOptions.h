@@ -5,8 +5,8 @@
 
 // The demo host's command line.
 struct HostOptions {
-    QString database;    // --db PATH; empty: the default demo database
-    QString screenshot;  // --screenshot FILE: render once the first load is applied, then exit
+    QString database;        // --db PATH; empty: the default demo database
+    QString screenshot;      // --screenshot FILE: render once the first load is applied, then exit
     bool dumpChart = false;  // --dump-chart: print each chart's series and values on stdout
     bool help = false;
 };

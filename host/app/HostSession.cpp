@@ -28,19 +28,16 @@ namespace {
 
 constexpr int kFirstLoadTimeoutMs = 120000;
 
-void say(const QString &line)
-{
+void say(const QString &line) {
     std::printf("qvhost: %s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
-void complain(const QString &line)
-{
+void complain(const QString &line) {
     std::fprintf(stderr, "qvhost: %s\n", line.toUtf8().constData());
 }
 
-double localNow()
-{
+double localNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
@@ -48,14 +45,12 @@ double localNow()
         .value_or(0.0);
 }
 
-QString dayText(std::int32_t day)
-{
+QString dayText(std::int32_t day) {
     return QString::fromStdString(formatOleDate(day).value_or(std::to_string(day)));
 }
 
 // The INI file beside the executable, as the module reads it: the business-date step.
-std::int32_t prepareHostIni(const std::string &path)
-{
+std::int32_t prepareHostIni(const std::string &path) {
     TqvIniFile ini(path);
     if (!ini.ValueExists("SysInfo", "AccountDateStep")) {
         try {
@@ -69,15 +64,13 @@ std::int32_t prepareHostIni(const std::string &path)
 }
 
 // The host's settings file (the module's filter dialog remembers its conditions there).
-void prepareSettingsFile()
-{
+void prepareSettingsFile() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     IniFilename() = QDir(folder).filePath(QStringLiteral("settings.ini")).toStdString();
 }
 
-void dumpChart(const char *name, QWidget *frame)
-{
+void dumpChart(const char *name, QWidget *frame) {
     QWidget *chart = frame->findChild<QWidget *>(QStringLiteral("Chart1"));
     QString json;
     if (!chart || !QMetaObject::invokeMethod(chart, "DumpSeries", Qt::DirectConnection,
@@ -90,14 +83,12 @@ void dumpChart(const char *name, QWidget *frame)
 }
 
 // Runs the frame's first load as a click on its refresh image would.
-void triggerFirstLoad(QWidget *frame)
-{
+void triggerFirstLoad(QWidget *frame) {
     if (!QMetaObject::invokeMethod(frame, "RefreshNow", Qt::DirectConnection))
         complain(QStringLiteral("视图 %1 无法刷新").arg(frame->metaObject()->className()));
 }
 
-int showModule(QApplication &app, const HostOptions &options, const QString &databaseText)
-{
+int showModule(QApplication &app, const HostOptions &options, const QString &databaseText) {
     const bool screenshot = !options.screenshot.isEmpty();
     QStringList messages;
     if (screenshot) {
@@ -129,7 +120,8 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
         QWidget *progress = module.progress(window.progressSlot(), &result);
         QWidget *overview = progress ? module.overview(window.overviewSlot(), &result) : nullptr;
         if (!progress || !overview) {
-            complain(QStringLiteral("模块无法创建视图：%1").arg(QString::fromUtf8(module.lastError())));
+            complain(
+                QStringLiteral("模块无法创建视图：%1").arg(QString::fromUtf8(module.lastError())));
             SetHostActionReporter({});
             return 1;
         }
@@ -186,8 +178,7 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
 
 }  // namespace
 
-int RunHostSession(QApplication &app, const HostOptions &options)
-{
+int RunHostSession(QApplication &app, const HostOptions &options) {
     try {
         const std::string iniPath = HostIniPath();
         const std::int32_t step = prepareHostIni(iniPath);
@@ -202,10 +193,9 @@ int RunHostSession(QApplication &app, const HostOptions &options)
         // date, which is the database's too.
         const HostDatabase database =
             PrepareHostDatabase(options.database, Trunc(std::trunc(localNow() + step)));
-        const std::string cataloguePath =
-            QDir(QCoreApplication::applicationDirPath())
-                .filePath(QStringLiteral("catalogue.xml"))
-                .toStdString();
+        const std::string cataloguePath = QDir(QCoreApplication::applicationDirPath())
+                                              .filePath(QStringLiteral("catalogue.xml"))
+                                              .toStdString();
         DatabaseSettings settings;
         settings.database = database.path;
         SqlBusinessService service(ServiceCatalogue::loadFile(cataloguePath), settings);
@@ -213,7 +203,7 @@ int RunHostSession(QApplication &app, const HostOptions &options)
 
         const std::int32_t businessDay = Trunc(GetBusinessDate());
         const bool added = EnsureDemoBusinessDay(database, businessDay);
-        const QString kind = database.created   ? QStringLiteral("新建的演示数据库")
+        const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
                              : database.isDefault ? QStringLiteral("演示数据库")
                                                   : QStringLiteral("数据库");
         const QString databaseText = QStringLiteral("%1：%2").arg(kind, database.path);

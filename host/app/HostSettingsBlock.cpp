@@ -14,31 +14,28 @@
 
 namespace {
 
-std::string hexColor(std::uint32_t color)
-{
+std::string hexColor(std::uint32_t color) {
     char text[16];
     std::snprintf(text, sizeof text, "$%08X", color);
     return text;
 }
 
-void loadColor(TqvIniFile &ini, const char *key, std::uint32_t &color, bool &missing)
-{
+void loadColor(TqvIniFile &ini, const char *key, std::uint32_t &color, bool &missing) {
     if (!ini.ValueExists("Colors", key)) {
         missing = true;
         return;
     }
-    color = static_cast<std::uint32_t>(ini.ReadInteger("Colors", key, static_cast<std::int32_t>(color)));
+    color = static_cast<std::uint32_t>(
+        ini.ReadInteger("Colors", key, static_cast<std::int32_t>(color)));
 }
 
-[[noreturn]] void raise(const std::string &what, int code)
-{
+[[noreturn]] void raise(const std::string &what, int code) {
     throw EOSError(what + "：" + std::error_code(code, std::generic_category()).message(), code);
 }
 
 }  // namespace
 
-HostColors LoadHostColors(const std::string &iniPath)
-{
+HostColors LoadHostColors(const std::string &iniPath) {
     HostColors colors;
     TqvIniFile ini(iniPath);
     bool missing = false;
@@ -62,8 +59,7 @@ HostColors LoadHostColors(const std::string &iniPath)
 }
 
 HostSettingsBlock::HostSettingsBlock(std::int64_t applicationHandle)
-    : m_name(SharedSettingsName(applicationHandle))
-{
+    : m_name(SharedSettingsName(applicationHandle)) {
     int fd = shm_open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0 && errno == EEXIST) {
         // Left behind by an ended process that had our id: its bytes mean nothing to us.
@@ -89,15 +85,13 @@ HostSettingsBlock::HostSettingsBlock(std::int64_t applicationHandle)
     m_block = static_cast<SharedSettingsBlock *>(view);
 }
 
-HostSettingsBlock::~HostSettingsBlock()
-{
+HostSettingsBlock::~HostSettingsBlock() {
     munmap(m_block, kSharedSettingsSize);
     close(m_fd);
     shm_unlink(m_name.c_str());
 }
 
-void HostSettingsBlock::write(const HostColors &colors)
-{
+void HostSettingsBlock::write(const HostColors &colors) {
     __atomic_store_n(&m_block->PanelBackColor, colors.panelBack, __ATOMIC_RELAXED);
     __atomic_store_n(&m_block->GridBackColor, colors.gridBack, __ATOMIC_RELAXED);
     __atomic_store_n(&m_block->GridAltBackColor, colors.gridAltBack, __ATOMIC_RELAXED);

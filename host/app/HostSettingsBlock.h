@@ -7,7 +7,7 @@
 
 // The host's colours as it shares them with its modules ($00BBGGRR).
 struct HostColors {
-    std::uint32_t panelBack = 0x00F7F0E8;        // a soft blue-grey
+    std::uint32_t panelBack = 0x00F7F0E8;  // a soft blue-grey
     std::uint32_t gridBack = 0x00FFFFFF;
     std::uint32_t gridAltBack = 0x00FBF6F2;
     std::uint32_t gridSelBack = 0x00F5DEC8;

@@ -2,13 +2,11 @@
 
 #include <dlfcn.h>
 
-ModuleLoader::~ModuleLoader()
-{
+ModuleLoader::~ModuleLoader() {
     unload();
 }
 
-bool ModuleLoader::load(const QString &path, QString &error)
-{
+bool ModuleLoader::load(const QString &path, QString &error) {
     unload();
     m_handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
@@ -26,8 +24,7 @@ bool ModuleLoader::load(const QString &path, QString &error)
     return true;
 }
 
-void ModuleLoader::unload()
-{
+void ModuleLoader::unload() {
     progress = nullptr;
     overview = nullptr;
     lastError = nullptr;

@@ -3,8 +3,7 @@
 #include "hostapi/keloLib.h"
 
 RecordsetPtr CallForRecordset(const std::string &method, const std::string &param,
-                              std::string &error)
-{
+                              std::string &error) {
     Variant reply;
     error.clear();
     if (BussinessMethod(method, param, reply, error) < 0) {

@@ -11,20 +11,17 @@
 namespace {
 
 // The local clock stands in silently after the first notice.
-void warnClockFallback(const char *reason)
-{
+void warnClockFallback(const char *reason) {
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
         std::fprintf(stderr, "qvCommon: 无法读取数据库日期，使用本机时间：%s\n", reason);
 }
 
-double localNow()
-{
+double localNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
-                          t.msec()})
+    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()})
         .value_or(0.0);
 }
 
@@ -32,8 +29,7 @@ double localNow()
 
 extern "C" {
 
-double QV_STDCALL GetDatabaseDate()
-{
+double QV_STDCALL GetDatabaseDate() {
     try {
         std::string error;
         const RecordsetPtr recordset = CallForRecordset("Get_Database_Date", "<Param />", error);
@@ -51,8 +47,7 @@ double QV_STDCALL GetDatabaseDate()
 }
 
 std::int32_t QV_STDCALL FillDictionaryToItems(const char *dictName, QStringList *values,
-                                              QStringList *captions)
-{
+                                              QStringList *captions) {
     try {
         const std::string request =
             "<Param DictName=\"" + escapeXmlAttribute(dictName ? dictName : "") + "\"/>";

@@ -9,8 +9,7 @@
 extern "C" {
 
 bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode, QString *errText,
-                                  QString *message)
-{
+                                  QString *message) {
     auto fail = [message](const QString &text) {
         if (message)
             *message = text;
@@ -28,9 +27,10 @@ bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode,
             return fail(QString::fromStdString(error));
         const int countField = reply->fieldIndex("l_count");
         if (reply->RecordCount() <= 0 || countField < 0 || reply->value(countField).toInt() <= 0)
-            return fail(QStringLiteral("没有找到待处理的该项异常（账套 %1，错误号 %2），可能已处理。")
-                            .arg(accountSet)
-                            .arg(errCode));
+            return fail(
+                QStringLiteral("没有找到待处理的该项异常（账套 %1，错误号 %2），可能已处理。")
+                    .arg(accountSet)
+                    .arg(errCode));
         return true;
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));

@@ -7,8 +7,7 @@
 
 extern "C" {
 
-void QV_STDCALL SkinDialogForm(QWidget *form, std::int32_t)
-{
+void QV_STDCALL SkinDialogForm(QWidget *form, std::int32_t) {
     if (!form || !qApp)
         return;
     form->setFont(QApplication::font());

@@ -20,8 +20,7 @@
 // The plot. It remembers the last press, because Qt Charts reports a bar click by index only.
 class TChartView : public QChartView {
 public:
-    explicit TChartView(QChart *chart, QWidget *parent) : QChartView(chart, parent)
-    {
+    explicit TChartView(QChart *chart, QWidget *parent) : QChartView(chart, parent) {
         setObjectName(QStringLiteral("Plot"));
         setFrameShape(QFrame::NoFrame);
         setRenderHint(QPainter::Antialiasing);
@@ -32,8 +31,7 @@ public:
     QPoint lastPos;  // viewport coordinates
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
+    void mousePressEvent(QMouseEvent *event) override {
         lastButton = event->button();
         lastModifiers = event->modifiers();
         lastPos = event->position().toPoint();
@@ -48,8 +46,7 @@ TChart::TChart(QWidget *parent)
       m_valueAxis(new QValueAxis),
       m_view(new TChartView(m_chart, this)),
       m_legend(new TChartLegend(this)),
-      m_plot(std::make_unique<TQtChartsPlot>())
-{
+      m_plot(std::make_unique<TQtChartsPlot>()) {
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
     m_chart->setMargins(QMargins(2, 6, 2, 2));
@@ -72,8 +69,7 @@ TChart::TChart(QWidget *parent)
     connect(m_legend, &TChartLegend::clickedAt, this, &TChart::legendClicked);
 }
 
-TChart::~TChart()
-{
+TChart::~TChart() {
     for (TBarSeries *series : m_series) {
         disconnect(series, nullptr, this, nullptr);
         series->m_chart = nullptr;
@@ -81,15 +77,13 @@ TChart::~TChart()
     m_series.clear();
 }
 
-TBarSeries *TChart::Series(int index) const
-{
+TBarSeries *TChart::Series(int index) const {
     if (index < 0 || index >= SeriesCount())
         return nullptr;
     return m_series[static_cast<std::size_t>(index)];
 }
 
-void TChart::AddSeries(TBarSeries *series)
-{
+void TChart::AddSeries(TBarSeries *series) {
     if (!series || series->m_chart == this)
         return;
     if (series->m_chart)
@@ -100,8 +94,7 @@ void TChart::AddSeries(TBarSeries *series)
     rebuild();
 }
 
-void TChart::RemoveAllSeries()
-{
+void TChart::RemoveAllSeries() {
     std::vector<TBarSeries *> removed;
     removed.swap(m_series);
     for (TBarSeries *series : removed) {
@@ -113,16 +106,14 @@ void TChart::RemoveAllSeries()
     rebuild();
 }
 
-void TChart::forgetSeries(TBarSeries *series)
-{
+void TChart::forgetSeries(TBarSeries *series) {
     std::erase(m_series, series);
     disconnect(series, nullptr, this, nullptr);
     series->m_chart = nullptr;
     rebuild();
 }
 
-void TChart::setColor(const QColor &color)
-{
+void TChart::setColor(const QColor &color) {
     m_color = color;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, color);
@@ -132,15 +123,13 @@ void TChart::setColor(const QColor &color)
     m_view->setBackgroundBrush(color);
 }
 
-void TChart::setBackWallColor(const QColor &color)
-{
+void TChart::setBackWallColor(const QColor &color) {
     m_backWall = color;
     m_chart->setPlotAreaBackgroundBrush(color);
     m_chart->setPlotAreaBackgroundPen(QPen(QColor(0xb0, 0xb0, 0xb0)));
 }
 
-void TChart::rebuild()
-{
+void TChart::rebuild() {
     // The drawn objects go later, not now: a click handler may rebuild the chart from inside a
     // bar set's signal.
     for (QAbstractSeries *series : m_chart->series()) {
@@ -162,8 +151,7 @@ void TChart::rebuild()
     refreshLegend();
 }
 
-void TChart::refreshLegend()
-{
+void TChart::refreshLegend() {
     std::vector<TLegendEntry> entries;
     if (m_legend->LegendStyle() == TLegendStyle::lsValues) {
         if (!m_series.empty()) {
@@ -177,15 +165,13 @@ void TChart::refreshLegend()
     m_legend->setEntries(std::move(entries));
 }
 
-void TChart::placeLegend()
-{
+void TChart::placeLegend() {
     auto *box = static_cast<QHBoxLayout *>(layout());
     box->removeWidget(m_legend);
     box->insertWidget(m_legend->Alignment() == TLegendAlignment::laLeft ? 0 : 1, m_legend, 0);
 }
 
-void TChart::barClicked(int set, int index)
-{
+void TChart::barClicked(int set, int index) {
     int seriesIndex = set;
     int valueIndex = index;
     if (m_plot->setPerPoint) {
@@ -200,14 +186,12 @@ void TChart::barClicked(int set, int index)
                      pos.y());
 }
 
-void TChart::legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos)
-{
+void TChart::legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos) {
     const QPoint at = m_legend->mapTo(this, pos);
     emit ClickLegend(this, button, modifiers, at.x(), at.y());
 }
 
-QRect TChart::PointRect(int seriesIndex, int valueIndex) const
-{
+QRect TChart::PointRect(int seriesIndex, int valueIndex) const {
     const TBarSeries *series = Series(seriesIndex);
     if (!series || valueIndex < 0 || valueIndex >= series->Count() || !m_plot->series)
         return {};
@@ -227,8 +211,7 @@ QRect TChart::PointRect(int seriesIndex, int valueIndex) const
     return QRect(a, b).normalized();
 }
 
-QString TChart::DumpSeries() const
-{
+QString TChart::DumpSeries() const {
     QJsonArray all;
     for (const TBarSeries *series : m_series) {
         QJsonArray points;
@@ -241,8 +224,7 @@ QString TChart::DumpSeries() const
     return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
 }
 
-void TChart::changeEvent(QEvent *event)
-{
+void TChart::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange)
         StyleAxes(m_categoryAxis, m_valueAxis, font());
     QWidget::changeEvent(event);

@@ -17,8 +17,7 @@ constexpr int kGap = 6;
 constexpr int kValueGap = 14;
 }  // namespace
 
-TChartLegend::TChartLegend(TChart *chart) : QWidget(chart), m_chart(chart)
-{
+TChartLegend::TChartLegend(TChart *chart) : QWidget(chart), m_chart(chart) {
     setObjectName(QStringLiteral("Legend"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     relayout();
@@ -26,41 +25,35 @@ TChartLegend::TChartLegend(TChart *chart) : QWidget(chart), m_chart(chart)
 
 TChartLegend::~TChartLegend() = default;
 
-void TChartLegend::setLegendStyle(TLegendStyle style)
-{
+void TChartLegend::setLegendStyle(TLegendStyle style) {
     if (m_style == style)
         return;
     m_style = style;
     m_chart->refreshLegend();
 }
 
-void TChartLegend::setAlignment(TLegendAlignment alignment)
-{
+void TChartLegend::setAlignment(TLegendAlignment alignment) {
     if (m_alignment == alignment)
         return;
     m_alignment = alignment;
     m_chart->placeLegend();
 }
 
-void TChartLegend::setTopPos(int pixels)
-{
+void TChartLegend::setTopPos(int pixels) {
     m_topPos = std::max(0, pixels);
     update();
 }
 
-const TLegendEntry &TChartLegend::Entry(int index) const
-{
+const TLegendEntry &TChartLegend::Entry(int index) const {
     return m_entries.at(static_cast<std::size_t>(index));
 }
 
-void TChartLegend::setEntries(std::vector<TLegendEntry> entries)
-{
+void TChartLegend::setEntries(std::vector<TLegendEntry> entries) {
     m_entries = std::move(entries);
     relayout();
 }
 
-void TChartLegend::relayout()
-{
+void TChartLegend::relayout() {
     const QFontMetrics metrics(font());
     m_rowHeight = std::max(metrics.height(), kMarkerHeight) + 4;
     m_textWidth = 0;
@@ -73,16 +66,14 @@ void TChartLegend::relayout()
     update();
 }
 
-QSize TChartLegend::sizeHint() const
-{
+QSize TChartLegend::sizeHint() const {
     if (m_entries.empty())
         return {0, 0};
     const QRect box = boxRect();
     return {box.width() + 2 * kOuterMargin, m_topPos + box.height() + kOuterMargin};
 }
 
-QRect TChartLegend::boxRect() const
-{
+QRect TChartLegend::boxRect() const {
     if (m_entries.empty())
         return {};
     int width = kPadding + kMarkerWidth + kGap + m_textWidth + kPadding;
@@ -92,8 +83,7 @@ QRect TChartLegend::boxRect() const
     return {kOuterMargin, m_topPos, width, height};
 }
 
-QRect TChartLegend::EntryRect(int index) const
-{
+QRect TChartLegend::EntryRect(int index) const {
     if (index < 0 || index >= EntryCount())
         return {};
     const QRect box = boxRect();
@@ -101,8 +91,7 @@ QRect TChartLegend::EntryRect(int index) const
             m_rowHeight};
 }
 
-int TChartLegend::Clicked(int x, int y) const
-{
+int TChartLegend::Clicked(int x, int y) const {
     if (isHidden())
         return -1;
     const QPoint local = mapFrom(m_chart, QPoint(x, y));
@@ -113,8 +102,7 @@ int TChartLegend::Clicked(int x, int y) const
     return -1;
 }
 
-void TChartLegend::paintEvent(QPaintEvent *)
-{
+void TChartLegend::paintEvent(QPaintEvent *) {
     if (m_entries.empty())
         return;
     QPainter painter(this);
@@ -138,21 +126,19 @@ void TChartLegend::paintEvent(QPaintEvent *)
         painter.drawText(QRect(textLeft, row.top(), m_textWidth, row.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, entry.text);
         if (!entry.value.isEmpty()) {
-            painter.drawText(QRect(valueRight - m_valueWidth, row.top(), m_valueWidth,
-                                   row.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, entry.value);
+            painter.drawText(
+                QRect(valueRight - m_valueWidth, row.top(), m_valueWidth, row.height()),
+                Qt::AlignRight | Qt::AlignVCenter, entry.value);
         }
     }
 }
 
-void TChartLegend::mousePressEvent(QMouseEvent *event)
-{
+void TChartLegend::mousePressEvent(QMouseEvent *event) {
     m_pressed = event->button();
     event->accept();
 }
 
-void TChartLegend::mouseReleaseEvent(QMouseEvent *event)
-{
+void TChartLegend::mouseReleaseEvent(QMouseEvent *event) {
     const bool click = m_pressed == event->button() && rect().contains(event->position().toPoint());
     m_pressed = Qt::NoButton;
     if (click)
@@ -160,8 +146,7 @@ void TChartLegend::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void TChartLegend::changeEvent(QEvent *event)
-{
+void TChartLegend::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange)
         relayout();
     QWidget::changeEvent(event);

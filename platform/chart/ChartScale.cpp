@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-TValueScale NiceValueScale(double maxValue, bool wholeValues, bool roomForMarks)
-{
+TValueScale NiceValueScale(double maxValue, bool wholeValues, bool roomForMarks) {
     constexpr double kIntervals = 5;
     const double top = std::isfinite(maxValue) ? std::max(maxValue, 0.0) : 0.0;
     if (top == 0)
@@ -25,8 +24,7 @@ TValueScale NiceValueScale(double maxValue, bool wholeValues, bool roomForMarks)
     return {axisTop, step};
 }
 
-QString FormatChartValue(double value)
-{
+QString FormatChartValue(double value) {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
     const double rounded = std::round(value * 1000) / 1000;
     if (std::abs(rounded) < 9e15 && rounded == std::trunc(rounded))

@@ -19,8 +19,7 @@ constexpr double kGroupWidth = 0.8;
 const QColor kAxisColor(0x80, 0x80, 0x80);
 const QColor kGridColor(0xdd, 0xdd, 0xdd);
 
-QBarSet *newSet(const QString &label, const QColor &color)
-{
+QBarSet *newSet(const QString &label, const QColor &color) {
     auto *set = new QBarSet(label);
     set->setColor(color);
     set->setBorderColor(color.darker(140));
@@ -28,8 +27,7 @@ QBarSet *newSet(const QString &label, const QColor &color)
     return set;
 }
 
-void styleAxis(QAbstractAxis *axis, const QFont &font)
-{
+void styleAxis(QAbstractAxis *axis, const QFont &font) {
     axis->setLabelsFont(font);
     axis->setLabelsColor(Qt::black);
     axis->setLinePenColor(kAxisColor);
@@ -38,8 +36,7 @@ void styleAxis(QAbstractAxis *axis, const QFont &font)
 
 }  // namespace
 
-QStringList UniqueCategories(const std::vector<QString> &labels)
-{
+QStringList UniqueCategories(const std::vector<QString> &labels) {
     QStringList result;
     result.reserve(static_cast<qsizetype>(labels.size()));
     QHash<QString, int> seen;
@@ -55,8 +52,7 @@ QStringList UniqueCategories(const std::vector<QString> &labels)
     return result;
 }
 
-TQtChartsPlot BuildQtChartsPlot(const std::vector<TBarSeries *> &series)
-{
+TQtChartsPlot BuildQtChartsPlot(const std::vector<TBarSeries *> &series) {
     TQtChartsPlot plot;
     int categoryCount = 0;
     for (const TBarSeries *s : series)
@@ -124,8 +120,7 @@ TQtChartsPlot BuildQtChartsPlot(const std::vector<TBarSeries *> &series)
     return plot;
 }
 
-void StyleAxes(QBarCategoryAxis *categories, QValueAxis *values, const QFont &font)
-{
+void StyleAxes(QBarCategoryAxis *categories, QValueAxis *values, const QFont &font) {
     styleAxis(categories, font);
     categories->setGridLineVisible(false);
     categories->setTruncateLabels(false);
@@ -135,8 +130,7 @@ void StyleAxes(QBarCategoryAxis *categories, QValueAxis *values, const QFont &fo
     values->setMinorTickCount(0);
 }
 
-void ApplyAxes(const TQtChartsPlot &plot, QBarCategoryAxis *categories, QValueAxis *values)
-{
+void ApplyAxes(const TQtChartsPlot &plot, QBarCategoryAxis *categories, QValueAxis *values) {
     categories->setCategories(plot.categories);
     values->setRange(0, plot.scale.top);
     values->setTickInterval(plot.scale.step);
@@ -146,8 +140,7 @@ void ApplyAxes(const TQtChartsPlot &plot, QBarCategoryAxis *categories, QValueAx
     values->setVisible(plot.series != nullptr);
 }
 
-TBarSlot BarSlot(const TQtChartsPlot &plot, int set, int category)
-{
+TBarSlot BarSlot(const TQtChartsPlot &plot, int set, int category) {
     if (plot.setPerPoint)
         return {static_cast<double>(category), plot.barWidth};
     const double count = std::max<double>(1, static_cast<double>(plot.sets.size()));

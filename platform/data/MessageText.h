@@ -5,8 +5,7 @@
 
 // A name in double quotes for messages. Built by appending: g++ 12 at -O3 warns falsely
 // (-Wrestrict) on `"\"" + std::string(...)`.
-inline std::string quoted(std::string_view text)
-{
+inline std::string quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out.push_back('"');

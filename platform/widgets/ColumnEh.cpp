@@ -29,9 +29,12 @@ bool isNumericField(const TField *field) {
 // ---- title
 
 void TColumnTitleEh::setCaption(const QString &caption) {
-    if (caption == m_caption)
-        return;
     m_caption = caption;
+    m_column->changed(false);
+}
+
+void TColumnTitleEh::resetCaption() {
+    m_caption.reset();
     m_column->changed(false);
 }
 
@@ -79,6 +82,7 @@ void TColumnEh::setFieldName(std::string name) {
     if (name == m_fieldName)
         return;
     m_fieldName = std::move(name);
+    m_title.m_defaultCaption = QString::fromStdString(m_fieldName);
     changed(false);
 }
 
@@ -274,7 +278,10 @@ TCheckBoxState TColumnEh::CheckState() const {
 }
 
 void TColumnEh::FillColCellParams(TColCellParamsEh &params) const {
-    fillParams(params, Field());
+    // Draw handlers call this for every painted cell: no lookup by name then.
+    bool known = false;
+    TField *field = m_grid->paintingField(*this, known);
+    fillParams(params, known ? field : Field());
 }
 
 void TColumnEh::fillParams(TColCellParamsEh &params, TField *field) const {

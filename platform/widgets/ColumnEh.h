@@ -22,8 +22,11 @@ class TColumnTitleEh {
 public:
     explicit TColumnTitleEh(TColumnEh *column) : m_column(column) {}
 
-    const QString &Caption() const { return m_caption; }
+    // Until set, the field name.
+    const QString &Caption() const { return m_caption ? *m_caption : m_defaultCaption; }
     void setCaption(const QString &caption);
+    void resetCaption();
+    bool CaptionAssigned() const { return m_caption.has_value(); }
     TAlignment Alignment() const { return m_alignment; }
     void setAlignment(TAlignment alignment);
 
@@ -38,8 +41,10 @@ public:
     void setSortMarker(TSortMarkerEh marker);
 
 private:
+    friend class TColumnEh;
     TColumnEh *m_column;  // Not owned.
-    QString m_caption;
+    std::optional<QString> m_caption;
+    QString m_defaultCaption;
     TAlignment m_alignment = taLeftJustify;
     std::optional<bool> m_titleButton;
     TSortMarkerEh m_sortMarker = smNoneEh;

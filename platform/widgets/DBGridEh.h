@@ -211,6 +211,8 @@ private:
     void paintIndicatorCell(QPainter &painter, const QRect &rect, bool current);
     void setPainterState(QPainter &painter, const TFont &font, const QColor &background);
     TGridDrawState cellState(bool currentRow, bool currentCol) const;
+    // The column's field as resolved for the paint in progress; `known` is false outside one.
+    TField *paintingField(const TColumnEh &column, bool &known) const;
 
     // Input.
     void moveColumn(int step);  // to the next or previous visible column

@@ -82,6 +82,14 @@ void TDBGridEh::paintEvent(QPaintEvent *event) {
     });
 }
 
+TField *TDBGridEh::paintingField(const TColumnEh &column, bool &known) const {
+    const PaintCache &cache = *m_paint;
+    const auto index = static_cast<std::size_t>(column.Index());
+    known = cache.fieldsResolved && index < cache.fields.size() &&
+            m_columns.Items(column.Index()) == &column;
+    return known ? cache.fields[index] : nullptr;
+}
+
 TGridDrawState TDBGridEh::cellState(bool currentRow, bool currentCol) const {
     TGridDrawState state;
     if (currentRow &&
@@ -226,10 +234,15 @@ void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
     const int firstRow = std::max(clip.top() - geometry.titleHeight, 0) / geometry.rowHeight;
     const int lastRow = (clip.bottom() - geometry.titleHeight) / geometry.rowHeight;
     std::optional<TActiveRecordScope> scope;
+    cache.fieldsResolved = true;
     struct PaintingGuard {
         std::int64_t &recNo;
-        ~PaintingGuard() { recNo = -1; }
-    } paintingGuard{m_paintingRecNo};
+        bool &resolved;
+        ~PaintingGuard() {
+            recNo = -1;
+            resolved = false;
+        }
+    } paintingGuard{m_paintingRecNo, cache.fieldsResolved};
 
     cache.lines.clear();
     int bottom = geometry.titleHeight;

@@ -48,6 +48,7 @@ struct TDBGridEh::Layout {
 struct TDBGridEh::PaintCache {
     TColCellParamsEh params;
     std::vector<TField *> fields;  // per column Index, resolved once per paint
+    bool fieldsResolved = false;   // while a paint runs
     std::vector<int> scrolled;     // columns to paint in the scrolling part, in order
     std::vector<int> frozen;       // frozen columns to paint
     std::vector<QLine> lines;

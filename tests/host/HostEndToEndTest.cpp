@@ -28,16 +28,14 @@ struct HostRun {
     QString out;
     QString err;
 
-    QJsonArray chart(const QString &name) const
-    {
+    QJsonArray chart(const QString &name) const {
         const QRegularExpression line(QStringLiteral("^chart %1: (.*)$").arg(name),
                                       QRegularExpression::MultilineOption);
         const auto match = line.match(out);
         return match.hasMatch() ? QJsonDocument::fromJson(match.captured(1).toUtf8()).array()
                                 : QJsonArray();
     }
-    int businessDay() const
-    {
+    int businessDay() const {
         const auto match = QRegularExpression(QStringLiteral("Ywrq=(\\d+)")).match(out);
         return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
@@ -47,8 +45,7 @@ class HostEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    HostRun run(const QStringList &arguments)
-    {
+    HostRun run(const QStringList &arguments) {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
@@ -74,8 +71,7 @@ protected:
     }
 
     // What the business methods answer for the day, read by the test itself.
-    RecordsetPtr query(const QString &database, const std::string &method, int day)
-    {
+    RecordsetPtr query(const QString &database, const std::string &method, int day) {
         DatabaseSettings settings;
         settings.database = database;
         SqlBusinessService service(
@@ -85,15 +81,13 @@ protected:
             settings);
         std::string reply;
         std::string error;
-        EXPECT_GE(service.call(method, "<Param Ywrq=\"" + std::to_string(day) + "\" />", reply,
-                               error),
-                  0)
+        EXPECT_GE(
+            service.call(method, "<Param Ywrq=\"" + std::to_string(day) + "\" />", reply, error), 0)
             << error;
         return readRowsetXml(reply);
     }
 
-    std::vector<double> stageCounts(const QString &database, int day)
-    {
+    std::vector<double> stageCounts(const QString &database, int day) {
         const RecordsetPtr overview = query(database, "ProcessOverview", day);
         std::map<std::int64_t, double> counts;
         for (overview->MoveFirst(); !overview->EOF_(); overview->MoveNext())
@@ -104,16 +98,14 @@ protected:
         return result;
     }
 
-    static std::vector<double> values(const QJsonObject &series)
-    {
+    static std::vector<double> values(const QJsonObject &series) {
         std::vector<double> result;
         for (const QJsonValue &point : series[QStringLiteral("points")].toArray())
             result.push_back(point.toObject()[QStringLiteral("value")].toDouble());
         return result;
     }
 
-    static QByteArray fileHash(const QString &path)
-    {
+    static QByteArray fileHash(const QString &path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -125,8 +117,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HostEndToEnd, ScreenshotOfANewDemoDatabaseShowsItsCounts)
-{
+TEST_F(HostEndToEnd, ScreenshotOfANewDemoDatabaseShowsItsCounts) {
     const QString database = home.filePath(QStringLiteral("new/demo.sqlite"));
     const QString shot = home.filePath(QStringLiteral("shot.png"));
     const HostRun host = run({"--db", database, "--screenshot", shot, "--dump-chart"});
@@ -166,8 +157,7 @@ TEST_F(HostEndToEnd, ScreenshotOfANewDemoDatabaseShowsItsCounts)
     EXPECT_EQ(values(overview[1].toObject()), unfinished);
 }
 
-TEST_F(HostEndToEnd, ADatabaseTheHostDidNotCreateIsShownAsItIs)
-{
+TEST_F(HostEndToEnd, ADatabaseTheHostDidNotCreateIsShownAsItIs) {
     const QString database = home.filePath(QStringLiteral("theirs.sqlite"));
     // Data for another day only: the business date has none.
     createDemoDatabase(database, {40, 4, 3, 40000, 20});
@@ -184,14 +174,13 @@ TEST_F(HostEndToEnd, ADatabaseTheHostDidNotCreateIsShownAsItIs)
 }
 
 // The default demo database is the host's own: a day without data gets some.
-TEST_F(HostEndToEnd, TheDefaultDemoDatabaseGetsTheDaysData)
-{
+TEST_F(HostEndToEnd, TheDefaultDemoDatabaseGetsTheDaysData) {
     const QString database = home.filePath(QStringLiteral("data/qvhost/demo.sqlite"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
     createDemoDatabase(database, {40, 4, 3, 40000, 20});
 
-    const HostRun host = run({"--screenshot", home.filePath(QStringLiteral("default.png")),
-                              "--dump-chart"});
+    const HostRun host =
+        run({"--screenshot", home.filePath(QStringLiteral("default.png")), "--dump-chart"});
     ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
     EXPECT_TRUE(host.out.contains(database)) << host.out.toStdString();
     EXPECT_TRUE(host.out.contains(QStringLiteral("已生成当日演示数据"))) << host.out.toStdString();
@@ -207,8 +196,7 @@ TEST_F(HostEndToEnd, TheDefaultDemoDatabaseGetsTheDaysData)
     EXPECT_FALSE(again.out.contains(QStringLiteral("已生成当日演示数据")));
 }
 
-TEST_F(HostEndToEnd, AFailedFirstLoadExitsWithItsMessage)
-{
+TEST_F(HostEndToEnd, AFailedFirstLoadExitsWithItsMessage) {
     const QString database = home.filePath(QStringLiteral("broken.sqlite"));
     QFile broken(database);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));

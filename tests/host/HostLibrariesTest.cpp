@@ -22,8 +22,7 @@
 
 namespace {
 
-double localNow()
-{
+double localNow() {
     const QDateTime now = QDateTime::currentDateTime();
     return *encodeOleDate({now.date().year(), now.date().month(), now.date().day(),
                            now.time().hour(), now.time().minute(), now.time().second(), 0});
@@ -31,8 +30,7 @@ double localNow()
 
 class HostLibraries : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QStringLiteral("host.sqlite"));
         day = static_cast<std::int32_t>(std::trunc(localNow()));
@@ -45,14 +43,12 @@ protected:
             ServiceCatalogue::loadFile(catalogue.toStdString()), settings);
         SetBusinessService(service.get());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetBusinessService(nullptr);
         service.reset();
     }
 
-    RecordsetPtr openExceptions()
-    {
+    RecordsetPtr openExceptions() {
         Variant reply;
         std::string error;
         const std::string request = "<Param Ywrq=\"" + std::to_string(day) + "\" />";
@@ -68,8 +64,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HostLibraries, CommonGivesTheDatabaseClockAndItsDictionaries)
-{
+TEST_F(HostLibraries, CommonGivesTheDatabaseClockAndItsDictionaries) {
     const auto databaseDate =
         reinterpret_cast<GetDatabaseDateProc>(GetLibProcAddress("qvCommon.dll", "GetDatabaseDate"));
     ASSERT_NE(databaseDate, nullptr);
@@ -89,8 +84,7 @@ TEST_F(HostLibraries, CommonGivesTheDatabaseClockAndItsDictionaries)
     EXPECT_TRUE(values.isEmpty());
 }
 
-TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce)
-{
+TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce) {
     const auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
         GetLibProcAddress("qvLiquidate.dll", "LiquidateUseInput"));
     ASSERT_NE(liquidate, nullptr);

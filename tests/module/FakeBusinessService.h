@@ -18,8 +18,8 @@ struct RecordedCall {
 
 class FakeBusinessService : public IBusinessService {
 public:
-    using Handler = std::function<int(const BusinessRequest &, std::string &reply,
-                                      std::string &error)>;
+    using Handler =
+        std::function<int(const BusinessRequest &, std::string &reply, std::string &error)>;
 
     FakeBusinessService() { SetBusinessService(this); }
     ~FakeBusinessService() override { SetBusinessService(nullptr); }
@@ -27,16 +27,14 @@ public:
     FakeBusinessService &operator=(const FakeBusinessService &) = delete;
 
     void on(const std::string &method, Handler handler) { m_handlers[method] = std::move(handler); }
-    void reply(const std::string &method, std::string xml, int result = 0)
-    {
+    void reply(const std::string &method, std::string xml, int result = 0) {
         on(method, [xml = std::move(xml), result](const BusinessRequest &, std::string &reply,
                                                   std::string &) {
             reply = xml;
             return result;
         });
     }
-    void fail(const std::string &method, std::string error, int result = -1)
-    {
+    void fail(const std::string &method, std::string error, int result = -1) {
         on(method, [error = std::move(error), result](const BusinessRequest &, std::string &,
                                                       std::string &out) {
             out = error;
@@ -44,14 +42,12 @@ public:
         });
     }
 
-    int call(const std::string &, const std::string &, std::string &, std::string &error) override
-    {
+    int call(const std::string &, const std::string &, std::string &, std::string &error) override {
         error = "the gateway calls invoke()";
         return -99;
     }
     int invoke(const std::string &method, const BusinessRequest &request, std::string &reply,
-               std::string &error) override
-    {
+               std::string &error) override {
         calls.push_back({method, request});
         const auto it = m_handlers.find(method);
         if (it == m_handlers.end()) {
@@ -61,8 +57,7 @@ public:
         return it->second(request, reply, error);
     }
 
-    std::vector<RecordedCall> callsOf(const std::string &method) const
-    {
+    std::vector<RecordedCall> callsOf(const std::string &method) const {
         std::vector<RecordedCall> result;
         for (const RecordedCall &c : calls) {
             if (c.method == method)
@@ -78,8 +73,7 @@ private:
 };
 
 inline std::string RowsetXml(std::vector<RsField> fields,
-                             const std::vector<std::vector<Variant>> &rows)
-{
+                             const std::vector<std::vector<Variant>> &rows) {
     RowsetXmlWriter writer(std::move(fields));
     for (const auto &row : rows)
         writer.addRow(row.data(), row.size());
@@ -87,14 +81,12 @@ inline std::string RowsetXml(std::vector<RsField> fields,
 }
 
 // The database clock's reply: one dateTime value.
-inline std::string DatabaseDateXml(double oleDate)
-{
+inline std::string DatabaseDateXml(double oleDate) {
     return RowsetXml({{"d_now", RsType::DateTime}}, {{Variant::fromDate(oleDate)}});
 }
 
 // A system parameter's reply.
-inline std::string SysParamXml(const std::string &value)
-{
+inline std::string SysParamXml(const std::string &value) {
     return RowsetXml({{"vc_value", RsType::Text}, {"vc_name", RsType::Text}},
                      {{Variant(value), Variant("参数")}});
 }

@@ -16,19 +16,16 @@
 #include "module/SharedSettingsBlock.h"
 
 // Tests run as separate processes, and each test may take several handles.
-inline std::int64_t UniqueApplicationHandle()
-{
+inline std::int64_t UniqueApplicationHandle() {
     static std::atomic<int> next{1};
     return static_cast<std::int64_t>(getpid()) * 1000 + next++;
 }
 
-inline std::string BlockName(std::int64_t handle)
-{
+inline std::string BlockName(std::int64_t handle) {
     return "/GlobalMemoryVariantOf" + std::to_string(handle);
 }
 
-inline bool BlockExists(std::int64_t handle)
-{
+inline bool BlockExists(std::int64_t handle) {
     const int fd = shm_open(BlockName(handle).c_str(), O_RDONLY, 0);
     if (fd < 0)
         return false;
@@ -41,8 +38,7 @@ inline bool BlockExists(std::int64_t handle)
 class HostBlock {
 public:
     explicit HostBlock(std::int64_t handle, std::size_t size = kSharedSettingsSize)
-        : m_name(BlockName(handle)), m_size(size)
-    {
+        : m_name(BlockName(handle)), m_size(size) {
         shm_unlink(m_name.c_str());
         m_fd = shm_open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (m_fd < 0 || ftruncate(m_fd, static_cast<off_t>(size)) != 0)
@@ -51,8 +47,7 @@ public:
         if (m_view == MAP_FAILED)
             throw std::runtime_error("cannot map " + m_name);
     }
-    ~HostBlock()
-    {
+    ~HostBlock() {
         munmap(m_view, m_size);
         close(m_fd);
         shm_unlink(m_name.c_str());
@@ -74,8 +69,7 @@ private:
 // Maps an existing block for writing (one the module made), as another writer would.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::int64_t handle)
-    {
+    explicit BlockWriter(std::int64_t handle) {
         const int fd = shm_open(BlockName(handle).c_str(), O_RDWR, 0);
         if (fd < 0)
             throw std::runtime_error("no block " + BlockName(handle));

@@ -16,8 +16,7 @@
 
 namespace {
 
-double date(int y, int m, int d, int hh = 0, int mm = 0)
-{
+double date(int y, int m, int d, int hh = 0, int mm = 0) {
     return *encodeOleDate({y, m, d, hh, mm, 0, 0});
 }
 
@@ -30,8 +29,7 @@ struct ShownMessage {
 // Collects what the host's message box would have shown.
 class MessageBoxSpy {
 public:
-    MessageBoxSpy()
-    {
+    MessageBoxSpy() {
         SetMsgBoxHook([this](const std::string &text, const std::string &caption, int flags) {
             shown.push_back({text, caption, flags});
         });
@@ -40,16 +38,14 @@ public:
     std::vector<ShownMessage> shown;
 };
 
-std::string attribute(const RecordedCall &call, const std::string &name)
-{
+std::string attribute(const RecordedCall &call, const std::string &name) {
     const std::string *value = call.request.find(name);
     return value ? *value : "<absent>";
 }
 
 }  // namespace
 
-TEST(HostIniPath, ReplacesOrAddsTheExtensionOfTheFileNameOnly)
-{
+TEST(HostIniPath, ReplacesOrAddsTheExtensionOfTheFileNameOnly) {
     struct Case {
         const char *exe;
         const char *ini;
@@ -66,8 +62,7 @@ TEST(HostIniPath, ReplacesOrAddsTheExtensionOfTheFileNameOnly)
 }
 
 // The database clock comes through the host's qvCommon library, which asks the gateway.
-TEST(GetBusinessDate, AddsTheStepBeforeDroppingTheTimeOfDay)
-{
+TEST(GetBusinessDate, AddsTheStepBeforeDroppingTheTimeOfDay) {
     FakeBusinessService service;
     const std::string ini = HostIniPath();
     struct Case {
@@ -93,8 +88,7 @@ TEST(GetBusinessDate, AddsTheStepBeforeDroppingTheTimeOfDay)
     std::remove(ini.c_str());
 }
 
-TEST(GetSysParam, SendsTheNameInUpperCaseWithTheDefault)
-{
+TEST(GetSysParam, SendsTheNameInUpperCaseWithTheDefault) {
     FakeBusinessService service;
     service.reply("Get_Account_SysParam", SysParamXml("10"), 7);
     std::string value;
@@ -110,8 +104,7 @@ TEST(GetSysParam, SendsTheNameInUpperCaseWithTheDefault)
 }
 
 // Quotes and markup in the name or the default stay inside their attribute.
-TEST(GetSysParam, EscapesItsAttributeValues)
-{
+TEST(GetSysParam, EscapesItsAttributeValues) {
     FakeBusinessService service;
     service.reply("Get_Account_SysParam", RowsetXml({{"vc_value", RsType::Text}}, {}));
     const std::string name = "a\" FundID=\"9";
@@ -125,8 +118,7 @@ TEST(GetSysParam, EscapesItsAttributeValues)
     EXPECT_EQ(attribute(service.calls[0], "Default"), defaultValue);
 }
 
-TEST(GetSysParam, KeepsTheDefaultWhenTheReplyHasNoValue)
-{
+TEST(GetSysParam, KeepsTheDefaultWhenTheReplyHasNoValue) {
     FakeBusinessService service;
     MessageBoxSpy messages;
     struct Case {
@@ -149,8 +141,7 @@ TEST(GetSysParam, KeepsTheDefaultWhenTheReplyHasNoValue)
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST(GetSysParam, AFailureShowsItsTextUnderTheCaptionAndKeepsTheDefault)
-{
+TEST(GetSysParam, AFailureShowsItsTextUnderTheCaptionAndKeepsTheDefault) {
     FakeBusinessService service;
     MessageBoxSpy messages;
     service.fail("Get_Account_SysParam", "参数表不存在", -5);
@@ -170,28 +161,29 @@ TEST(GetSysParam, AFailureShowsItsTextUnderTheCaptionAndKeepsTheDefault)
 namespace {
 
 // The host dictionary table behind qvCommon's FillDictionaryToItems.
-void serveDictionary(FakeBusinessService &service,
-                     std::map<std::string, std::vector<std::pair<std::string, std::string>>> dicts)
-{
-    service.on("Get_Dictionary", [dicts](const BusinessRequest &request, std::string &reply,
-                                         std::string &) {
-        std::vector<std::vector<Variant>> rows;
-        if (const auto it = dicts.find(*request.find("DictName")); it != dicts.end()) {
-            for (const auto &[value, caption] : it->second)
-                rows.push_back({Variant(value), Variant(caption)});
-        }
-        reply = RowsetXml({{"value", RsType::Text}, {"caption", RsType::Text}}, rows);
-        return 0;
-    });
+void serveDictionary(
+    FakeBusinessService &service,
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> dicts) {
+    service.on("Get_Dictionary",
+               [dicts](const BusinessRequest &request, std::string &reply, std::string &) {
+                   std::vector<std::vector<Variant>> rows;
+                   if (const auto it = dicts.find(*request.find("DictName")); it != dicts.end()) {
+                       for (const auto &[value, caption] : it->second)
+                           rows.push_back({Variant(value), Variant(caption)});
+                   }
+                   reply = RowsetXml({{"value", RsType::Text}, {"caption", RsType::Text}}, rows);
+                   return 0;
+               });
 }
 
 }  // namespace
 
-TEST(FillDictionary, PrefixesTheCaptionsOfTheAccountSetDictionaries)
-{
+TEST(FillDictionary, PrefixesTheCaptionsOfTheAccountSetDictionaries) {
     FakeBusinessService service;
     const std::vector<std::pair<std::string, std::string>> entries{{"1", "A"}, {"2", "B"}};
-    serveDictionary(service, {{"基金账套", entries}, {"用户账套", entries}, {"管理账套", entries},
+    serveDictionary(service, {{"基金账套", entries},
+                              {"用户账套", entries},
+                              {"管理账套", entries},
                               {"用户列表", entries}});
     struct Case {
         const char *dict;
@@ -220,8 +212,7 @@ TEST(FillDictionary, PrefixesTheCaptionsOfTheAccountSetDictionaries)
     EXPECT_EQ(captions, (QStringList{"1_A", "2_B"}));
 }
 
-TEST(FillDictionary, AddAllPutsTheAllEntryFirstFromTwoEntriesOn)
-{
+TEST(FillDictionary, AddAllPutsTheAllEntryFirstFromTwoEntriesOn) {
     FakeBusinessService service;
     serveDictionary(service, {{"一项", {{"7", "甲"}}}, {"两项", {{"7", "甲"}, {"8", "乙"}}}});
 
@@ -241,8 +232,7 @@ TEST(FillDictionary, AddAllPutsTheAllEntryFirstFromTwoEntriesOn)
     EXPECT_EQ(onlyCaptions, (QStringList{"<全部>", "甲", "乙"}));
 }
 
-TEST(FillDictionary, AnUnreadableDictionaryChangesNothing)
-{
+TEST(FillDictionary, AnUnreadableDictionaryChangesNothing) {
     FakeBusinessService service;
     service.fail("Get_Dictionary", "字典表不存在");
     QStringList values{"keep"};
@@ -252,8 +242,7 @@ TEST(FillDictionary, AnUnreadableDictionaryChangesNothing)
     EXPECT_EQ(captions, QStringList{"keep"});
 }
 
-TEST(SkinForm, AppliesTheHostsLookOnlyWithTheSettingsBlock)
-{
+TEST(SkinForm, AppliesTheHostsLookOnlyWithTheSettingsBlock) {
     const QColor hostBack(10, 20, 30);
     qApp->setProperty("qvSkinBackColor", hostBack);
     QWidget form;

@@ -22,8 +22,7 @@
 
 namespace {
 
-std::string moduleBesideTest()
-{
+std::string moduleBesideTest() {
     return QDir(QCoreApplication::applicationDirPath())
         .filePath(QStringLiteral("libqvWorkProgress.so"))
         .toStdString();
@@ -31,8 +30,7 @@ std::string moduleBesideTest()
 
 class LoadedModule {
 public:
-    explicit LoadedModule(const std::string &path)
-    {
+    explicit LoadedModule(const std::string &path) {
         m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             throw std::runtime_error(dlerror());
@@ -44,8 +42,7 @@ public:
     LoadedModule(const LoadedModule &) = delete;
     LoadedModule &operator=(const LoadedModule &) = delete;
 
-    void unload()
-    {
+    void unload() {
         if (m_handle)
             dlclose(m_handle);
         m_handle = nullptr;
@@ -60,20 +57,19 @@ private:
 };
 
 // How often the block of `handle` is mapped into, and held open by, this process.
-int mappingsOf(std::int64_t handle)
-{
+int mappingsOf(std::int64_t handle) {
     std::ifstream maps("/proc/self/maps");
     const std::string name = "/dev/shm" + BlockName(handle);
     int count = 0;
     for (std::string line; std::getline(maps, line);) {
-        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+        if (line.size() >= name.size() &&
+            line.compare(line.size() - name.size(), name.size(), name) == 0)
             ++count;
     }
     return count;
 }
 
-int descriptorsOf(std::int64_t handle)
-{
+int descriptorsOf(std::int64_t handle) {
     const std::string name = "/dev/shm" + BlockName(handle);
     int count = 0;
     if (DIR *dir = opendir("/proc/self/fd")) {
@@ -89,16 +85,14 @@ int descriptorsOf(std::int64_t handle)
     return count;
 }
 
-QColor panelColor(QWidget *frame)
-{
+QColor panelColor(QWidget *frame) {
     auto *panel = frame->findChild<QFrame *>(QStringLiteral("Panel1"));
     return panel ? panel->palette().color(QPalette::Window) : QColor();
 }
 
 class ModuleLifecycle : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         handle = UniqueApplicationHandle();
         qApp->setProperty("qvApplicationHandle", QVariant::fromValue<qlonglong>(handle));
         service.reply("Get_Account_SysParam", SysParamXml("5"));
@@ -107,8 +101,7 @@ protected:
             messages.push_back(text);
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMsgBoxHook({});
         qApp->setProperty("qvApplicationHandle", QVariant());
         shm_unlink(BlockName(handle).c_str());
@@ -121,8 +114,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours)
-{
+TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours) {
     HostBlock host(handle);
     host.block().PanelBackColor = 0x00336699;
     const int hostMappings = mappingsOf(handle);  // the test host's own
@@ -168,8 +160,7 @@ TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens)
-{
+TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens) {
     ASSERT_FALSE(BlockExists(handle));
     LoadedModule first(moduleBesideTest());
     ASSERT_TRUE(BlockExists(handle));
@@ -198,8 +189,7 @@ TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens)
     EXPECT_EQ(descriptorsOf(handle), 0);
 }
 
-TEST_F(ModuleLifecycle, AFailedStartIsRaisedAtEveryEntryPointWithoutACrash)
-{
+TEST_F(ModuleLifecycle, AFailedStartIsRaisedAtEveryEntryPointWithoutACrash) {
     struct Case {
         const char *what;
         std::size_t size;
@@ -239,13 +229,13 @@ TEST_F(ModuleLifecycle, AFailedStartIsRaisedAtEveryEntryPointWithoutACrash)
         const int unrelated = open("/dev/null", O_RDONLY);
         ASSERT_GE(unrelated, 0);
         module.unload();
-        EXPECT_NE(fcntl(unrelated, F_GETFD), -1) << c.what << ": unload closed a foreign descriptor";
+        EXPECT_NE(fcntl(unrelated, F_GETFD), -1)
+            << c.what << ": unload closed a foreign descriptor";
         close(unrelated);
     }
 }
 
-TEST_F(ModuleLifecycle, EachCallGivesANewUnnamedFrameAndANullResultIsAllowed)
-{
+TEST_F(ModuleLifecycle, EachCallGivesANewUnnamedFrameAndANullResultIsAllowed) {
     HostBlock host(handle);
     LoadedModule module(moduleBesideTest());
     QWidget parent;

@@ -9,8 +9,7 @@
 
 namespace {
 
-int openDescriptors()
-{
+int openDescriptors() {
     int count = 0;
     if (DIR *dir = opendir("/proc/self/fd")) {
         while (readdir(dir))
@@ -26,8 +25,7 @@ struct Closer {
 
 }  // namespace
 
-TEST(HostColor, ReadsRedFromTheLowByteAndIgnoresTheHighByte)
-{
+TEST(HostColor, ReadsRedFromTheLowByteAndIgnoresTheHighByte) {
     EXPECT_EQ(HostColorToQColor(0x000000FF), QColor(255, 0, 0));
     EXPECT_EQ(HostColorToQColor(0x00D7FFFF), QColor(255, 255, 215));
     EXPECT_EQ(HostColorToQColor(0x00F0CAA6), QColor(0xA6, 0xCA, 0xF0));
@@ -35,8 +33,7 @@ TEST(HostColor, ReadsRedFromTheLowByteAndIgnoresTheHighByte)
     EXPECT_EQ(QColorToHostColor(QColor(0xA6, 0xCA, 0xF0)), 0x00F0CAA6u);
 }
 
-TEST(SharedSettings, OpensTheHostsBlockAndReadsItsColours)
-{
+TEST(SharedSettings, OpensTheHostsBlockAndReadsItsColours) {
     Closer closer;
     const std::int64_t handle = UniqueApplicationHandle();
     HostBlock host(handle);
@@ -63,8 +60,7 @@ TEST(SharedSettings, OpensTheHostsBlockAndReadsItsColours)
     EXPECT_TRUE(BlockExists(handle)) << "the host's block stays the host's";
 }
 
-TEST(SharedSettings, CreatesAZeroFilledPrivateBlockWhenTheHostHasNone)
-{
+TEST(SharedSettings, CreatesAZeroFilledPrivateBlockWhenTheHostHasNone) {
     Closer closer;
     const std::int64_t handle = UniqueApplicationHandle();
     ASSERT_FALSE(BlockExists(handle));
@@ -91,8 +87,7 @@ TEST(SharedSettings, CreatesAZeroFilledPrivateBlockWhenTheHostHasNone)
     EXPECT_FALSE(BlockExists(handle)) << "a block the module made for itself goes with it";
 }
 
-TEST(SharedSettings, RefusesABlockThatIsTooSmallOrForeignAndKeepsNothingOpen)
-{
+TEST(SharedSettings, RefusesABlockThatIsTooSmallOrForeignAndKeepsNothingOpen) {
     Closer closer;
     const int before = openDescriptors();
     {

@@ -151,8 +151,7 @@ TEST(ADODataSet, SharesTheRecordsetAndItsCursor) {
     EXPECT_THROW(ds.Open(), EDatabaseError);
 }
 
-TEST(ADODataSet, OpeningTellsTheLinks)
-{
+TEST(ADODataSet, OpeningTellsTheLinks) {
     TADODataSet ds;
     TDataSource source;
     struct Link : TDataLink {

@@ -83,11 +83,16 @@ TEST(RecordsetFilter, TextCellsAgainstNumbersAndDates) {
         Keys keys;
     };
     const Case cases[] = {
-        {"v = 12", {1, 2}},   {"v <> 12", {4}},          {"v < 0", {4}},
-        {"v = '12'", {1}},    {"v = #2026-12-22#", {5}}, {"v > #2026-01-01#", {5}},
-        {"v = TRUE", {6}},    {"v LIKE '1*'", {1}},  // texts as they are: " 12.0 " starts with a
-                                                     // blank
-        {"k LIKE '1*'", {1}},                        // a number column matched by its text
+        {"v = 12", {1, 2}},
+        {"v <> 12", {4}},
+        {"v < 0", {4}},
+        {"v = '12'", {1}},
+        {"v = #2026-12-22#", {5}},
+        {"v > #2026-01-01#", {5}},
+        {"v = TRUE", {6}},
+        {"v LIKE '1*'", {1}},  // texts as they are: " 12.0 " starts with a
+                               // blank
+        {"k LIKE '1*'", {1}},  // a number column matched by its text
     };
     for (const Case &c : cases) {
         rs->setFilter(c.criteria);

@@ -28,8 +28,7 @@ struct SeriesClick {
 // A shown chart of a given size, with every click it raises recorded.
 class ShownChart {
 public:
-    ShownChart()
-    {
+    ShownChart() {
         chart.resize(760, 300);
         QObject::connect(&chart, &TChart::ClickSeries, &chart,
                          [this](TChart *, TBarSeries *series, int index, Qt::MouseButton button,
@@ -41,26 +40,22 @@ public:
                              legendHits.push_back(chart.Legend()->Clicked(x, y));
                          });
     }
-    void show()
-    {
+    void show() {
         chart.show();
         QCoreApplication::processEvents();
     }
     // A real click at the middle of a bar, through the plot's viewport.
-    void clickBar(int seriesIndex, int valueIndex)
-    {
+    void clickBar(int seriesIndex, int valueIndex) {
         const QRect bar = chart.PointRect(seriesIndex, valueIndex);
         ASSERT_FALSE(bar.isEmpty()) << seriesIndex << "/" << valueIndex;
         QWidget *viewport = chart.findChild<QChartView *>()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&chart, bar.center()));
     }
-    void clickLegend(QPoint chartPos)
-    {
+    void clickLegend(QPoint chartPos) {
         TChartLegend *legend = chart.Legend();
         QTest::mouseClick(legend, Qt::LeftButton, {}, legend->mapFrom(&chart, chartPos));
     }
-    QPoint legendEntryCenter(int index)
-    {
+    QPoint legendEntryCenter(int index) {
         TChartLegend *legend = chart.Legend();
         return legend->mapTo(&chart, legend->EntryRect(index).center());
     }
@@ -70,8 +65,7 @@ public:
     std::vector<int> legendHits;
 };
 
-TBarSeries *stageLike(TChart &chart, const std::vector<double> &values)
-{
+TBarSeries *stageLike(TChart &chart, const std::vector<double> &values) {
     auto *series = new TBarSeries(&chart);
     const QColor colors[] = {Qt::red, Qt::yellow, Qt::green, Qt::blue};
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -81,8 +75,7 @@ TBarSeries *stageLike(TChart &chart, const std::vector<double> &values)
 
 }  // namespace
 
-TEST(ChartScale, KeepsTheHighestBarBelowTheTopInWholeSteps)
-{
+TEST(ChartScale, KeepsTheHighestBarBelowTheTopInWholeSteps) {
     EXPECT_DOUBLE_EQ(NiceValueScale(0, true, false).top, 5) << "an empty chart still has a scale";
     const double maxima[] = {0.4, 1, 3, 7, 9, 15, 16, 36, 60, 99, 100, 1234, 60000};
     for (double max : maxima) {
@@ -105,8 +98,7 @@ TEST(ChartScale, KeepsTheHighestBarBelowTheTopInWholeSteps)
     }
 }
 
-TEST(ChartScale, FormatsValuesAsTheLegendShowsThem)
-{
+TEST(ChartScale, FormatsValuesAsTheLegendShowsThem) {
     EXPECT_EQ(FormatChartValue(18), "18");
     EXPECT_EQ(FormatChartValue(1234567), "1,234,567");
     EXPECT_EQ(FormatChartValue(12.5), "12.5");
@@ -114,8 +106,7 @@ TEST(ChartScale, FormatsValuesAsTheLegendShowsThem)
     EXPECT_EQ(FormatChartValue(-3), "-3");
 }
 
-TEST(UniqueCategories, KeepsEqualLabelsApartWithoutChangingHowTheyRead)
-{
+TEST(UniqueCategories, KeepsEqualLabelsApartWithoutChangingHowTheyRead) {
     const QStringList categories = UniqueCategories({"张三", "李四", "张三", "张三"});
     ASSERT_EQ(categories.size(), 4);
     EXPECT_EQ(QSet<QString>(categories.begin(), categories.end()).size(), 4);
@@ -127,8 +118,7 @@ TEST(UniqueCategories, KeepsEqualLabelsApartWithoutChangingHowTheyRead)
 }
 
 // One series: each point is its own bar set, so each bar keeps its own colour.
-TEST(Chart, DrawsEachPointOfASingleSeriesInItsOwnColour)
-{
+TEST(Chart, DrawsEachPointOfASingleSeriesInItsOwnColour) {
     ShownChart shown;
     TBarSeries *series = stageLike(shown.chart, {3, 0, 7});
     shown.chart.AddSeries(series);
@@ -144,8 +134,7 @@ TEST(Chart, DrawsEachPointOfASingleSeriesInItsOwnColour)
     }
 }
 
-TEST(Chart, LegendListsPointsWithValuesOrSeriesByStyle)
-{
+TEST(Chart, LegendListsPointsWithValuesOrSeriesByStyle) {
     ShownChart shown;
     TLegendStyle style = TLegendStyle::lsValues;
     shown.chart.Legend()->setLegendStyle(style);
@@ -167,8 +156,7 @@ TEST(Chart, LegendListsPointsWithValuesOrSeriesByStyle)
     EXPECT_TRUE(legend->Entry(1).value.isEmpty());
 }
 
-TEST(Chart, AClickOnABarNamesItsSeriesAndValueIndex)
-{
+TEST(Chart, AClickOnABarNamesItsSeriesAndValueIndex) {
     ShownChart shown;
     TBarSeries *series = stageLike(shown.chart, {3, 5, 7, 2});
     shown.chart.AddSeries(series);
@@ -199,8 +187,7 @@ TEST(Chart, AClickOnABarNamesItsSeriesAndValueIndex)
     EXPECT_EQ(shown.seriesClicks[1].index, 3);
 }
 
-TEST(Chart, LegendHitTestGivesTheEntryOrMinusOne)
-{
+TEST(Chart, LegendHitTestGivesTheEntryOrMinusOne) {
     ShownChart shown;
     shown.chart.Legend()->setLegendStyle(TLegendStyle::lsValues);
     shown.chart.AddSeries(stageLike(shown.chart, {3, 5, 7}));
@@ -222,8 +209,7 @@ TEST(Chart, LegendHitTestGivesTheEntryOrMinusOne)
     EXPECT_EQ(shown.chart.Legend()->Clicked(at.x(), at.y()), -1);
 }
 
-TEST(Chart, RemovingAllSeriesReleasesOnlyTheChartsOwn)
-{
+TEST(Chart, RemovingAllSeriesReleasesOnlyTheChartsOwn) {
     QObject owner;
     ShownChart shown;
     QPointer<TBarSeries> own = stageLike(shown.chart, {1});
@@ -244,8 +230,7 @@ TEST(Chart, RemovingAllSeriesReleasesOnlyTheChartsOwn)
 }
 
 // A click handler may rebuild the chart from inside the bar set's own signal.
-TEST(Chart, AClickHandlerMayRebuildTheChart)
-{
+TEST(Chart, AClickHandlerMayRebuildTheChart) {
     ShownChart shown;
     shown.chart.AddSeries(stageLike(shown.chart, {3, 5}));
     QObject::connect(&shown.chart, &TChart::ClickSeries, &shown.chart, [&shown] {
@@ -261,8 +246,7 @@ TEST(Chart, AClickHandlerMayRebuildTheChart)
     EXPECT_EQ(shown.seriesClicks.size(), 2u);
 }
 
-TEST(Chart, DumpsItsSeriesAsJson)
-{
+TEST(Chart, DumpsItsSeriesAsJson) {
     TChart chart;
     auto *series = new TBarSeries(&chart);
     series->setTitle(QStringLiteral("已完成数"));

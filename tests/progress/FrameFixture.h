@@ -40,8 +40,7 @@ inline constexpr std::uint32_t kHostPanelColor = 0x00E0D0C0;
 
 class FrameFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         handle = UniqueApplicationHandle();
         host = std::make_unique<HostBlock>(handle);
         host->block().PanelBackColor = kHostPanelColor;
@@ -54,8 +53,7 @@ protected:
         });
         HostActionCalls().clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMsgBoxHook({});
         CloseSharedSettings();
         host.reset();
@@ -64,8 +62,7 @@ protected:
     // The business date the host's clock gives (no INI step).
     double businessDate() const { return *encodeOleDate({2024, 3, 1}); }
 
-    static void clickBar(TChart *chart, int seriesIndex, int valueIndex)
-    {
+    static void clickBar(TChart *chart, int seriesIndex, int valueIndex) {
         const QRect bar = chart->PointRect(seriesIndex, valueIndex);
         ASSERT_FALSE(bar.isEmpty()) << seriesIndex << "/" << valueIndex;
         QWidget *viewport = chart->findChild<QChartView *>()->viewport();

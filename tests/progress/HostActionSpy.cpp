@@ -3,17 +3,14 @@
 
 #include "tests/progress/FrameFixture.h"
 
-std::vector<HostActionCall> &HostActionCalls()
-{
+std::vector<HostActionCall> &HostActionCalls() {
     static std::vector<HostActionCall> calls;
     return calls;
 }
 
-extern "C" QV_MODULE_EXPORT void QV_STDCALL FindActionCallBack(const char *action,
-                                                               const char *kind,
+extern "C" QV_MODULE_EXPORT void QV_STDCALL FindActionCallBack(const char *action, const char *kind,
                                                                std::int32_t flag,
-                                                               SwitchRec record)
-{
+                                                               SwitchRec record) {
     HostActionCalls().push_back({action ? action : "", kind ? kind : "", flag, record,
                                  record.StrValue1 ? record.StrValue1 : "<null>",
                                  !record.StrValue2 && !record.StrValue3});

@@ -15,33 +15,29 @@ struct Person {
     const char *key;
 };
 
-std::string overviewXml(const std::vector<Person> &people, RsType countType = RsType::Integer)
-{
+std::string overviewXml(const std::vector<Person> &people, RsType countType = RsType::Integer) {
     std::vector<std::vector<Variant>> rows;
     for (const Person &p : people)
         rows.push_back({Variant(p.name), p.finished, p.unfinished, Variant(p.key)});
-    return RowsetXml({{"vc_name", RsType::Text}, {"ywc", countType}, {"wwc", countType},
-                      {"fzr", RsType::Text}},
-                     rows);
+    return RowsetXml(
+        {{"vc_name", RsType::Text}, {"ywc", countType}, {"wwc", countType}, {"fzr", RsType::Text}},
+        rows);
 }
 
 class OverviewFrame : public FrameFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FrameFixture::SetUp();
         frame = std::make_unique<TFrameZZJDZL>();
         frame->resize(817, 500);
         frame->InitFrame(true);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         frame.reset();
         ReleaseFrameUnits();
         FrameFixture::TearDown();
     }
-    void showFrame()
-    {
+    void showFrame() {
         frame->show();
         QCoreApplication::processEvents();
     }
@@ -54,8 +50,7 @@ const QColor kRed = HostColorToQColor(0x000000FF);
 
 }  // namespace
 
-TEST_F(OverviewFrame, StartsWithTwoPlaceholderBarsWhoseClicksDoNothing)
-{
+TEST_F(OverviewFrame, StartsWithTwoPlaceholderBarsWhoseClicksDoNothing) {
     TChart *chart = frame->Chart1;
     ASSERT_EQ(chart->SeriesCount(), 2);
     const TBarSeries *finished = chart->Series(0);
@@ -92,11 +87,9 @@ TEST_F(OverviewFrame, StartsWithTwoPlaceholderBarsWhoseClicksDoNothing)
     EXPECT_TRUE(HostActionCalls().empty());
 }
 
-TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey)
-{
-    service.reply("ZZJDZL_Chart_List", overviewXml({{"张伟", 3, 6, "zw"},
-                                                    {"王敏", 2, 5, "wm"},
-                                                    {"李涛", 5, 1, "lt"}}));
+TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
+    service.reply("ZZJDZL_Chart_List",
+                  overviewXml({{"张伟", 3, 6, "zw"}, {"王敏", 2, 5, "wm"}, {"李涛", 5, 1, "lt"}}));
     frame->LoadOverview();
     TChart *chart = frame->Chart1;
     ASSERT_EQ(chart->SeriesCount(), 2);
@@ -131,10 +124,8 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey)
     }
 }
 
-TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys)
-{
-    service.reply("ZZJDZL_Chart_List",
-                  overviewXml({{"张伟", 1, 1, "zw1"}, {"张伟", 4, 2, "zw2"}}));
+TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys) {
+    service.reply("ZZJDZL_Chart_List", overviewXml({{"张伟", 1, 1, "zw1"}, {"张伟", 4, 2, "zw2"}}));
     frame->LoadOverview();
     ASSERT_EQ(frame->Chart1->Series(0)->Count(), 2);
     showFrame();
@@ -146,8 +137,7 @@ TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys)
     EXPECT_EQ(calls[1].key, "zw1");
 }
 
-TEST_F(OverviewFrame, NoRecordsGiveAnEmptyChartThatSendsNothing)
-{
+TEST_F(OverviewFrame, NoRecordsGiveAnEmptyChartThatSendsNothing) {
     service.reply("ZZJDZL_Chart_List", overviewXml({}));
     frame->LoadOverview();
     ASSERT_EQ(frame->Chart1->SeriesCount(), 2);
@@ -158,8 +148,7 @@ TEST_F(OverviewFrame, NoRecordsGiveAnEmptyChartThatSendsNothing)
     EXPECT_TRUE(HostActionCalls().empty());
 }
 
-TEST_F(OverviewFrame, AFailedRequestShowsItsTextAndKeepsTheChart)
-{
+TEST_F(OverviewFrame, AFailedRequestShowsItsTextAndKeepsTheChart) {
     service.reply("ZZJDZL_Chart_List", overviewXml({{"张伟", 3, 6, "zw"}}));
     frame->LoadOverview();
     service.fail("ZZJDZL_Chart_List", "负责人表不存在");
@@ -174,8 +163,7 @@ TEST_F(OverviewFrame, AFailedRequestShowsItsTextAndKeepsTheChart)
 }
 
 // A count that is no number: the build fails before the series are shown, and says why.
-TEST_F(OverviewFrame, ACountThatIsNoNumberFailsTheBuildWithAnEmptyChart)
-{
+TEST_F(OverviewFrame, ACountThatIsNoNumberFailsTheBuildWithAnEmptyChart) {
     service.reply("ZZJDZL_Chart_List",
                   overviewXml({{"张伟", Variant("3"), Variant("很多"), "zw"}}, RsType::Text));
     EXPECT_THROW(frame->LoadOverview(), EVariantError);

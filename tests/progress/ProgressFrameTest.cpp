@@ -10,60 +10,57 @@
 
 namespace {
 
-std::string overviewXml(const std::vector<int> &stages)
-{
+std::string overviewXml(const std::vector<int> &stages) {
     std::vector<std::vector<Variant>> rows;
     int ztbh = 1;
     for (int stage : stages)
         rows.push_back({Variant(ztbh++), Variant("账套"), Variant(stage)});
-    return RowsetXml({{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text},
-                      {"l_type", RsType::Integer}},
-                     rows);
+    return RowsetXml(
+        {{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}, {"l_type", RsType::Integer}},
+        rows);
 }
 
-std::string exceptionsXml(int count)
-{
+std::string exceptionsXml(int count) {
     std::vector<std::vector<Variant>> rows;
     for (int i = 0; i < count; ++i)
         rows.push_back({Variant(i + 1), Variant(-90001 - i), Variant("错误"), Variant("账套"),
                         Variant("GZ"), Variant("估值表未生成")});
-    return RowsetXml({{"l_ztbh", RsType::Integer}, {"l_errCode", RsType::Integer},
-                      {"vc_error", RsType::Text}, {"vc_name", RsType::Text},
-                      {"vc_source", RsType::Text}, {"vc_exception", RsType::Text}},
+    return RowsetXml({{"l_ztbh", RsType::Integer},
+                      {"l_errCode", RsType::Integer},
+                      {"vc_error", RsType::Text},
+                      {"vc_name", RsType::Text},
+                      {"vc_source", RsType::Text},
+                      {"vc_exception", RsType::Text}},
                      rows);
 }
 
-std::vector<double> values(const TBarSeries *series)
-{
+std::vector<double> values(const TBarSeries *series) {
     std::vector<double> result;
     for (const TChartPoint &point : series->Points())
         result.push_back(point.value);
     return result;
 }
 
-QStringList labels(const TBarSeries *series)
-{
+QStringList labels(const TBarSeries *series) {
     QStringList result;
     for (const TChartPoint &point : series->Points())
         result.append(point.label);
     return result;
 }
 
-const QStringList kStageCaptions{"异常", "未开始", "读文件", "清算", "生成凭证", "生成估值表",
-                                 "对账", "估值表确认"};
+const QStringList kStageCaptions{"异常",     "未开始",     "读文件", "清算",
+                                 "生成凭证", "生成估值表", "对账",   "估值表确认"};
 
 class ProgressFrame : public FrameFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FrameFixture::SetUp();
         service.reply("ProcessException", exceptionsXml(0));
         frame = std::make_unique<TFrameProgress>();
         frame->resize(817, 600);
         frame->InitFrame(true);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         frame.reset();
         ReleaseFrameUnits();
         FrameFixture::TearDown();
@@ -76,8 +73,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour)
-{
+TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour) {
     ASSERT_EQ(frame->Chart1->SeriesCount(), 1);
     EXPECT_EQ(values(shown()), (std::vector<double>{18, 20, 36, 12, 60, 15, 16}));
     EXPECT_EQ(labels(shown()), kStageCaptions.mid(1));
@@ -110,8 +106,7 @@ TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour)
     EXPECT_EQ(ProgressUnit().ViewDate, businessDate());
 }
 
-TEST_F(ProgressFrame, RefreshPeriodComesFromTheSystemParameterInMinutes)
-{
+TEST_F(ProgressFrame, RefreshPeriodComesFromTheSystemParameterInMinutes) {
     const auto asked = service.callsOf("Get_Account_SysParam");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(*asked[0].request.find("FundID"), "0");
@@ -132,8 +127,7 @@ TEST_F(ProgressFrame, RefreshPeriodComesFromTheSystemParameterInMinutes)
     }
 }
 
-TEST_F(ProgressFrame, KeepsTheRefreshImageThreeWidthsFromTheRightEdge)
-{
+TEST_F(ProgressFrame, KeepsTheRefreshImageThreeWidthsFromTheRightEdge) {
     frame->show();
     ASSERT_EQ(frame->Image1->width(), 31);
     for (int width : {500, 817, 1000}) {
@@ -147,8 +141,7 @@ TEST_F(ProgressFrame, KeepsTheRefreshImageThreeWidthsFromTheRightEdge)
     EXPECT_EQ(frame->Image1->x(), 724);
 }
 
-TEST_F(ProgressFrame, LoadCountsEachStageAndLeavesTheOverviewUnfiltered)
-{
+TEST_F(ProgressFrame, LoadCountsEachStageAndLeavesTheOverviewUnfiltered) {
     service.reply("ProcessOverview", overviewXml({-1, -1, 1, 2, 2, 2, 3, 7, 0, 8}));
     QSignalSpy applied(frame.get(), &TProgressFrameBase::loadApplied);
     frame->LoadProgress();
@@ -181,16 +174,14 @@ TEST_F(ProgressFrame, LoadCountsEachStageAndLeavesTheOverviewUnfiltered)
     EXPECT_EQ(service.calls.back().method, "ProcessOverview");
 }
 
-TEST_F(ProgressFrame, AnEmptyOverviewGivesEightBarsOfZero)
-{
+TEST_F(ProgressFrame, AnEmptyOverviewGivesEightBarsOfZero) {
     service.reply("ProcessOverview", overviewXml({}));
     frame->LoadProgress();
     EXPECT_EQ(values(shown()), std::vector<double>(8, 0.0));
     EXPECT_EQ(labels(shown()), kStageCaptions);
 }
 
-TEST_F(ProgressFrame, AFailedOverviewShowsItsTextAndChangesNothing)
-{
+TEST_F(ProgressFrame, AFailedOverviewShowsItsTextAndChangesNothing) {
     service.reply("ProcessOverview", overviewXml({1, 2}));
     frame->LoadProgress();
     const RecordsetPtr before = ProgressUnit().OverviewRecordset;
@@ -218,8 +209,7 @@ TEST_F(ProgressFrame, AFailedOverviewShowsItsTextAndChangesNothing)
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(ProgressFrame, AReplyWithoutARecordsetKeepsTheBars)
-{
+TEST_F(ProgressFrame, AReplyWithoutARecordsetKeepsTheBars) {
     service.reply("ProcessOverview", "<kein/>");
     frame->LoadProgress();
     EXPECT_EQ(values(shown()).size(), 7u);
@@ -227,8 +217,7 @@ TEST_F(ProgressFrame, AReplyWithoutARecordsetKeepsTheBars)
     EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr);
 }
 
-TEST_F(ProgressFrame, ExceptionsAreBoundOnlyWhenThereAreSome)
-{
+TEST_F(ProgressFrame, ExceptionsAreBoundOnlyWhenThereAreSome) {
     service.reply("ProcessOverview", overviewXml({1}));
     service.reply("ProcessException", exceptionsXml(2));
     frame->LoadProgress();
@@ -248,8 +237,7 @@ TEST_F(ProgressFrame, ExceptionsAreBoundOnlyWhenThereAreSome)
 
 // A click on a bar hands its index and the view date to the host; on the placeholder chart the
 // same place is the next stage.
-TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost)
-{
+TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost) {
     frame->show();
     QCoreApplication::processEvents();
     clickBar(frame->Chart1, 0, 3);  // placeholder: "生成凭证"
@@ -272,8 +260,7 @@ TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost)
     }
 }
 
-TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored)
-{
+TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored) {
     service.reply("ProcessOverview", overviewXml({1, 2}));
     frame->LoadProgress();
     frame->show();
@@ -281,7 +268,8 @@ TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored)
     TChartLegend *legend = frame->Chart1->Legend();
     const QPoint entry = legend->EntryRect(2).center();
     QTest::mouseClick(legend, Qt::LeftButton, {}, entry);
-    QTest::mouseClick(legend, Qt::LeftButton, {}, legend->EntryRect(7).bottomLeft() + QPoint(5, 30));
+    QTest::mouseClick(legend, Qt::LeftButton, {},
+                      legend->EntryRect(7).bottomLeft() + QPoint(5, 30));
 
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -290,8 +278,7 @@ TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored)
     EXPECT_EQ(calls[0].record.DateValue, ProgressUnit().ViewDate);
 }
 
-TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer)
-{
+TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer) {
     service.reply("ProcessOverview", overviewXml({7, 7}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
