@@ -13,6 +13,10 @@ namespace {
 
 struct ModuleLifetime {
     ModuleLifetime() {
+        // The unit states are made first, so they outlive this object: statics go in the
+        // reverse order of their making, and the unload below still needs them.
+        ProgressUnit();
+        ZZJDZLUnit();
         StartModule();
         // Errors that reach an event handler are shown the host's way, through its message box
         // (which the host may replace).

@@ -1,6 +1,5 @@
 #include "module/qvPubUtils.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <cmath>
 #include <filesystem>
@@ -15,9 +14,8 @@
 
 namespace {
 
+// The application object's executable, read from the kernel: callable from any thread.
 std::string executablePath() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath().toStdString();
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/widgets/ActionListRegistry.h"
 #include "platform/widgets/ActionUpdater.h"
 
 TActionClient::~TActionClient() = default;
@@ -100,6 +101,8 @@ void TAction::removeClient(TActionClient *client) {
 
 TActionList::TActionList(QObject *parent, const QString &name) : QObject(parent) {
     setObjectName(name);
+    // The window finds its lists when a key is pressed; that needs the application's key hook.
+    TActionListRegistry::installKeyHook();
 }
 
 TActionList::~TActionList() {

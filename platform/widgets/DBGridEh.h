@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
-#include <QPen>
 #include <QRect>
 #include <cstdint>
 #include <memory>
@@ -171,7 +170,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class TColumnEh;

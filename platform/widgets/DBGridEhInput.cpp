@@ -27,10 +27,6 @@ bool TDBGridEh::event(QEvent *event) {
     return QAbstractScrollArea::event(event);
 }
 
-bool TDBGridEh::viewportEvent(QEvent *event) {
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
 void TDBGridEh::moveColumn(int step) {
     moveColumnFrom(SelectedIndex(), step);
 }

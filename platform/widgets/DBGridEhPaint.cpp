@@ -225,10 +225,9 @@ void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
         return;
     const std::int64_t recordCount = dataSet->RecordCount();
     const std::int64_t current = dataSet->RecNo();
-    cache.fields.assign(static_cast<std::size_t>(count), nullptr);
-    for (int i : cache.frozen)
-        cache.fields[i] = dataSet->FindField(m_columns.Items(i)->FieldName());
-    for (int i : cache.scrolled)
+    // Every column, painted or not: draw handlers may ask any column for its parameters.
+    cache.fields.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
         cache.fields[i] = dataSet->FindField(m_columns.Items(i)->FieldName());
 
     const int firstRow = std::max(clip.top() - geometry.titleHeight, 0) / geometry.rowHeight;

@@ -39,6 +39,17 @@ TEST_F(Columns, RemovingAColumnKeepsTheCurrentColumn) {
     EXPECT_EQ(grid->Columns().Count(), 1);
 }
 
+TEST_F(Columns, TitleCaptionIsTheFieldNameUntilSet) {
+    TColumnEh *column = grid->Columns().Add();
+    column->setFieldName("vc_name");
+    EXPECT_EQ(column->Title().Caption(), QStringLiteral("vc_name"));
+    column->Title().setCaption(QString());  // an empty caption is a caption
+    EXPECT_EQ(column->Title().Caption(), QString());
+    column->Title().resetCaption();
+    column->setFieldName("vc_source");
+    EXPECT_EQ(column->Title().Caption(), QStringLiteral("vc_source"));
+}
+
 TEST_F(Columns, WidthStaysWithinMinimumAndMaximum) {
     TColumnEh *column = grid->Columns().Add();
     column->setWidth(100);

@@ -1,6 +1,8 @@
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
+#include "platform/widgets/ButtonControlPaint.h"
 #include "tests/widgets/GridFixture.h"
 
 namespace {
@@ -68,6 +70,36 @@ TEST_F(GridRender, FortyRowsWithPickListAndCheckBoxes) {
     // Captions are drawn: records 5 and 7 (same background) carry different ones.
     const QRect caption = grid->CellRect(3, 5).adjusted(2, 2, -2, -2);
     EXPECT_GT(difference(image, caption, caption.translated(0, grid->RowHeight() * 2)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+QImage boxImage(TCheckBoxState state, bool flat, bool enabled) {
+    QImage image(15, 15, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintButtonControlEh(painter, QRect(1, 1, 13, 13), Qt::white, state, flat, true, enabled);
+    return image;
+}
+
+TEST(ButtonControlPaint, StatesLookDistinctAndTheCacheChangesNothing) {
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat);
+        const QImage checked = boxImage(cbChecked, flat, true);
+        const QImage unchecked = boxImage(cbUnchecked, flat, true);
+        const QImage greyed = boxImage(cbGrayed, flat, true);
+        EXPECT_NE(checked, unchecked);
+        EXPECT_NE(checked, greyed);
+        EXPECT_NE(unchecked, greyed);
+        EXPECT_NE(boxImage(cbUnchecked, flat, false), unchecked);
+        setUseButtonsBitmapCache(false);
+        EXPECT_EQ(boxImage(cbChecked, flat, true), checked);
+        EXPECT_EQ(boxImage(cbGrayed, flat, true), greyed);
+        setUseButtonsBitmapCache(true);
+    }
+    EXPECT_NE(boxImage(cbChecked, true, true), boxImage(cbChecked, false, true));
 }
 
 }  // namespace
