@@ -44,6 +44,10 @@ TFrameProgress::TFrameProgress(QWidget *parent)
     bindForm(
         {m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1, m_ui->Label1});
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsValues);
+    // Until the list frame is embedded, its place reads as an empty list.
+    QPalette listPalette = DataFrame->palette();
+    listPalette.setColor(QPalette::Window, Qt::white);
+    DataFrame->setPalette(listPalette);
     connect(Chart1, &TChart::ClickLegend, this,
             [this](TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                    int y) { GuardEvent([&] { Chart1ClickLegend(sender, button, shift, x, y); }); });

@@ -286,11 +286,3 @@ TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer) {
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 300000);
 }
-TEST_F(ProgressFrame, TmpGeometry)
-{
-    frame->show();
-    frame->resize(700, 700);
-    QCoreApplication::processEvents();
-    qDebug() << frame->geometry() << frame->DataFrame->geometry() << frame->pnl_left->geometry() << frame->DataFrame->isVisible();
-    frame->grab().save("/tmp/scratch/frame.png");
-}
