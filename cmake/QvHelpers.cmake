@@ -2,6 +2,11 @@
 
 function(qv_set_warnings)
     add_compile_options(-Wall -Wextra -Wpedantic)
+    # g++ marks some template statics as "unique" symbols, and the loader then never unloads a
+    # library that holds one: the module's unload code would never run.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-fno-gnu-unique)
+    endif()
     if(QV_WERROR)
         add_compile_options(-Werror)
     endif()

@@ -2,11 +2,9 @@
 // (the host creates its application object first, so the application handle is known here).
 
 #include "hostapi/qvLib.h"
+#include "module/GridColorSource.h"
 #include "module/ModuleStart.h"
 #include "platform/widgets/EventGuard.h"
-#ifdef QV_HAVE_GRID_COLORS
-#include "module/GridColorSource.h"
-#endif
 #include "progress/ProgressUnitState.h"
 
 namespace {
@@ -22,14 +20,10 @@ struct ModuleLifetime {
         // (which the host may replace).
         SetApplicationErrorHandler(
             [](const std::string &message) { qvMsgBox(message, "错误", 48); });
-#ifdef QV_HAVE_GRID_COLORS
         InstallGridColorSource();
-#endif
     }
     ~ModuleLifetime() {
-#ifdef QV_HAVE_GRID_COLORS
         RemoveGridColorSource();
-#endif
         ReleaseFrameUnits();
         SetApplicationErrorHandler({});
         StopModule();
