@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -26,21 +27,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 [[noreturn]] void raiseOs(const std::string &what, const std::string &path, int error) {
@@ -159,7 +145,7 @@ IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *ex
 
 std::size_t IniDocument::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, section))
+        if (m_lines[i].kind == Kind::Section && equalsIgnoringAsciiCase(m_lines[i].name, section))
             return i;
     }
     return npos;
@@ -175,7 +161,7 @@ std::size_t IniDocument::sectionEnd(std::size_t header) const {
 std::size_t IniDocument::findKey(std::size_t header, std::string_view key) const {
     const std::size_t end = sectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
-        if (m_lines[i].kind == Kind::Entry && sameName(m_lines[i].name, key))
+        if (m_lines[i].kind == Kind::Entry && equalsIgnoringAsciiCase(m_lines[i].name, key))
             return i;
     }
     return npos;

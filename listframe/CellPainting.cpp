@@ -7,7 +7,7 @@
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
 #include "listframe/GridColors.h"
-#include "listframe/core/TextRules.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 #include "platform/widgets/ButtonControlPaint.h"
 #include "platform/widgets/DBGridEh.h"
@@ -88,7 +88,7 @@ void TBaseListFrame::DBGridEh1GetCellParams(TDBGridEh *sender, TColumnEh *column
     background = colors.back;
     if (highlighted) {
         background = colors.selBack;
-        if (sameText(column->FieldName(), kSerialNoField))
+        if (equalsIgnoringAsciiCase(column->FieldName(), kSerialNoField))
             font.setBold(true);
     } else if (open && dataSet->RecNo() % 2 == 0) {
         background = colors.altBack;
@@ -125,7 +125,7 @@ void TBaseListFrame::paintCellText(TDBGridEh *sender, QPainter &canvas, const QR
         cellTextArea(rect, sender->OptionsEh().Contains(dghData3D), sender->Flat());
     column->FillColCellParams(m_cellParams);
     column->GetColCellParams(false, m_cellParams);
-    if (sameText(column->FieldName(), kSerialNoField)) {
+    if (equalsIgnoringAsciiCase(column->FieldName(), kSerialNoField)) {
         const std::int64_t recNo = sender->SumList().RecNo();
         if (recNo == -1)
             m_cellParams.Text.resize(0);

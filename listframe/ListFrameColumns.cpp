@@ -2,7 +2,7 @@
 
 #include "listframe/BaseListFrame.h"
 #include "listframe/core/ColumnSpec.h"
-#include "listframe/core/TextRules.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/widgets/DBGridEh.h"
 
 namespace {
@@ -26,7 +26,7 @@ TAlignment toAlignment(ColumnAlignment alignment) {
 TColumnEh *TBaseListFrame::FindColumn(std::string_view fieldName, bool create) {
     TDBGridColumnsEh &columns = m_grid->Columns();
     for (const auto &column : columns) {
-        if (sameText(column->FieldName(), fieldName))
+        if (equalsIgnoringAsciiCase(column->FieldName(), fieldName))
             return column.get();
     }
     if (!create)

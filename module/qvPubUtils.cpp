@@ -1,6 +1,5 @@
 #include "module/qvPubUtils.h"
 
-#include <QDateTime>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include "hostapi/qvLib.h"
 #include "module/HostEntryPoints.h"
 #include "module/SharedSettings.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/OleDate.h"
 
 namespace {
@@ -18,22 +18,6 @@ namespace {
 std::string executablePath() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
-
-double localNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()})
-        .value_or(0.0);
-}
-
-std::string asciiUpper(std::string text) {
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 bool isAccountSetDictionary(const std::string &name) {
@@ -62,7 +46,7 @@ double GetBusinessDate() {
     ReadIniValue(HostIniPath(), "SysInfo", "AccountDateStep", step);
     const auto databaseDate =
         reinterpret_cast<GetDatabaseDateProc>(GetLibProcAddress(kQvCommonDll, kGetDatabaseDate));
-    const double now = databaseDate ? databaseDate() : localNow();
+    const double now = databaseDate ? databaseDate() : oleDateNow();
     // The step is added before the time of day is dropped.
     return std::trunc(now + step);
 }
@@ -72,7 +56,7 @@ std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
     value = defaultValue;
     // The name and the default are escaped, so neither can add attributes or end the element.
     const std::string request = "<Param FundID=\"" + std::to_string(fundId) + "\" Param=\"" +
-                                escapeXmlAttribute(asciiUpper(paramName)) + "\" Default=\"" +
+                                escapeXmlAttribute(asciiUppercased(paramName)) + "\" Default=\"" +
                                 escapeXmlAttribute(defaultValue) + "\" Desc=\"\"/>";
     Variant reply;
     std::string error;

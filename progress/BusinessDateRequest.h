@@ -2,6 +2,13 @@
 
 #include <string>
 
+#include "platform/data/Variant.h"
+
 // The request text of the progress queries: `<Param Ywrq="<day>" />`, the day being the whole-day
 // number of the business date. Raises EVariantError for a date outside the 32-bit day range.
 std::string BusinessDateRequest(double businessDate);
+
+// Calls the host's `method` with the request for the business date. A failed call shows the
+// host's error text, when there is one, in a box captioned `errorCaption` and gives false.
+bool CallForBusinessDate(const std::string &method, double businessDate,
+                         const std::string &errorCaption, Variant &reply);

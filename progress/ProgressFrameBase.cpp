@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "hostapi/keloLib.h"
 #include "module/HostColor.h"
 #include "module/SharedSettings.h"
 #include "module/qvPubUtils.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/EventGuard.h"
+#include "progress/BusinessDateRequest.h"
 
 namespace {
 
@@ -82,6 +84,11 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
     Chart1->Legend()->setTopPos(9);
     Chart1->AddSeries(Series2);
+    connect(Chart1, &TChart::ClickSeries, this,
+            [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
+                   Qt::KeyboardModifiers shift, int x, int y) {
+                GuardEvent([&] { Chart1ClickSeries(sender, series, index, button, shift, x, y); });
+            });
     FrameResize();
 }
 
@@ -107,6 +114,24 @@ void TProgressFrameBase::StartBackgroundLoad() {}
 void TProgressFrameBase::EnableTimer() {
     if (FRefreshInterval > 0)
         tmr1->start(FRefreshInterval);
+}
+
+bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double businessDate,
+                                            RecordsetPtr &unitRecordset) {
+    Variant reply;
+    if (!CallForBusinessDate(method, businessDate, "查询做账进度", reply)) {
+        emit loadApplied(false);
+        return false;
+    }
+    DataZt.Close();
+    // The old recordset goes before the new one is read.
+    unitRecordset.reset();
+    unitRecordset = XmlToRecordSet(reply.toString());
+    if (!unitRecordset) {
+        emit loadApplied(false);
+        return false;
+    }
+    return true;
 }
 
 void TProgressFrameBase::FrameResize() {

@@ -48,6 +48,10 @@ public slots:
     // The refresh image: a load now, and the next timed one a full period later.
     void BitBtn1Click();
     void tmr1Timer();
+    // A click on a bar; bindForm wires it to the chart, errors going to the error handling.
+    virtual void Chart1ClickSeries(TChart *sender, TBarSeries *series, int valueIndex,
+                                   Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                                   int Y) = 0;
 
 signals:
     // A main-thread load has ended: `applied` when its reply reached the chart.
@@ -78,6 +82,11 @@ protected:
     void StartBackgroundLoad();
     // Starts tmr1 unless the period is 0 or less (such a timer must never fire).
     void EnableTimer();
+    // A reload's chart request: `method` for the business date, DataZt closed and `unitRecordset`
+    // replaced by the reply's recordset. A failed request (its error text shown) or an unreadable
+    // reply emits loadApplied(false) and gives false.
+    bool LoadChartRecordset(const std::string &method, double businessDate,
+                            RecordsetPtr &unitRecordset);
 
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

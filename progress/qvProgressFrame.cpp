@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include "hostapi/keloLib.h"
-#include "hostapi/qvLib.h"
 #include "module/HostColor.h"
 #include "module/qvPubUtils.h"
 #include "platform/chart/Chart.h"
@@ -51,11 +50,6 @@ TFrameProgress::TFrameProgress(QWidget *parent)
     connect(Chart1, &TChart::ClickLegend, this,
             [this](TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                    int y) { GuardEvent([&] { Chart1ClickLegend(sender, button, shift, x, y); }); });
-    connect(Chart1, &TChart::ClickSeries, this,
-            [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
-                   Qt::KeyboardModifiers shift, int x, int y) {
-                GuardEvent([&] { Chart1ClickSeries(sender, series, index, button, shift, x, y); });
-            });
 }
 
 TFrameProgress::~TFrameProgress() = default;
@@ -91,23 +85,8 @@ void TFrameProgress::LoadProgress() {
     unit.ViewDate = GetBusinessDate();
     LoadExceptions();
 
-    Variant reply;
-    std::string error;
-    const int result =
-        BussinessMethod("ProcessOverview", BusinessDateRequest(unit.ViewDate), reply, error);
-    if (result < 0) {
-        if (!error.empty())
-            qvMsgBox(error, "查询做账进度", 48);
-        emit loadApplied(false);
+    if (!LoadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
         return;
-    }
-    DataZt.Close();
-    unit.OverviewRecordset.reset();
-    unit.OverviewRecordset = XmlToRecordSet(reply.toString());
-    if (!unit.OverviewRecordset) {
-        emit loadApplied(false);
-        return;
-    }
     DataZt.setRecordset(unit.OverviewRecordset);
     BuildStageChart();
     emit loadApplied(true);
@@ -116,14 +95,9 @@ void TFrameProgress::LoadProgress() {
 void TFrameProgress::LoadExceptions() {
     dsProcessException.Close();
     Variant reply;
-    std::string error;
-    const int result = BussinessMethod("ProcessException",
-                                       BusinessDateRequest(ProgressUnit().ViewDate), reply, error);
-    if (result < 0) {
-        if (!error.empty())
-            qvMsgBox(error, "获取异常信息出错", 48);
+    if (!CallForBusinessDate("ProcessException", ProgressUnit().ViewDate, "获取异常信息出错",
+                             reply))
         return;
-    }
     const RecordsetPtr recordset = XmlToRecordSet(reply.toString());
     if (recordset && recordset->RecordCount() > 0)
         dsProcessException.setRecordset(recordset);

@@ -3,13 +3,9 @@
 #include <QBoxLayout>
 #include <QFrame>
 
-#include "hostapi/keloLib.h"
-#include "hostapi/qvLib.h"
 #include "module/HostColor.h"
 #include "module/qvPubUtils.h"
 #include "platform/chart/Chart.h"
-#include "platform/widgets/EventGuard.h"
-#include "progress/BusinessDateRequest.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"
 #include "ui_FrameZZJDZL.h"
@@ -34,11 +30,6 @@ TFrameZZJDZL::TFrameZZJDZL(QWidget *parent)
     m_ui->setupUi(this);
     bindForm(
         {m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1, m_ui->Label1});
-    connect(Chart1, &TChart::ClickSeries, this,
-            [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
-                   Qt::KeyboardModifiers shift, int x, int y) {
-                GuardEvent([&] { Chart1ClickSeries(sender, series, index, button, shift, x, y); });
-            });
 }
 
 TFrameZZJDZL::~TFrameZZJDZL() = default;
@@ -73,23 +64,8 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
 void TFrameZZJDZL::LoadOverview() {
     TZZJDZLUnitState &unit = ZZJDZLUnit();
     unit.ViewDate = GetBusinessDate();
-    Variant reply;
-    std::string error;
-    const int result =
-        BussinessMethod("ZZJDZL_Chart_List", BusinessDateRequest(unit.ViewDate), reply, error);
-    if (result < 0) {
-        if (!error.empty())
-            qvMsgBox(error, "查询做账进度", 48);
-        emit loadApplied(false);
+    if (!LoadChartRecordset("ZZJDZL_Chart_List", unit.ViewDate, unit.ChartRecordset))
         return;
-    }
-    DataZt.Close();
-    unit.ChartRecordset.reset();
-    unit.ChartRecordset = XmlToRecordSet(reply.toString());
-    if (!unit.ChartRecordset) {
-        emit loadApplied(false);
-        return;
-    }
     BuildOverviewChart();
     emit loadApplied(true);
 }

@@ -32,7 +32,8 @@ public:
 
 public slots:
     void Chart1ClickSeries(TChart *sender, TBarSeries *series, int valueIndex,
-                           Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+                           Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
+                           int Y) override;
 
 protected:
     void MainThreadLoad() override { LoadOverview(); }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "hostapi/qvLib.h"
 
@@ -16,14 +17,20 @@ Variant keyOf(int i) {
     return Variant::array({Variant(i), Variant(-90001 - i % 20), Variant("科目余额为负")});
 }
 
-double indexOfNanos(int entries, int lookups, std::size_t &found) {
-    TVariantList list;
-    for (int i = 0; i < entries; ++i)
-        list.Add(keyOf(i));
+// The same seed for every container, so each is timed on the same lookups.
+std::vector<int> probeIndexes(int entries, int lookups) {
     std::mt19937 rng(1);
     std::vector<int> probes;
     for (int i = 0; i < lookups; ++i)
         probes.push_back(static_cast<int>(rng() % static_cast<unsigned>(entries)));
+    return probes;
+}
+
+double indexOfNanos(int entries, int lookups, std::size_t &found) {
+    TVariantList list;
+    for (int i = 0; i < entries; ++i)
+        list.Add(keyOf(i));
+    const std::vector<int> probes = probeIndexes(entries, lookups);
     const auto t0 = std::chrono::steady_clock::now();
     for (const int p : probes)
         found += static_cast<std::size_t>(list.IndexOf(keyOf(p)));
@@ -35,10 +42,7 @@ double hashMapNanos(int entries, int lookups, std::size_t &found) {
     std::unordered_map<Variant, int, VariantHash> map;
     for (int i = 0; i < entries; ++i)
         map.emplace(keyOf(i), i);
-    std::mt19937 rng(1);
-    std::vector<int> probes;
-    for (int i = 0; i < lookups; ++i)
-        probes.push_back(static_cast<int>(rng() % static_cast<unsigned>(entries)));
+    const std::vector<int> probes = probeIndexes(entries, lookups);
     const auto t0 = std::chrono::steady_clock::now();
     for (const int p : probes)
         found += static_cast<std::size_t>(map.find(keyOf(p))->second);

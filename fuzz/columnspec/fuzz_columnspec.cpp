@@ -7,7 +7,7 @@
 
 #include "listframe/core/ColumnSpec.h"
 #include "listframe/core/LookField.h"
-#include "listframe/core/TextRules.h"
+#include "platform/data/AsciiFold.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     if (spec.title && spec.title->empty())
         std::abort();
-    if (spec.title && upperAscii(*spec.title) != *spec.title)
+    if (spec.title && asciiUppercased(*spec.title) != *spec.title)
         std::abort();
 
     const auto look = assignLookField("", text);

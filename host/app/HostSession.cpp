@@ -1,7 +1,6 @@
 #include "host/app/HostSession.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QStandardPaths>
@@ -35,14 +34,6 @@ void say(const QString &line) {
 
 void complain(const QString &line) {
     std::fprintf(stderr, "qvhost: %s\n", line.toUtf8().constData());
-}
-
-double localNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0})
-        .value_or(0.0);
 }
 
 QString dayText(std::int32_t day) {
@@ -192,7 +183,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         // The database answers the date only once it exists; a new one is made for the local
         // date, which is the database's too.
         const HostDatabase database =
-            PrepareHostDatabase(options.database, Trunc(std::trunc(localNow() + step)));
+            PrepareHostDatabase(options.database, Trunc(std::trunc(oleDateNow() + step)));
         const std::string cataloguePath = QDir(QCoreApplication::applicationDirPath())
                                               .filePath(QStringLiteral("catalogue.xml"))
                                               .toStdString();

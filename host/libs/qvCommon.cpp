@@ -1,4 +1,3 @@
-#include <QDateTime>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -15,14 +14,6 @@ void warnClockFallback(const char *reason) {
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
         std::fprintf(stderr, "qvCommon: 无法读取数据库日期，使用本机时间：%s\n", reason);
-}
-
-double localNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return encodeOleDate({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()})
-        .value_or(0.0);
 }
 
 }  // namespace
@@ -43,7 +34,7 @@ double QV_STDCALL GetDatabaseDate() {
     } catch (const std::exception &e) {
         warnClockFallback(e.what());
     }
-    return localNow();
+    return oleDateNow();
 }
 
 std::int32_t QV_STDCALL FillDictionaryToItems(const char *dictName, QStringList *values,

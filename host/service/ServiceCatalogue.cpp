@@ -6,27 +6,13 @@
 #include <sstream>
 
 #include "hostapi/core/RowsetXml.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
 
 bool isNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 [[noreturn]] void invalid(const std::string &method, const std::string &what) {
@@ -132,7 +118,7 @@ const CatalogueParam *CatalogueMethod::param(std::string_view name) const {
 
 const RsField *CatalogueMethod::column(std::string_view name) const {
     for (const RsField &c : columns) {
-        if (sameName(c.name, name))
+        if (equalsIgnoringAsciiCase(c.name, name))
             return &c;
     }
     return nullptr;

@@ -6,6 +6,7 @@
 
 #include "hostapi/core/RowsetTypes.h"
 #include "hostapi/core/RowsetXml.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -195,15 +196,6 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
     return columns;
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Column> columns) {
     const pugi::xml_node data = childNamed(root, n.data);
     if (!data)
@@ -216,7 +208,7 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!byAttribute.emplace(columns[i].attribute, i).second)
             fail("列名重复：" + quoted(columns[i].attribute));
-        if (!fieldNames.insert(lowerAscii(columns[i].field.name)).second)
+        if (!fieldNames.insert(asciiFolded(columns[i].field.name)).second)
             fail("列名重复：" + quoted(columns[i].field.name));
         fields.push_back(columns[i].field);
     }

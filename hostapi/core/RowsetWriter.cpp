@@ -3,6 +3,7 @@
 #include "hostapi/core/RowsetTypes.h"
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/core/XmlEscape.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -15,21 +16,12 @@ constexpr std::string_view kHeader =
     "<s:Schema id='RowsetSchema'>\n"
     "\t<s:ElementType name='row' content='eltOnly'>\n";
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 }  // namespace
 
 RowsetXmlWriter::RowsetXmlWriter(std::vector<RsField> fields) : m_fields(std::move(fields)) {
     std::set<std::string> names;
     for (const RsField &f : m_fields) {
-        if (!names.insert(lowerAscii(f.name)).second)
+        if (!names.insert(asciiFolded(f.name)).second)
             throw EDatabaseError("记录集的列名重复：" + f.name);
     }
     // A name that cannot stand as an attribute gets a stand-in, and the real one in rs:name.

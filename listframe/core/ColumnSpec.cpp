@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "listframe/core/TextRules.h"
+#include "platform/data/AsciiFold.h"
 
 std::optional<int> parseSpecInteger(std::string_view value) {
     if (!value.empty() && value.front() == '+')
@@ -65,7 +66,7 @@ ColumnSpec parseColumnSpec(std::string_view text, int columnCount) {
     if (text.empty())
         return spec;
     const char separator = text.find(';') != std::string_view::npos ? ';' : ',';
-    const std::string upper = upperAscii(text);
+    const std::string upper = asciiUppercased(text);
     for (const std::string &item : splitDelimitedText(upper, separator)) {
         const std::size_t eq = item.find('=');
         if (eq == std::string::npos)

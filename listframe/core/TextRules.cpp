@@ -58,15 +58,6 @@ std::vector<std::string> splitDelimitedText(std::string_view text, char delimite
     return items;
 }
 
-std::string upperAscii(std::string_view text) {
-    std::string result(text);
-    for (char &c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
 std::string_view trimBlanks(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();

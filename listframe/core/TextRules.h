@@ -13,24 +13,5 @@
 // never closed runs to the end of the text. A delimiter at the very end adds one empty item.
 QV_CORE_EXPORT std::vector<std::string> splitDelimitedText(std::string_view text, char delimiter);
 
-// Latin letters a-z to A-Z; every other byte, UTF-8 sequences included, stays as it is.
-QV_CORE_EXPORT std::string upperAscii(std::string_view text);
-
 // Removes leading and trailing blanks and control characters (bytes up to ' ').
 QV_CORE_EXPORT std::string_view trimBlanks(std::string_view text);
-
-// Field names compare ignoring the case of Latin letters, as the datasets match them.
-inline bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}

@@ -16,6 +16,17 @@ inline std::string asciiFolded(std::string_view s) {
     return out;
 }
 
+inline char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+inline std::string asciiUppercased(std::string_view s) {
+    std::string out(s);
+    for (char &c : out)
+        c = asciiUpper(c);
+    return out;
+}
+
 inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -1,8 +1,12 @@
 #include "platform/data/OleDate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+
+#include "platform/data/TextScan.h"
 
 namespace {
 
@@ -53,10 +57,6 @@ bool readDigits(std::string_view text, std::size_t &pos, int count, int &value) 
         value = value * 10 + (c - '0');
     }
     return true;
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 }  // namespace
@@ -119,10 +119,7 @@ std::optional<std::string> formatOleDate(double oleDate) {
 }
 
 std::optional<double> parseOleDate(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    text = trimScanBlanks(text);
     OleDateParts p;
     std::size_t pos = 0;
     if (!readDigits(text, pos, 4, p.year) || pos >= text.size() || text[pos++] != '-' ||
@@ -154,4 +151,16 @@ std::optional<double> parseOleDate(std::string_view text) {
         }
     }
     return encodeOleDate(p);
+}
+
+double oleDateNow() {
+    timespec now{};
+    std::tm local{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !localtime_r(&now.tv_sec, &local))
+        return 0.0;
+    // A leap second reads as the last second of its minute.
+    return encodeOleDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                          local.tm_min, std::min(local.tm_sec, 59),
+                          static_cast<int>(now.tv_nsec / 1'000'000)})
+        .value_or(0.0);
 }

@@ -28,3 +28,6 @@ QV_CORE_EXPORT std::optional<std::string> formatOleDate(double oleDate);
 // "yyyy-MM-dd" with an optional time "hh:mm[:ss[.fff]]" after a blank or a "T"; blanks around
 // are allowed.
 QV_CORE_EXPORT std::optional<double> parseOleDate(std::string_view text);
+
+// The local clock's date and time now, to the millisecond; 0 if the clock cannot be read.
+QV_CORE_EXPORT double oleDateNow();

@@ -7,18 +7,9 @@
 #include "platform/data/OleDate.h"
 #include "platform/data/RecordsetFilter.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/TextScan.h"
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool isNameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c == '@' || u >= 0x80;
-}
 
 // 1-based position in characters (UTF-8 lead bytes) of a byte offset.
 std::size_t characterPosition(std::string_view text, std::size_t offset) {
@@ -40,10 +31,7 @@ std::string shortened(std::string_view text) {
 }
 
 bool parseNumber(std::string_view s, bool &isInteger, std::int64_t &integer, double &number) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
+    s = trimScanBlanks(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     std::string_view digits = s;
@@ -89,7 +77,7 @@ private:
     }
 
     void skipBlanks() {
-        while (m_pos < m_text.size() && isBlank(m_text[m_pos]))
+        while (m_pos < m_text.size() && isScanBlank(m_text[m_pos]))
             ++m_pos;
     }
 
@@ -98,7 +86,7 @@ private:
         if (!startsWithIgnoringAsciiCase(m_text.substr(m_pos), word))
             return false;
         const std::size_t after = m_pos + word.size();
-        return after >= m_text.size() || !isNameChar(m_text[after]);
+        return after >= m_text.size() || !isCriteriaNameChar(m_text[after]);
     }
 
     FilterNode parseOr(int depth) {
@@ -190,7 +178,7 @@ private:
             return name;
         }
         const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && isNameChar(m_text[m_pos]))
+        while (m_pos < m_text.size() && isCriteriaNameChar(m_text[m_pos]))
             ++m_pos;
         if (m_pos == start)
             fail(start, "缺少字段名");
@@ -266,7 +254,7 @@ private:
                 const char d = m_text[end];
                 const bool exponentSign =
                     (d == '-' || d == '+') && (m_text[end - 1] == 'e' || m_text[end - 1] == 'E');
-                if (!(isNameChar(d) || d == '.' || exponentSign))
+                if (!(isCriteriaNameChar(d) || d == '.' || exponentSign))
                     break;
                 ++end;
             }
@@ -342,7 +330,7 @@ int treeDepth(const FilterNode &node) {
 std::unique_ptr<RecordsetFilter> RecordsetFilter::compile(std::string_view criteria,
                                                           const RecordsetStore &store) {
     std::size_t i = 0;
-    while (i < criteria.size() && isBlank(criteria[i]))
+    while (i < criteria.size() && isScanBlank(criteria[i]))
         ++i;
     if (i == criteria.size())
         return nullptr;

@@ -10,18 +10,9 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/MessageText.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/TextScan.h"
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool isNameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c == '@' || u >= 0x80;
-}
 
 [[noreturn]] void sortError(std::string_view text, const std::string &what) {
     // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on a chain of + here.
@@ -117,7 +108,7 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
     std::vector<SortKey> keys;
     std::size_t pos = 0;
     const auto skipBlanks = [&] {
-        while (pos < text.size() && isBlank(text[pos]))
+        while (pos < text.size() && isScanBlank(text[pos]))
             ++pos;
     };
     skipBlanks();
@@ -134,7 +125,7 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
             pos = close + 1;
         } else {
             const std::size_t start = pos;
-            while (pos < text.size() && isNameChar(text[pos]))
+            while (pos < text.size() && isCriteriaNameChar(text[pos]))
                 ++pos;
             name = std::string(text.substr(start, pos - start));
         }
@@ -146,7 +137,7 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
             sortError(text, "字段 " + quoted(name) + " 不存在");
         skipBlanks();
         const std::size_t wordStart = pos;
-        while (pos < text.size() && isNameChar(text[pos]))
+        while (pos < text.size() && isCriteriaNameChar(text[pos]))
             ++pos;
         const std::string_view word = text.substr(wordStart, pos - wordStart);
         if (equalsIgnoringAsciiCase(word, "DESC"))

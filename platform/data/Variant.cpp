@@ -11,6 +11,7 @@
 
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
+#include "platform/data/TextScan.h"
 
 // Text payloads carry their bytes right after the header; arrays hold a vector so that
 // elements() can hand it out.
@@ -67,20 +68,8 @@ const char *typeCaption(VarType type) {
     throw EVariantError("无法将 " + value.describe() + " 转换为" + typeCaption(target));
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool parseInteger(std::string_view s, std::int64_t &out) {
-    s = trimmed(s);
+    s = trimScanBlanks(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     if (s.empty())
@@ -91,7 +80,7 @@ bool parseInteger(std::string_view s, std::int64_t &out) {
 
 // Decimal notation with "." only: no "inf"/"nan" words, no hexadecimal floats.
 bool parseFloat(std::string_view s, double &out) {
-    s = trimmed(s);
+    s = trimScanBlanks(s);
     std::string_view body = s;
     if (!body.empty() && (body.front() == '+' || body.front() == '-'))
         body.remove_prefix(1);
@@ -414,7 +403,7 @@ bool Variant::toBool() const {
         case VarType::Date:
             return m_u.v.d != 0.0;
         case VarType::Text: {
-            const std::string_view s = trimmed(textView());
+            const std::string_view s = trimScanBlanks(textView());
             auto equalsIgnoringCase = [s](std::string_view word) {
                 if (s.size() != word.size())
                     return false;
