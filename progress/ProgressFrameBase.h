@@ -8,6 +8,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class TBarSeries;
+class TBaseListFrame;
 class TChart;
 
 // What the progress frame and the overview frame share: the title bar with its refresh image,
@@ -21,7 +22,7 @@ public:
     ~TProgressFrameBase() override;
 
     // Components, named as in the form (objectName).
-    QWidget *DataFrame = nullptr;  // the embedded list (a placeholder until the list frame)
+    TBaseListFrame *DataFrame = nullptr;  // the embedded list
     QFrame *pnl_left = nullptr;
     TChart *Chart1 = nullptr;
     QFrame *Panel1 = nullptr;
@@ -61,7 +62,7 @@ protected:
     explicit TProgressFrameBase(QWidget *parent);
 
     struct FormParts {
-        QWidget *DataFrame;
+        TBaseListFrame *DataFrame;
         QFrame *pnl_left;
         TChart *Chart1;
         QFrame *Panel1;

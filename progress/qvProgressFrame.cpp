@@ -3,10 +3,15 @@
 #include <QTimer>
 
 #include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
+#include "listframe/BaseListFrame.h"
 #include "module/HostColor.h"
+#include "module/HostEntryPoints.h"
 #include "module/qvPubUtils.h"
 #include "platform/chart/Chart.h"
+#include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/MenuItem.h"
 #include "progress/BusinessDateRequest.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"
@@ -43,10 +48,6 @@ TFrameProgress::TFrameProgress(QWidget *parent)
     bindForm(
         {m_ui->DataFrame, m_ui->pnl_left, m_ui->Chart1, m_ui->Panel1, m_ui->Image1, m_ui->Label1});
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsValues);
-    // Until the list frame is embedded, its place reads as an empty list.
-    QPalette listPalette = DataFrame->palette();
-    listPalette.setColor(QPalette::Window, Qt::white);
-    DataFrame->setPalette(listPalette);
     connect(Chart1, &TChart::ClickLegend, this,
             [this](TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                    int y) { GuardEvent([&] { Chart1ClickLegend(sender, button, shift, x, y); }); });
@@ -64,7 +65,22 @@ void TFrameProgress::InitFrame(bool StartLoad) {
         StartBackgroundLoad();
 }
 
-void TFrameProgress::ConfigureExceptionList() {}
+void TFrameProgress::ConfigureExceptionList() {
+    DataFrame->setLookField("l_ztbh;l_errCode;vc_error");
+    DataFrame->setOnOpenNode(TEditNodeEvent(this, &TFrameProgress::OpenException));
+    for (TMenuItem *item :
+         {DataFrame->NacAdd(), DataFrame->NacDel(), DataFrame->NacFind(), DataFrame->NacEdit()})
+        item->setVisible(false);
+
+    DataFrame->ApplyColumnSpec(DataFrame->FindColumn("vc_name", true),
+                               "title=账套,align=left,width=200");
+    TColumnEh *source = DataFrame->FindColumn("vc_source", true);
+    DataFrame->ApplyColumnSpec(source, "title=报错来源,align=center,width=80");
+    source->KeyList().setItems(StrToArray("GZ,PLZZ,RZQS,GGSJ,DZDZ", ','));
+    source->PickList().setItems(StrToArray("估值表,批量做账,日终清算,公共数据,电子对账", ','));
+    DataFrame->ApplyColumnSpec(DataFrame->FindColumn("vc_exception", true),
+                               "title=异常信息,align=left,width=200");
+}
 
 void TFrameProgress::ShowPlaceholderChart() {
     Chart1->RemoveAllSeries();
@@ -99,9 +115,28 @@ void TFrameProgress::LoadExceptions() {
                              reply))
         return;
     const RecordsetPtr recordset = XmlToRecordSet(reply.toString());
-    if (recordset && recordset->RecordCount() > 0)
+    if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
-    // Binding dsProcessException to the list frame's data source comes with the list frame.
+        DataFrame->dsData()->setDataSet(&dsProcessException);
+    }
+}
+
+bool TFrameProgress::OpenException(const Variant &NodeID) {
+    const auto accountSet = static_cast<std::int32_t>(NodeID[0].toInt());
+    const auto errCode = static_cast<std::int32_t>(NodeID[1].toInt());
+    if (errCode < -90020 || errCode > -90001)
+        return false;
+    auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
+        GetLibProcAddress(kQvLiquidateDll, kLiquidateUseInput));
+    if (!liquidate)
+        return false;
+    QString errText = QString::fromStdString(NodeID[2].toString());
+    QString message;
+    if (liquidate(accountSet, errCode, &errText, &message))
+        LoadExceptions();
+    else if (!message.isEmpty())
+        qvMsgBox(message.toStdString(), "处理出错", 48);
+    return false;
 }
 
 void TFrameProgress::BuildStageChart() {

@@ -25,8 +25,13 @@ public:
     Q_INVOKABLE void LoadProgress();
     // Rebuilds the chart from the unit's overview recordset: eight bars in stage order.
     void BuildStageChart();
-    // Requests the exception list for the unit's ViewDate and binds it to dsProcessException.
+    // Requests the exception list for the unit's ViewDate and shows it in DataFrame; an
+    // empty or failed reply leaves the list empty.
     void LoadExceptions();
+    // DataFrame's open handler: an exception whose code lies in the reserved range goes to the
+    // host's clearing library, and the list is reloaded when it was cleared. The answer is not
+    // used by the list.
+    bool OpenException(const Variant &NodeID);
 
 public slots:
     void Chart1ClickLegend(TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -40,7 +45,7 @@ protected:
 
 private:
     void ShowPlaceholderChart();
-    // The exception list's columns and handlers; the list frame is not embedded yet.
+    // The exception list's key fields, open handler, hidden commands and columns.
     void ConfigureExceptionList();
 
     std::unique_ptr<Ui::TFrameProgress> m_ui;

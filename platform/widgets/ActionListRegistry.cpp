@@ -7,6 +7,7 @@
 
 #include "platform/widgets/Action.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/LibraryOwned.h"
 #include "platform/widgets/PopupMenu.h"
 
 namespace {
@@ -86,28 +87,52 @@ private:
 }  // namespace
 
 void TActionListRegistry::installKeyHook() {
-    static QPointer<KeyHook> hook;
-    if (!hook && QCoreApplication::instance()) {
-        hook = new KeyHook(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(hook);
+    static TLibraryOwned<KeyHook> hook;
+    if (!hook.get() && QCoreApplication::instance()) {
+        hook.reset(new KeyHook(QCoreApplication::instance()));
+        QCoreApplication::instance()->installEventFilter(hook.get());
     }
 }
 
-TActionListRegistry::TActionListRegistry(QWidget *window) : QObject(window), m_window(window) {}
+namespace {
+
+// One registry per live window, owned here; those of windows that are gone are dropped at the
+// next look-up.
+std::vector<std::unique_ptr<TActionListRegistry>> &registries() {
+    static std::vector<std::unique_ptr<TActionListRegistry>> table;
+    return table;
+}
+
+}  // namespace
+
+TActionListRegistry::TActionListRegistry(QWidget *window) : m_window(window) {}
+
+TActionListRegistry::~TActionListRegistry() = default;
 
 TActionListRegistry *TActionListRegistry::of(QWidget *widget, bool create) {
     if (!widget)
         return nullptr;
     QWidget *window = widget->window();
-    auto *registry =
-        window->findChild<TActionListRegistry *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!registry && create)
-        registry = new TActionListRegistry(window);
+    auto &table = registries();
+    std::erase_if(table, [](const auto &registry) { return !registry->m_window; });
+    TActionListRegistry *registry = nullptr;
+    for (const auto &entry : table) {
+        if (entry->m_window == window)
+            registry = entry.get();
+    }
+    if (!registry && create) {
+        table.push_back(std::unique_ptr<TActionListRegistry>(new TActionListRegistry(window)));
+        registry = table.back().get();
+    }
     installKeyHook();
     return registry;
 }
 
 void TActionListRegistry::sync() {
+    if (!m_window) {
+        m_lists.clear();
+        return;
+    }
     m_lists.erase(std::remove_if(m_lists.begin(), m_lists.end(),
                                  [this](const QPointer<TActionList> &list) {
                                      return !list || windowOf(list) != m_window;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "platform/widgets/ShortCut.h"
@@ -40,10 +41,15 @@ public:
     // Installs the key hook on the application (done by `of`).
     static void installKeyHook();
 
+    ~TActionListRegistry() override;
+
 private:
+    friend struct std::default_delete<TActionListRegistry>;
     explicit TActionListRegistry(QWidget *window);
     void sync();
 
-    QWidget *m_window;  // Not owned: the registry is its child.
+    // Not owned. The registry is kept by this library, not by the window, so a window that
+    // outlives an unloaded plug-in holds none of the plug-in's objects.
+    QPointer<QWidget> m_window;
     std::vector<QPointer<TActionList>> m_lists;
 };

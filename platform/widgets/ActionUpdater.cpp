@@ -6,12 +6,13 @@
 
 #include "platform/widgets/Action.h"
 #include "platform/widgets/EventGuard.h"
+#include "platform/widgets/LibraryOwned.h"
 
 namespace {
 
-QPointer<ActionUpdater> &instancePointer() {
-    static QPointer<ActionUpdater> pointer;
-    return pointer;
+TLibraryOwned<ActionUpdater> &instanceHolder() {
+    static TLibraryOwned<ActionUpdater> holder;
+    return holder;
 }
 
 }  // namespace
@@ -24,10 +25,10 @@ ActionUpdater::ActionUpdater() : QObject(QCoreApplication::instance()) {
 }
 
 ActionUpdater *ActionUpdater::instance() {
-    QPointer<ActionUpdater> &pointer = instancePointer();
-    if (!pointer && QCoreApplication::instance())
-        pointer = new ActionUpdater();
-    return pointer;
+    TLibraryOwned<ActionUpdater> &holder = instanceHolder();
+    if (!holder.get() && QCoreApplication::instance())
+        holder.reset(new ActionUpdater());
+    return holder.get();
 }
 
 void ActionUpdater::add(TAction *action) {
@@ -36,7 +37,7 @@ void ActionUpdater::add(TAction *action) {
 }
 
 void ActionUpdater::remove(TAction *action) {
-    if (ActionUpdater *updater = instancePointer()) {
+    if (ActionUpdater *updater = instanceHolder().get()) {
         auto &actions = updater->m_actions;
         actions.erase(std::remove(actions.begin(), actions.end(), action), actions.end());
     }

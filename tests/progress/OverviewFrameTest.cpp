@@ -1,5 +1,6 @@
 #include <QLabel>
 
+#include "listframe/BaseListFrame.h"
 #include "module/HostColor.h"
 #include "platform/data/Exceptions.h"
 #include "progress/ProgressUnitState.h"

@@ -1,0 +1,136 @@
+#include "listframe/BaseListFrame.h"
+#include "platform/widgets/ColumnEh.h"
+#include "platform/widgets/DBGridEh.h"
+#include "platform/widgets/MenuItem.h"
+#include "progress/ProgressUnitState.h"
+#include "progress/qvProgressFrame.h"
+#include "tests/progress/FrameFixture.h"
+
+namespace {
+
+struct ExceptionRow {
+    int ztbh;
+    int errCode;
+    const char *source;
+};
+
+std::string exceptionsXml(const std::vector<ExceptionRow> &rows) {
+    std::vector<std::vector<Variant>> values;
+    for (const ExceptionRow &row : rows)
+        values.push_back({Variant(row.ztbh), Variant(row.errCode), Variant("估值表未生成"),
+                          Variant("账套" + std::to_string(row.ztbh)), Variant(row.source),
+                          Variant("请检查")});
+    return RowsetXml({{"l_ztbh", RsType::Integer},
+                      {"l_errCode", RsType::Integer},
+                      {"vc_error", RsType::Text},
+                      {"vc_name", RsType::Text},
+                      {"vc_source", RsType::Text},
+                      {"vc_exception", RsType::Text}},
+                     values);
+}
+
+std::string clearedXml(int count) {
+    return RowsetXml({{"l_count", RsType::Integer}}, {{Variant(count)}});
+}
+
+class ExceptionList : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        service.reply("ProcessOverview", RowsetXml({{"l_type", RsType::Integer}}, {}));
+        service.reply("ProcessException", exceptionsXml({{1, -90001, "RZQS"},
+                                                         {2, -90020, "DZDZ"},
+                                                         {3, -90000, "GZ"},
+                                                         {4, -90021, "PLZZ"}}));
+        frame = std::make_unique<TFrameProgress>();
+        frame->resize(817, 600);
+        frame->InitFrame(true);
+        frame->LoadProgress();
+    }
+    void TearDown() override {
+        frame.reset();
+        ReleaseFrameUnits();
+        FrameFixture::TearDown();
+    }
+
+    TBaseListFrame &list() const { return *frame->DataFrame; }
+    // Makes record `recNo` current and returns its key as the list frame reads it.
+    Variant nodeOf(int recNo) const {
+        frame->dsProcessException.setRecNo(recNo);
+        return list().GetNodeID();
+    }
+
+    std::unique_ptr<TFrameProgress> frame;
+};
+
+}  // namespace
+
+TEST_F(ExceptionList, ShowsTheExceptionsWithTheirColumnsAndSourceCaptions) {
+    EXPECT_EQ(list().dsData()->DataSet(), &frame->dsProcessException);
+    EXPECT_EQ(list().LookField(), "l_ztbh;l_errCode;vc_error");
+    for (TMenuItem *hidden : {list().NacAdd(), list().NacDel(), list().NacFind(), list().NacEdit()})
+        EXPECT_FALSE(hidden->Visible()) << hidden->objectName().toStdString();
+
+    struct Expected {
+        const char *field;
+        QString title;
+        int width;
+        TAlignment alignment;
+    };
+    for (const Expected &e : {Expected{"vc_name", "账套", 200, taLeftJustify},
+                              Expected{"vc_source", "报错来源", 80, taCenter},
+                              Expected{"vc_exception", "异常信息", 200, taLeftJustify}}) {
+        TColumnEh *column = list().FindColumn(e.field, false);
+        ASSERT_NE(column, nullptr) << e.field;
+        EXPECT_EQ(column->Title().Caption(), e.title);
+        EXPECT_EQ(column->Width(), e.width);
+        EXPECT_EQ(column->Alignment(), e.alignment);
+    }
+
+    TColumnEh *source = list().FindColumn("vc_source", false);
+    frame->dsProcessException.setRecNo(1);
+    EXPECT_EQ(source->DisplayText(), "日终清算");
+    frame->dsProcessException.setRecNo(2);
+    EXPECT_EQ(source->DisplayText(), "电子对账");
+
+    const Variant node = nodeOf(1);
+    ASSERT_TRUE(node.isArray());
+    EXPECT_EQ(node, Variant::array({Variant(1), Variant(-90001), Variant("估值表未生成")}));
+}
+
+TEST_F(ExceptionList, AnEmptyReplyLeavesTheListEmpty) {
+    service.reply("ProcessException", exceptionsXml({}));
+    frame->LoadProgress();
+    EXPECT_FALSE(frame->dsProcessException.Active());
+    EXPECT_TRUE(list().GetNodeID().isNull());
+}
+
+// Only codes inside -90020..-90001 reach the clearing library; a cleared exception reloads the
+// list for the same view date, a refused one shows the library's message.
+TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
+    struct Case {
+        int recNo;
+        bool reachesLibrary;
+    };
+    const double viewDate = ProgressUnit().ViewDate;
+    for (const Case &c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}}) {
+        SCOPED_TRACE(c.recNo);
+        service.reply("Liquidate_Exception", clearedXml(1));
+        service.calls.clear();
+        const Variant node = nodeOf(c.recNo);
+        EXPECT_FALSE(frame->OpenException(node));
+        EXPECT_EQ(service.callsOf("Liquidate_Exception").size(), c.reachesLibrary ? 1u : 0u);
+        EXPECT_EQ(service.callsOf("ProcessException").size(), c.reachesLibrary ? 1u : 0u)
+            << "reloaded only after clearing";
+    }
+    EXPECT_EQ(ProgressUnit().ViewDate, viewDate) << "no new business date";
+    EXPECT_TRUE(messages.empty());
+
+    service.reply("Liquidate_Exception", clearedXml(0));
+    service.calls.clear();
+    frame->OpenException(nodeOf(1));
+    EXPECT_TRUE(service.callsOf("ProcessException").empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "处理出错");
+    EXPECT_FALSE(messages[0].text.empty());
+}
