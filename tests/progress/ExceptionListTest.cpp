@@ -20,13 +20,7 @@ std::string exceptionsXml(const std::vector<ExceptionRow> &rows) {
         values.push_back({Variant(row.ztbh), Variant(row.errCode), Variant("估值表未生成"),
                           Variant("账套" + std::to_string(row.ztbh)), Variant(row.source),
                           Variant("请检查")});
-    return RowsetXml({{"l_ztbh", RsType::Integer},
-                      {"l_errCode", RsType::Integer},
-                      {"vc_error", RsType::Text},
-                      {"vc_name", RsType::Text},
-                      {"vc_source", RsType::Text},
-                      {"vc_exception", RsType::Text}},
-                     values);
+    return ExceptionsXml(values);
 }
 
 std::string clearedXml(int count) {

@@ -75,3 +75,15 @@ protected:
     double databaseNow = 0;
     std::vector<ShownMessage> messages;
 };
+
+// A "ProcessException" reply: rows of l_ztbh, l_errCode, vc_error, vc_name, vc_source,
+// vc_exception.
+inline std::string ExceptionsXml(std::vector<std::vector<Variant>> rows) {
+    return RowsetXml({{"l_ztbh", RsType::Integer},
+                      {"l_errCode", RsType::Integer},
+                      {"vc_error", RsType::Text},
+                      {"vc_name", RsType::Text},
+                      {"vc_source", RsType::Text},
+                      {"vc_exception", RsType::Text}},
+                     std::move(rows));
+}

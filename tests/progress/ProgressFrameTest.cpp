@@ -25,13 +25,7 @@ std::string exceptionsXml(int count) {
     for (int i = 0; i < count; ++i)
         rows.push_back({Variant(i + 1), Variant(-90001 - i), Variant("错误"), Variant("账套"),
                         Variant("GZ"), Variant("估值表未生成")});
-    return RowsetXml({{"l_ztbh", RsType::Integer},
-                      {"l_errCode", RsType::Integer},
-                      {"vc_error", RsType::Text},
-                      {"vc_name", RsType::Text},
-                      {"vc_source", RsType::Text},
-                      {"vc_exception", RsType::Text}},
-                     rows);
+    return ExceptionsXml(rows);
 }
 
 std::vector<double> values(const TBarSeries *series) {
