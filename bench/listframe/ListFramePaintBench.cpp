@@ -1,0 +1,75 @@
+// One full repaint of the list frame's grid, 50 visible rows x 10 columns, with the frame's own
+// cell parameters and cell painting (colours, serial numbers, pick-list captions), over 1,000
+// and 1,000,000 records, against a plain QTableView over the same values. The frame should stay
+// within 1.5x of the table view, and its 1M figure within 1.2x of its 1k figure.
+#include <benchmark/benchmark.h>
+
+#include <QTableView>
+#include <algorithm>
+
+#include "bench/widgets/PaintBenchData.h"
+#include "listframe/BaseListFrame.h"
+#include "platform/widgets/ColumnEh.h"
+#include "platform/widgets/DBGridEh.h"
+
+namespace {
+
+using namespace paintbench;
+
+struct Setup {
+    std::shared_ptr<Rows> rows;
+    TMemDataSet dataSet;
+    TBaseListFrame frame;
+    VariantModel model;
+    QTableView table;
+    QImage image;
+
+    TDBGridEh &subject() { return *frame.DBGridEh1(); }
+
+    explicit Setup(int count) : rows(makeRows(count)), model(rows) {
+        dataSet.setFields(fieldDefs());
+        for (const auto &row : *rows)
+            dataSet.appendRow(row);
+        dataSet.Open();
+        frame.setLookField("l_ztbh");
+        for (const TFieldDef &def : fieldDefs())
+            frame.ApplyColumnSpec(frame.FindColumn(def.Name, true),
+                                  "width=" + std::to_string(kColumnWidth) + ";title=" + def.Name);
+        TColumnEh *source = frame.FindColumn("vc_source", false);
+        source->KeyList().setCommaText("估值表,批量做账,日终清算,公共数据");
+        source->PickList().setCommaText("GZ,PLZZ,RZQS,GGSJ");
+        frame.dsData()->setDataSet(&dataSet);
+
+        TDBGridEh &grid = subject();
+        const int border = 2 * grid.frameWidth();
+        frame.resize(12 + kColumns * kColumnWidth + border,
+                     grid.TitleHeight() + kVisibleRows * grid.RowHeight() + border);
+        grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frame.show();
+        dataSet.setRecNo(std::max(count / 2, 1));  // the middle of the list
+
+        setUpTable(table, model, grid.size(), grid.RowHeight(), std::max(count / 2, 1));
+        image = QImage(table.size().expandedTo(grid.size()), QImage::Format_ARGB32_Premultiplied);
+    }
+};
+
+void BM_ListFrameRepaint(benchmark::State &state) {
+    constexpr int kRepeats = 120;
+    std::vector<double> medians;
+    for (auto _ : state) {
+        Setup small(1'000);
+        Setup big(1'000'000);
+        medians = interleavedMedians(small, big, kRepeats);
+    }
+    const double f1k = medians[0], f1M = medians[1], t1k = medians[2], t1M = medians[3];
+    state.counters["frame_1k_us"] = f1k;
+    state.counters["frame_1M_us"] = f1M;
+    state.counters["qtableview_1k_us"] = t1k;
+    state.counters["qtableview_1M_us"] = t1M;
+    state.counters["ratio_vs_qtableview_1k"] = f1k / t1k;
+    state.counters["ratio_vs_qtableview_1M"] = f1M / t1M;
+    state.counters["ratio_1M_vs_1k"] = f1M / f1k;
+}
+BENCHMARK(BM_ListFrameRepaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
