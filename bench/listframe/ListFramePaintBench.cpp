@@ -27,10 +27,7 @@ struct Setup {
     TDBGridEh &subject() { return *frame.DBGridEh1(); }
 
     explicit Setup(int count) : rows(makeRows(count)), model(rows) {
-        dataSet.setFields(fieldDefs());
-        for (const auto &row : *rows)
-            dataSet.appendRow(row);
-        dataSet.Open();
+        fillDataSet(dataSet, *rows);
         frame.setLookField("l_ztbh");
         for (const TFieldDef &def : fieldDefs())
             frame.ApplyColumnSpec(frame.FindColumn(def.Name, true),
@@ -41,10 +38,7 @@ struct Setup {
         frame.dsData()->setDataSet(&dataSet);
 
         TDBGridEh &grid = subject();
-        const int border = 2 * grid.frameWidth();
-        frame.resize(12 + kColumns * kColumnWidth + border,
-                     grid.TitleHeight() + kVisibleRows * grid.RowHeight() + border);
-        grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frame.resize(gridSizeFor(grid));
         frame.show();
         dataSet.setRecNo(std::max(count / 2, 1));  // the middle of the list
 

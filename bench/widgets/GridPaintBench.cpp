@@ -26,10 +26,7 @@ struct Setup {
     TDBGridEh &subject() { return grid; }
 
     explicit Setup(int count) : rows(makeRows(count)), model(rows) {
-        dataSet.setFields(fieldDefs());
-        for (const auto &row : *rows)
-            dataSet.appendRow(row);
-        dataSet.Open();
+        fillDataSet(dataSet, *rows);
         source.setDataSet(&dataSet);
         grid.setDataSource(&source);
         for (const TFieldDef &def : fieldDefs()) {
@@ -38,10 +35,7 @@ struct Setup {
             column->Title().setCaption(QString::fromStdString(def.Name));
             column->setWidth(kColumnWidth);
         }
-        const int frame = 2 * grid.frameWidth();
-        grid.resize(12 + kColumns * kColumnWidth + frame,
-                    grid.TitleHeight() + kVisibleRows * grid.RowHeight() + frame);
-        grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.resize(gridSizeFor(grid));
         grid.show();
         dataSet.setRecNo(std::max(count / 2, 1));  // the middle of the list
 

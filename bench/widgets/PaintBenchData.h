@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/data/ADODataSet.h"
+#include "platform/widgets/DBGridEh.h"
 
 namespace paintbench {
 
@@ -81,6 +82,21 @@ double renderMicros(Widget &widget, QImage &image) {
     widget.render(&image);
     const auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+inline void fillDataSet(TMemDataSet &dataSet, const Rows &rows) {
+    dataSet.setFields(fieldDefs());
+    for (const auto &row : rows)
+        dataSet.appendRow(row);
+    dataSet.Open();
+}
+
+// The size that shows the indicator, the ten columns and kVisibleRows rows of `grid`.
+inline QSize gridSizeFor(TDBGridEh &grid) {
+    const int border = 2 * grid.frameWidth();
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return {12 + kColumns * kColumnWidth + border,
+            grid.TitleHeight() + kVisibleRows * grid.RowHeight() + border};
 }
 
 // The baseline: a plain QTableView with the default delegate, the same size and row height as
