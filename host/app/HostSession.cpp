@@ -82,6 +82,10 @@ void triggerFirstLoad(QWidget *frame) {
 int showModule(QApplication &app, const HostOptions &options, const QString &databaseText) {
     const bool screenshot = !options.screenshot.isEmpty();
     QStringList messages;
+    // The message-box hook below refers to `messages`: it goes with it on every path out.
+    struct MsgBoxHookReset {
+        ~MsgBoxHookReset() { SetMsgBoxHook({}); }
+    } msgBoxHookReset;
     if (screenshot) {
         // Without a display no one could close a message box: print what it would show.
         SetMsgBoxHook([&messages](const std::string &text, const std::string &caption, int) {
@@ -162,8 +166,6 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
     // What the frames left for later deletion goes before their code is unloaded.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     module.unload();
-    if (screenshot)
-        SetMsgBoxHook({});
     return exitCode;
 }
 

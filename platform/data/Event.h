@@ -17,32 +17,25 @@ public:
     TEvent(std::nullptr_t) {}
 
     template <typename Owner, typename F>
-    TEvent(Owner *owner, F &&handler) : m_owner(owner), m_handler(std::forward<F>(handler))
-    {
-    }
+    TEvent(Owner *owner, F &&handler) : m_owner(owner), m_handler(std::forward<F>(handler)) {}
 
     // Binds a member function: TEvent(frame, &TFrame::OpenException).
     template <typename Owner, typename Ret, typename... MArgs>
     TEvent(Owner *owner, Ret (Owner::*method)(MArgs...))
-        : m_owner(owner),
-          m_handler([owner, method](Args... args) -> R {
+        : m_owner(owner), m_handler([owner, method](Args... args) -> R {
               return (owner->*method)(std::forward<Args>(args)...);
-          })
-    {
-    }
+          }) {}
 
     bool assigned() const noexcept { return static_cast<bool>(m_handler); }
     explicit operator bool() const noexcept { return assigned(); }
     const void *owner() const noexcept { return m_owner; }
     bool belongsTo(const void *object) const noexcept { return assigned() && m_owner == object; }
-    void clear() noexcept
-    {
+    void clear() noexcept {
         m_owner = nullptr;
         m_handler = nullptr;
     }
 
-    R operator()(Args... args) const
-    {
+    R operator()(Args... args) const {
         if (!m_handler) {
             if constexpr (std::is_void_v<R>)
                 return;

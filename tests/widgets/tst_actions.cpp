@@ -46,16 +46,20 @@ TEST(Action, IdlePassRunsUpdatesAfterEventsAndThenStaysQuiet) {
     TAction action(nullptr, "acFind");
     int updates = 0;
     action.OnUpdate = Handler(&action, [&](QObject *) { ++updates; });
+    // Waits for the idle pass however loaded the machine is.
+    auto waitForUpdateAfter = [&](int count) {
+        for (int i = 0; i < 200 && updates <= count; ++i)
+            QTest::qWait(10);
+        return updates > count;
+    };
     QWidget widget;
     widget.show();
-    QTest::qWait(20);
-    EXPECT_GE(updates, 1);
+    EXPECT_TRUE(waitForUpdateAfter(0));
     const int afterShow = updates;
     QTest::qWait(50);  // nothing happens: no more passes
     EXPECT_EQ(updates, afterShow);
     QTest::keyClick(&widget, Qt::Key_A);
-    QTest::qWait(20);
-    EXPECT_GT(updates, afterShow);
+    EXPECT_TRUE(waitForUpdateAfter(afterShow));
 }
 
 TEST(ActionList, FirstActionWithTheShortCutDecides) {
