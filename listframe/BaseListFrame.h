@@ -202,7 +202,7 @@ private:
               *m_nacSepCheck = nullptr, *m_nacUnVerify = nullptr, *m_nacSep2 = nullptr,
               *m_nacRefresh = nullptr, *m_nacFind = nullptr;
 
-    // Frame state, in the order of the original frame.
+    // Frame state, in the frame's declaration order.
     bool m_multiSelectEx = false;
     TRefreshEvent m_onRefresh;
     TAddNodeEvent m_onAddNode;

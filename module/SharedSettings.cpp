@@ -115,7 +115,7 @@ void CloseSharedSettings() noexcept {
     if (g_fd >= 0) {
         close(g_fd);
         g_fd = -1;
-        // POSIX shared memory outlives its last user, unlike the original's mappings: a block
+        // POSIX shared memory outlives its last user, unlike a Windows file mapping: a block
         // this module made for itself (all zeros, since the host never had it) goes with it.
         if (g_created)
             shm_unlink(g_name);

@@ -1,6 +1,7 @@
 #include "progress/qvProgressFrame.h"
 
 #include <QTimer>
+#include <memory>
 
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
@@ -144,7 +145,8 @@ void TFrameProgress::BuildStageChart() {
     if (!recordset)
         return;
     Chart1->RemoveAllSeries();
-    auto *series = new TBarSeries(Chart1);
+    // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.
+    auto series = std::make_unique<TBarSeries>(Chart1);
     {
         FilterReset reset(*recordset);
         for (const TStage &stage : StageTable()) {
@@ -154,7 +156,7 @@ void TFrameProgress::BuildStageChart() {
         }
     }
     series->setMarksVisible(false);
-    Chart1->AddSeries(series);
+    Chart1->AddSeries(series.release());
 }
 
 void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardModifiers, int X,

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <memory>
 
 #include "module/HostColor.h"
 #include "module/qvPubUtils.h"
@@ -15,8 +16,10 @@ namespace {
 constexpr std::uint32_t kFinishedColor = 0x00008000;    // green
 constexpr std::uint32_t kUnfinishedColor = 0x000000FF;  // red
 
-TBarSeries *newOverviewSeries(TChart *chart, const char *title, std::uint32_t color) {
-    auto *series = new TBarSeries(chart);
+// Owned by the caller until the chart shows it, so a build that fails leaves no stray series.
+std::unique_ptr<TBarSeries> newOverviewSeries(TChart *chart, const char *title,
+                                              std::uint32_t color) {
+    auto series = std::make_unique<TBarSeries>(chart);
     series->setTitle(QString::fromUtf8(title));
     series->setSeriesColor(HostColorToQColor(color));
     series->setMarksVisible(true);
@@ -47,12 +50,12 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
         box->setStretchFactor(pnl_left, 1);
 
     Chart1->RemoveAllSeries();
-    TBarSeries *finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
+    auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
     finished->Add(1, QStringLiteral("无"), HostColorToQColor(kFinishedColor));
-    Chart1->AddSeries(finished);
-    TBarSeries *unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
+    Chart1->AddSeries(finished.release());
+    auto unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
     unfinished->Add(10, QStringLiteral("无"), HostColorToQColor(kUnfinishedColor));
-    Chart1->AddSeries(unfinished);
+    Chart1->AddSeries(unfinished.release());
 
     Chart1->Legend()->setVisible(true);
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsSeries);
@@ -78,8 +81,8 @@ void TFrameZZJDZL::BuildOverviewChart() {
         FPersonKeys = std::make_unique<QStringList>();
     FPersonKeys->clear();
     Chart1->RemoveAllSeries();
-    TBarSeries *finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
-    TBarSeries *unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
+    auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
+    auto unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
     const QColor green = HostColorToQColor(kFinishedColor);
     const QColor red = HostColorToQColor(kUnfinishedColor);
 
@@ -95,8 +98,8 @@ void TFrameZZJDZL::BuildOverviewChart() {
         FPersonKeys->append(QString::fromStdString(recordset->value(keyField).toString()));
         recordset->MoveNext();
     }
-    Chart1->AddSeries(finished);
-    Chart1->AddSeries(unfinished);
+    Chart1->AddSeries(finished.release());
+    Chart1->AddSeries(unfinished.release());
 }
 
 void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,

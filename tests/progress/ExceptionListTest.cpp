@@ -107,6 +107,8 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         bool reachesLibrary;
     };
     const double viewDate = ProgressUnit().ViewDate;
+    // The database has moved on a day: a reload that took a fresh business date would show it.
+    service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
     for (const Case &c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}}) {
         SCOPED_TRACE(c.recNo);
         service.reply("Liquidate_Exception", clearedXml(1));
@@ -114,8 +116,10 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         const Variant node = nodeOf(c.recNo);
         EXPECT_FALSE(frame->OpenException(node));
         EXPECT_EQ(service.callsOf("Liquidate_Exception").size(), c.reachesLibrary ? 1u : 0u);
-        EXPECT_EQ(service.callsOf("ProcessException").size(), c.reachesLibrary ? 1u : 0u)
-            << "reloaded only after clearing";
+        const auto reloads = service.callsOf("ProcessException");
+        EXPECT_EQ(reloads.size(), c.reachesLibrary ? 1u : 0u) << "reloaded only after clearing";
+        for (const auto &reload : reloads)
+            EXPECT_EQ(reload.request.text, "<Param Ywrq=\"45352\" />");
     }
     EXPECT_EQ(ProgressUnit().ViewDate, viewDate) << "no new business date";
     EXPECT_TRUE(messages.empty());

@@ -169,4 +169,5 @@ TEST_F(OverviewFrame, ACountThatIsNoNumberFailsTheBuildWithAnEmptyChart) {
                   overviewXml({{"张伟", Variant("3"), Variant("很多"), "zw"}}, RsType::Text));
     EXPECT_THROW(frame->LoadOverview(), EVariantError);
     EXPECT_EQ(frame->Chart1->SeriesCount(), 0);
+    EXPECT_TRUE(frame->Chart1->findChildren<TBarSeries *>().isEmpty()) << "no stray series";
 }

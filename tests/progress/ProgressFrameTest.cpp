@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "module/HostColor.h"
+#include "platform/data/Exceptions.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
@@ -209,6 +210,16 @@ TEST_F(ProgressFrame, AReplyWithoutARecordsetKeepsTheBars) {
     EXPECT_EQ(values(shown()).size(), 7u);
     EXPECT_FALSE(frame->DataZt.Active());
     EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr);
+}
+
+// The stage filter cannot read a reply without l_type: the error goes to the caller and the
+// chart is left empty, without a series that nobody shows.
+TEST_F(ProgressFrame, AnOverviewWithoutStagesFailsTheBuildWithAnEmptyChart) {
+    service.reply("ProcessOverview", RowsetXml({{"l_ztbh", RsType::Integer}}, {{Variant(1)}}));
+    EXPECT_THROW(frame->LoadProgress(), EDatabaseError);
+    EXPECT_EQ(frame->Chart1->SeriesCount(), 0);
+    EXPECT_TRUE(frame->Chart1->findChildren<TBarSeries *>().isEmpty());
+    EXPECT_EQ(ProgressUnit().OverviewRecordset->filter(), "");
 }
 
 TEST_F(ProgressFrame, ExceptionsAreBoundOnlyWhenThereAreSome) {
