@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 // A settings file larger than this is not one: it is not read, nor saved over.
-constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
+constexpr off_t kMaxFileSize = off_t{16} * 1024 * 1024;
 
 std::string_view trim(std::string_view s) {
     auto blank = [](char c) {

@@ -65,7 +65,7 @@ struct CacheSlot {
     const QStyle *style = nullptr;
     qreal ratio = 0;
 };
-using Cache = std::array<CacheSlot, 3 * 2 * 2 * 2>;
+using Cache = std::array<CacheSlot, std::size_t{3} * 2 * 2 * 2>;
 // Made on first use: a pixmap cannot exist before the application object.
 Cache &cache() {
     static Cache entries;
