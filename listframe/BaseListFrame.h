@@ -29,6 +29,9 @@ namespace Ui {
 class BaseListFrame;
 }
 
+// The serial-number column's field name: no dataset field, the frame numbers the rows itself.
+inline constexpr std::string_view kSerialNoField = "_SerialNO";
+
 // The reusable data-list frame: a read-only grid over the data source dsData, a popup menu of
 // record commands driven by ActionList1, and events through which the owner loads the data and
 // does the real work on a record. Records are identified by a NodeID built from the key fields

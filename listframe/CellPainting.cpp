@@ -1,8 +1,6 @@
 #include "listframe/CellPainting.h"
 
 #include <QPainter>
-#include <array>
-#include <charconv>
 
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
@@ -11,13 +9,12 @@
 #include "platform/data/Exceptions.h"
 #include "platform/widgets/ButtonControlPaint.h"
 #include "platform/widgets/DBGridEh.h"
+#include "platform/widgets/TextBuffer.h"
 
 namespace {
 
-constexpr std::string_view kSerialNoField = "_SerialNO";
 constexpr std::string_view kSelectField = "_Select";
 constexpr std::string_view kStateField = "state";
-constexpr int kBoxSize = 13;
 
 // Verification states written in the pending colour: all but 1 (verified).
 bool isPendingState(const TField &field) {
@@ -32,35 +29,7 @@ bool isPendingState(const TField &field) {
     }
 }
 
-// Serial number text without a temporary string: the painted cell reuses its buffer.
-void setNumber(QString &text, std::int64_t number) {
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text.resize(0);
-    text.append(QLatin1StringView(digits.data(), result.ptr - digits.data()));
-}
-
-Qt::Alignment horizontalAlignment(TAlignment alignment) {
-    switch (alignment) {
-        case taRightJustify:
-            return Qt::AlignRight;
-        case taCenter:
-            return Qt::AlignHCenter;
-        case taLeftJustify:
-            break;
-    }
-    return Qt::AlignLeft;
-}
-
 }  // namespace
-
-QRect checkBoxRect(const QRect &cell) {
-    const int w = cell.width();
-    const int h = cell.height();
-    const int left = w >= kBoxSize ? cell.left() + w / 2 - 6 : cell.left();
-    const int top = h >= kBoxSize ? cell.top() + h / 2 - 6 : cell.top();
-    return QRect(left, top, w >= kBoxSize ? kBoxSize : w, h >= kBoxSize ? kBoxSize : h);
-}
 
 CellTextArea cellTextArea(const QRect &rect, bool data3D, bool flat) {
     CellTextArea area{rect, rect};
@@ -95,7 +64,7 @@ void TBaseListFrame::DBGridEh1GetCellParams(TDBGridEh *sender, TColumnEh *column
     }
     font.Color = Qt::black;
     if (VerifyEnabled() && open) {
-        if (const TField *stateField = dataSet->FindField(kStateField);
+        if (const TField *stateField = sender->FindDataField(kStateField);
             stateField && isPendingState(*stateField))
             font.Color = colors.pendingFont;
     }
@@ -124,16 +93,20 @@ void TBaseListFrame::paintCellText(TDBGridEh *sender, QPainter &canvas, const QR
     const CellTextArea area =
         cellTextArea(rect, sender->OptionsEh().Contains(dghData3D), sender->Flat());
     column->FillColCellParams(m_cellParams);
+    // The column's own alignment, before its handler runs; read here, not through Alignment(),
+    // which looks the field up by name.
+    const TAlignment alignment = m_cellParams.Alignment;
     column->GetColCellParams(false, m_cellParams);
     if (equalsIgnoringAsciiCase(column->FieldName(), kSerialNoField)) {
         const std::int64_t recNo = sender->SumList().RecNo();
+        char digits[24];
         if (recNo == -1)
             m_cellParams.Text.resize(0);
         else
-            setNumber(m_cellParams.Text, recNo);
+            AssignUtf8(m_cellParams.Text, FormatInteger(recNo, digits, sizeof digits));
     }
     canvas.fillRect(area.cell, canvas.brush());
-    int flags = static_cast<int>(horizontalAlignment(column->Alignment()));
+    int flags = static_cast<int>(AlignmentFlagOf(alignment));
     if (column->WordWrap())
         flags |= Qt::AlignTop | Qt::TextWordWrap;
     else
@@ -146,7 +119,7 @@ void TBaseListFrame::paintCellCheckBox(TDBGridEh *sender, QPainter &canvas, cons
     const CellTextArea area =
         cellTextArea(rect, sender->OptionsEh().Contains(dghData3D), sender->Flat());
     canvas.fillRect(area.cell, canvas.brush());
-    const QRect box = checkBoxRect(area.cell);
+    const QRect box = CheckBoxRect(area.cell);
     setUseButtonsBitmapCache(false);
     bool canSelect = true;
     if (MultiSelect() && m_onCanSelect.assigned() && column->FieldName() == kSelectField)

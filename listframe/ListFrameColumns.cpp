@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kSerialNoField = "_SerialNO";
-
 TAlignment toAlignment(ColumnAlignment alignment) {
     switch (alignment) {
         case ColumnAlignment::Left:

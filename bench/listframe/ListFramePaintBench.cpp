@@ -55,14 +55,7 @@ void BM_ListFrameRepaint(benchmark::State &state) {
         Setup big(1'000'000);
         medians = interleavedMedians(small, big, kRepeats);
     }
-    const double f1k = medians[0], f1M = medians[1], t1k = medians[2], t1M = medians[3];
-    state.counters["frame_1k_us"] = f1k;
-    state.counters["frame_1M_us"] = f1M;
-    state.counters["qtableview_1k_us"] = t1k;
-    state.counters["qtableview_1M_us"] = t1M;
-    state.counters["ratio_vs_qtableview_1k"] = f1k / t1k;
-    state.counters["ratio_vs_qtableview_1M"] = f1M / t1M;
-    state.counters["ratio_1M_vs_1k"] = f1M / f1k;
+    reportMedians(state, "frame", medians);
 }
 BENCHMARK(BM_ListFrameRepaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 

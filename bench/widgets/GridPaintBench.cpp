@@ -54,15 +54,8 @@ void BM_GridRepaint(benchmark::State &state) {
         rowsPainted = std::min(small.grid.VisibleRowCount(), big.grid.VisibleRowCount());
         medians = interleavedMedians(small, big, kRepeats);
     }
-    const double g1k = medians[0], g1M = medians[1], t1k = medians[2], t1M = medians[3];
     state.counters["rows_painted"] = rowsPainted;
-    state.counters["grid_1k_us"] = g1k;
-    state.counters["grid_1M_us"] = g1M;
-    state.counters["qtableview_1k_us"] = t1k;
-    state.counters["qtableview_1M_us"] = t1M;
-    state.counters["ratio_vs_qtableview_1k"] = g1k / t1k;
-    state.counters["ratio_vs_qtableview_1M"] = g1M / t1M;
-    state.counters["ratio_1M_vs_1k"] = g1M / g1k;
+    reportMedians(state, "grid", medians);
 }
 BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 

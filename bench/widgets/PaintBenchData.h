@@ -3,6 +3,8 @@
 // What the repaint benchmarks share: the same 10 columns of values for the grids under test and
 // for the QTableView baseline, and the timing helpers.
 
+#include <benchmark/benchmark.h>
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QImage>
@@ -136,6 +138,20 @@ std::vector<double> interleavedMedians(Small &small, Big &big, int repeats) {
         t2.push_back(renderMicros(big.table, big.image));
     }
     return {median(s1), median(s2), median(t1), median(t2)};
+}
+
+// Reports the medians of interleavedMedians, the subject's under `subject` ("grid", "frame"), with
+// the ratios against the table view and of the 1M figure against the 1k figure.
+inline void reportMedians(benchmark::State &state, const std::string &subject,
+                          const std::vector<double> &medians) {
+    const double s1k = medians[0], s1M = medians[1], t1k = medians[2], t1M = medians[3];
+    state.counters[subject + "_1k_us"] = s1k;
+    state.counters[subject + "_1M_us"] = s1M;
+    state.counters["qtableview_1k_us"] = t1k;
+    state.counters["qtableview_1M_us"] = t1M;
+    state.counters["ratio_vs_qtableview_1k"] = s1k / t1k;
+    state.counters["ratio_vs_qtableview_1M"] = s1M / t1M;
+    state.counters["ratio_1M_vs_1k"] = s1M / s1k;
 }
 
 }  // namespace paintbench

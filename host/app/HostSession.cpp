@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QStandardPaths>
 #include <QTimer>
-#include <cmath>
 #include <cstdio>
 
 #include "host/app/DemoDatabase.h"
@@ -185,7 +184,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         // The database answers the date only once it exists; a new one is made for the local
         // date, which is the database's too.
         const HostDatabase database =
-            PrepareHostDatabase(options.database, Trunc(std::trunc(oleDateNow() + step)));
+            PrepareHostDatabase(options.database, Trunc(oleDateNow() + step));
         const std::string cataloguePath = QDir(QCoreApplication::applicationDirPath())
                                               .filePath(QStringLiteral("catalogue.xml"))
                                               .toStdString();

@@ -8,6 +8,7 @@
 #include "hostapi/core/RowsetXml.h"
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/TextScan.h"
 
 namespace {
 
@@ -24,14 +25,12 @@ CatalogueStatement readStatement(const std::string &method, const pugi::xml_node
                                  const std::vector<CatalogueParam> &params) {
     CatalogueStatement st;
     st.sql = node.text().get();
-    if (st.sql.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (trimScanBlanks(st.sql).empty())
         invalid(method, "SQL 为空");
     st.placeholders = sqlPlaceholders(st.sql);
     for (const std::string &p : st.placeholders) {
-        bool declared = false;
-        for (const CatalogueParam &d : params)
-            declared = declared || d.name == p;
-        if (!declared)
+        if (std::none_of(params.begin(), params.end(),
+                         [&](const CatalogueParam &d) { return d.name == p; }))
             invalid(method, "SQL 参数 :" + p + " 未声明");
     }
     return st;

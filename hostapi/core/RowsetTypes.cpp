@@ -8,6 +8,7 @@
 
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/core/XmlEscape.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/OleDate.h"
 
 namespace rowset {
@@ -97,21 +98,9 @@ std::optional<double> parseDate(std::string_view text) {
 }
 
 std::optional<bool> parseBool(std::string_view text) {
-    auto equalsNoCase = [&](std::string_view word) {
-        if (text.size() != word.size())
-            return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i])
-                return false;
-        }
+    if (text == "1" || equalsIgnoringAsciiCase(text, "true"))
         return true;
-    };
-    if (text == "1" || equalsNoCase("true"))
-        return true;
-    if (text == "0" || equalsNoCase("false"))
+    if (text == "0" || equalsIgnoringAsciiCase(text, "false"))
         return false;
     return std::nullopt;
 }

@@ -10,6 +10,16 @@ bool isDateType(TFieldType type) {
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
 
+// A conversion of a field's value; a failure names the field.
+template <typename Convert>
+auto converted(const std::string &fieldName, Convert convert) {
+    try {
+        return convert();
+    } catch (const EVariantError &e) {
+        throw EVariantError("字段 \"" + fieldName + "\"：" + e.what());
+    }
+}
+
 }  // namespace
 
 TField::TField(TDataSet *dataSet, int index, TFieldDef def)
@@ -35,7 +45,7 @@ std::string TField::AsString() const {
     const Variant v = m_dataSet->fieldValue(m_index);
     if (v.isNullOrEmpty())
         return {};
-    try {
+    return converted(m_def.Name, [&]() -> std::string {
         if (isDateType(m_def.DataType) && (v.isNumeric() || v.type() == VarType::Date)) {
             const double d = v.toFloat();
             if (m_def.DataType == ftTime) {
@@ -50,49 +60,31 @@ std::string TField::AsString() const {
         if (m_def.DataType == ftBoolean && v.isNumeric())
             return v.toBool() ? "True" : "False";
         return v.toString();
-    } catch (const EVariantError &e) {
-        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
-    }
+    });
 }
 
 std::int64_t TField::AsInteger() const {
     if (IsNull())
         return 0;
-    try {
-        return Value().toInt();
-    } catch (const EVariantError &e) {
-        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
-    }
+    return converted(m_def.Name, [this] { return Value().toInt(); });
 }
 
 double TField::AsFloat() const {
     if (IsNull())
         return 0.0;
-    try {
-        return Value().toFloat();
-    } catch (const EVariantError &e) {
-        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
-    }
+    return converted(m_def.Name, [this] { return Value().toFloat(); });
 }
 
 double TField::AsDateTime() const {
     if (IsNull())
         return 0.0;
-    try {
-        return Value().toDate();
-    } catch (const EVariantError &e) {
-        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
-    }
+    return converted(m_def.Name, [this] { return Value().toDate(); });
 }
 
 bool TField::AsBoolean() const {
     if (IsNull())
         return false;
-    try {
-        return Value().toBool();
-    } catch (const EVariantError &e) {
-        throw EVariantError("字段 \"" + m_def.Name + "\"：" + e.what());
-    }
+    return converted(m_def.Name, [this] { return Value().toBool(); });
 }
 
 std::string TField::DisplayText() const {

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cmath>
 
 #include "platform/data/AsciiFold.h"
@@ -16,10 +15,13 @@ bool textMatches(std::string_view cell, std::string_view key, const TLocateOptio
     return o.caseInsensitive ? equalsIgnoringAsciiCase(cell, key) : cell == key;
 }
 
-bool readDouble(const Variant &v, double &out) {
+// A text against a number or a date, the text converted to the other's kind.
+bool textEqualsValue(const Variant &text, const Variant &value) {
     try {
-        out = v.toFloat();
-        return std::isfinite(out);
+        if (value.type() == VarType::Date)
+            return text.toDate() == value.asDoubleUnchecked();
+        const double number = text.toFloat();
+        return std::isfinite(number) && Variant(number) == value;
     } catch (const EVariantError &) {
         return false;
     }
@@ -36,28 +38,10 @@ bool keyMatches(const Variant &cell, const Variant &key, const TLocateOptions &o
     const bool keyText = key.type() == VarType::Text;
     if (cellText && keyText)
         return textMatches(cell.textView(), key.textView(), o);
-    if (keyText && (cell.isNumeric() || cell.type() == VarType::Date)) {
-        double k = 0;
-        if (cell.type() == VarType::Date) {
-            try {
-                return key.toDate() == cell.asDoubleUnchecked();
-            } catch (const EVariantError &) {
-                return false;
-            }
-        }
-        return readDouble(key, k) && Variant(k) == cell;
-    }
-    if (cellText && (key.isNumeric() || key.type() == VarType::Date)) {
-        double c = 0;
-        if (key.type() == VarType::Date) {
-            try {
-                return cell.toDate() == key.asDoubleUnchecked();
-            } catch (const EVariantError &) {
-                return false;
-            }
-        }
-        return readDouble(cell, c) && Variant(c) == key;
-    }
+    if (keyText && (cell.isNumeric() || cell.type() == VarType::Date))
+        return textEqualsValue(key, cell);
+    if (cellText && (key.isNumeric() || key.type() == VarType::Date))
+        return textEqualsValue(cell, key);
     if (cellText || keyText) {
         try {
             return textMatches(cell.toString(), key.toString(), o);

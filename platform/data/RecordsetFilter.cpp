@@ -2,12 +2,13 @@
 // a tight loop over its column, and AND/OR combine the blocks' match flags.
 #include "platform/data/RecordsetFilter.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/data/AsciiFold.h"
 #include "platform/data/OleDate.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/TextScan.h"
 #include "platform/data/Variant.h"
 
 namespace {
@@ -46,27 +47,13 @@ bool apply(CompareOp op, int cmp) {
     return false;
 }
 
+// Cell texts are read as numbers with blanks (spaces only) around allowed.
 bool readNumber(std::string_view s, bool &isInteger, std::int64_t &integer, double &number) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    if (s.empty())
-        return false;
-    const char *end = s.data() + s.size();
-    const char first = s.front() == '-' && s.size() > 1 ? s[1] : s.front();
-    if (!((first >= '0' && first <= '9') || first == '.'))
-        return false;
-    auto ri = std::from_chars(s.data(), end, integer);
-    if (ri.ec == std::errc() && ri.ptr == end) {
-        isInteger = true;
-        return true;
-    }
-    auto rd = std::from_chars(s.data(), end, number, std::chars_format::general);
-    isInteger = false;
-    return rd.ec == std::errc() && rd.ptr == end && std::isfinite(number);
+    return readDecimalNumber(s, isInteger, integer, number);
 }
 
 int compareNumbers(bool aInt, std::int64_t ai, double ad, bool bInt, std::int64_t bi, double bd) {
@@ -96,10 +83,8 @@ int compareNumberCell(bool isInt, std::int64_t i, double d, const FilterLiteral 
 // literal a text cell counts when it reads as one.
 int compareTextCell(std::string_view text, const FilterLiteral &lit) {
     switch (lit.kind) {
-        case FilterLiteral::Kind::Text: {
-            const int c = compareIgnoringAsciiCase(text, lit.text);
-            return c;
-        }
+        case FilterLiteral::Kind::Text:
+            return compareIgnoringAsciiCase(text, lit.text);
         case FilterLiteral::Kind::Integer:
         case FilterLiteral::Kind::Float: {
             bool isInt = false;
@@ -114,8 +99,10 @@ int compareTextCell(std::string_view text, const FilterLiteral &lit) {
             return date ? threeWay(*date, lit.number) : kUnordered;
         }
         case FilterLiteral::Kind::Boolean:
-            if (equalsIgnoringAsciiCase(text, "true") || equalsIgnoringAsciiCase(text, "false"))
-                return equalsIgnoringAsciiCase(text, "true") == lit.boolean ? 0 : 1;
+            if (equalsIgnoringAsciiCase(text, "true"))
+                return lit.boolean ? 0 : 1;
+            if (equalsIgnoringAsciiCase(text, "false"))
+                return lit.boolean ? 1 : 0;
             return kUnordered;
         case FilterLiteral::Kind::Null:
             return kUnordered;
@@ -158,7 +145,7 @@ int compareBoolCell(bool value, const FilterLiteral &lit) {
             if (lit.textIsBoolean)
                 other = lit.textBoolean;
             else if (lit.textIsNumber)
-                other = lit.textNumber != 0.0 || (lit.textIsInteger && lit.textInteger != 0);
+                other = lit.textNumber != 0.0;
             else
                 return kUnordered;
             break;
@@ -321,16 +308,12 @@ void evalNode(const RecordsetStore &store, const FilterNode &n, std::uint32_t ba
 
 }  // namespace
 
-bool filterCellMatches(const Variant &cell, const FilterNode &comparison) {
-    return cellMatches(cell, comparison);
-}
-
 void RecordsetFilter::select(const RecordsetStore &store, std::uint32_t first, std::uint32_t last,
                              std::vector<std::uint32_t> &out) const {
     std::vector<std::uint8_t> flags(static_cast<std::size_t>(m_depth + 1) * kBlock);
     const std::uint8_t *deleted = store.deletedFlags();
-    for (std::uint32_t base = first; base < last; base += std::min(kBlock, last - base)) {
-        const std::uint32_t count = std::min(kBlock, last - base);
+    for (std::uint32_t base = first, count = 0; base < last; base += count) {
+        count = std::min(kBlock, last - base);
         evalNode(store, m_root, base, count, flags.data(), flags.data() + kBlock);
         for (std::uint32_t i = 0; i < count; ++i)
             if (flags[i] && !deleted[base + i])

@@ -7,7 +7,6 @@
 #include <vector>
 
 class RecordsetStore;
-class Variant;
 
 enum class CompareOp : std::uint8_t { Eq, Ne, Lt, Gt, Le, Ge, Like };
 
@@ -25,7 +24,7 @@ struct FilterLiteral {
     bool textIsDate = false;
     bool textIsBoolean = false;
     std::int64_t textInteger = 0;
-    double textNumber = 0.0;
+    double textNumber = 0.0;  // also set for an integer text
     double textDate = 0.0;
     bool textBoolean = false;
 };
@@ -57,12 +56,7 @@ public:
     void select(const RecordsetStore &store, std::uint32_t first, std::uint32_t last,
                 std::vector<std::uint32_t> &out) const;
 
-    const FilterNode &root() const { return m_root; }
-
 private:
     FilterNode m_root;
     int m_depth = 1;  // levels of the tree, for the evaluation buffers
 };
-
-// Whether one cell satisfies `cell op literal` (exposed for tests of the comparison rules).
-bool filterCellMatches(const Variant &cell, const FilterNode &comparison);

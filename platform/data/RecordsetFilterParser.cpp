@@ -1,9 +1,10 @@
 // Parsing of ADO filter criteria into a FilterNode tree with resolved columns.
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+#include <tuple>
 
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/MessageText.h"
 #include "platform/data/OleDate.h"
 #include "platform/data/RecordsetFilter.h"
 #include "platform/data/RecordsetStore.h"
@@ -28,30 +29,6 @@ std::string shortened(std::string_view text) {
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
     return std::string(text.substr(0, cut)) + "…";
-}
-
-bool parseNumber(std::string_view s, bool &isInteger, std::int64_t &integer, double &number) {
-    s = trimScanBlanks(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    std::string_view digits = s;
-    if (!digits.empty() && digits.front() == '-')
-        digits.remove_prefix(1);
-    if (digits.empty() ||
-        !((digits.front() >= '0' && digits.front() <= '9') || digits.front() == '.'))
-        return false;
-    const char *end = s.data() + s.size();
-    auto ri = std::from_chars(s.data(), end, integer);
-    if (ri.ec == std::errc() && ri.ptr == end) {
-        isInteger = true;
-        number = static_cast<double>(integer);
-        return true;
-    }
-    auto rd = std::from_chars(s.data(), end, number, std::chars_format::general);
-    if (rd.ec != std::errc() || rd.ptr != end || !std::isfinite(number))
-        return false;
-    isInteger = false;
-    return true;
 }
 
 class Parser {
@@ -146,7 +123,7 @@ private:
         const std::string name = parseFieldName();
         node.column = m_store.fieldIndex(name);
         if (node.column < 0)
-            fail(nameAt, "的字段 \"" + name + "\" 不存在");
+            fail(nameAt, "的字段 " + quoted(name) + " 不存在");
         skipBlanks();
         const std::size_t opAt = m_pos;
         node.op = parseOperator();
@@ -165,24 +142,13 @@ private:
     }
 
     std::string parseFieldName() {
-        if (m_pos >= m_text.size())
-            fail(m_pos, "缺少字段名");
-        if (m_text[m_pos] == '[') {
-            const std::size_t close = m_text.find(']', m_pos + 1);
-            if (close == std::string_view::npos)
-                fail(m_pos, "的 [ 缺少对应的 ]");
-            std::string name(m_text.substr(m_pos + 1, close - m_pos - 1));
-            if (name.empty())
-                fail(m_pos, "缺少字段名");
-            m_pos = close + 1;
-            return name;
-        }
         const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && isCriteriaNameChar(m_text[m_pos]))
-            ++m_pos;
-        if (m_pos == start)
+        std::string_view name;
+        if (!scanCriteriaName(m_text, m_pos, name))
+            fail(start, "的 [ 缺少对应的 ]");
+        if (name.empty())
             fail(start, "缺少字段名");
-        return std::string(m_text.substr(start, m_pos - start));
+        return std::string(name);
     }
 
     CompareOp parseOperator() {
@@ -241,8 +207,8 @@ private:
             const std::string_view body = m_text.substr(m_pos + 1, close - m_pos - 1);
             const auto date = parseOleDate(body);
             if (!date)
-                fail(start + 1, "的日期 \"" + std::string(body) +
-                                    "\" 无效（应为 yyyy-mm-dd 或 yyyy-mm-dd hh:mm:ss）");
+                fail(start + 1,
+                     "的日期 " + quoted(body) + " 无效（应为 yyyy-mm-dd 或 yyyy-mm-dd hh:mm:ss）");
             lit.kind = FilterLiteral::Kind::Date;
             lit.number = *date;
             m_pos = close + 1;
@@ -260,8 +226,8 @@ private:
             }
             const std::string_view token = m_text.substr(m_pos, end - m_pos);
             bool isInteger = false;
-            if (!parseNumber(token, isInteger, lit.integer, lit.number))
-                fail(start, "的数值 \"" + std::string(token) + "\" 无效");
+            if (!readDecimalNumber(token, isInteger, lit.integer, lit.number))
+                fail(start, "的数值 " + quoted(token) + " 无效");
             lit.kind = isInteger ? FilterLiteral::Kind::Integer : FilterLiteral::Kind::Float;
             m_pos = end;
             return lit;
@@ -281,8 +247,8 @@ private:
     }
 
     static void readTextForms(FilterLiteral &lit) {
-        lit.textIsNumber =
-            parseNumber(lit.text, lit.textIsInteger, lit.textInteger, lit.textNumber);
+        lit.textIsNumber = readDecimalNumber(trimScanBlanks(lit.text), lit.textIsInteger,
+                                             lit.textInteger, lit.textNumber);
         if (const auto date = parseOleDate(lit.text)) {
             lit.textIsDate = true;
             lit.textDate = *date;
@@ -329,10 +295,7 @@ int treeDepth(const FilterNode &node) {
 
 std::unique_ptr<RecordsetFilter> RecordsetFilter::compile(std::string_view criteria,
                                                           const RecordsetStore &store) {
-    std::size_t i = 0;
-    while (i < criteria.size() && isScanBlank(criteria[i]))
-        ++i;
-    if (i == criteria.size())
+    if (trimScanBlanks(criteria).empty())
         return nullptr;
     auto filter = std::make_unique<RecordsetFilter>();
     filter->m_root = Parser(criteria, store).parse();

@@ -116,19 +116,9 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
         return keys;
     for (;;) {
         skipBlanks();
-        std::string name;
-        if (pos < text.size() && text[pos] == '[') {
-            const std::size_t close = text.find(']', pos + 1);
-            if (close == std::string_view::npos)
-                sortError(text, "[ 缺少对应的 ]");
-            name = std::string(text.substr(pos + 1, close - pos - 1));
-            pos = close + 1;
-        } else {
-            const std::size_t start = pos;
-            while (pos < text.size() && isCriteriaNameChar(text[pos]))
-                ++pos;
-            name = std::string(text.substr(start, pos - start));
-        }
+        std::string_view name;
+        if (!scanCriteriaName(text, pos, name))
+            sortError(text, "[ 缺少对应的 ]");
         if (name.empty())
             sortError(text, "第 " + std::to_string(keys.size() + 1) + " 项缺少字段名");
         SortKey key;

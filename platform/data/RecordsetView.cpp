@@ -49,14 +49,9 @@ void RecordsetView::rebuild() {
     m_slotOf.clear();
     const std::uint32_t n = m_store->rowCount();
     if (!plain()) {
-        if (m_filter) {
-            m_filter->select(*m_store, 0, n, m_rows);
-        } else {
+        if (!m_filter)
             m_rows.reserve(m_store->liveCount());
-            for (std::uint32_t r = 0; r < n; ++r)
-                if (!m_store->isDeleted(r))
-                    m_rows.push_back(r);
-        }
+        selectRows(0, n);
         sortRows(*m_store, m_sortKeys, m_rows);
     }
     m_syncedRows = n;
@@ -64,6 +59,26 @@ void RecordsetView::rebuild() {
     m_live.clear();
     m_dead = 0;
     m_cachedPosition = 0;
+}
+
+void RecordsetView::selectRows(std::uint32_t first, std::uint32_t last) {
+    if (m_filter) {
+        m_filter->select(*m_store, first, last, m_rows);
+        return;
+    }
+    for (std::uint32_t r = first; r < last; ++r)
+        if (!m_store->isDeleted(r))
+            m_rows.push_back(r);
+}
+
+void RecordsetView::returnToRow(std::int64_t row) {
+    if (row < 0)
+        return;
+    const std::uint32_t slot = slotOfRow(static_cast<std::uint32_t>(row));
+    if (slot != kNone)
+        m_slot = slot;
+    else
+        m_at = At::Eof;
 }
 
 void RecordsetView::catchUpAppends() {
@@ -77,23 +92,11 @@ void RecordsetView::catchUpAppends() {
         // New rows take their place in the order: sort again and keep the current row.
         const std::int64_t current = m_at == At::Row ? rowOf(m_slot) : -1;
         rebuild();
-        if (current >= 0) {
-            const std::uint32_t slot = slotOfRow(static_cast<std::uint32_t>(current));
-            if (slot != kNone)
-                m_slot = slot;
-            else
-                m_at = At::Eof;
-        }
+        returnToRow(current);
         return;
     }
     const std::size_t before = m_rows.size();
-    if (m_filter) {
-        m_filter->select(*m_store, old, n, m_rows);
-    } else {
-        for (std::uint32_t r = old; r < n; ++r)
-            if (!m_store->isDeleted(r))
-                m_rows.push_back(r);
-    }
+    selectRows(old, n);
     if (!m_live.empty())
         for (std::size_t s = before; s < m_rows.size(); ++s)
             m_live.append(true);
@@ -214,19 +217,11 @@ void RecordsetView::setFilter(std::string_view criteria) {
 void RecordsetView::setSort(std::string_view sort) {
     sync();
     auto keys = parseSortText(sort, *m_store);  // raises before any change
-    const std::int64_t current = currentRow();
-    const At at = m_at;
+    const std::int64_t current = currentRow();  // read while the old order still holds
     m_sortKeys = std::move(keys);
     m_sortText = std::string(sort);
     rebuild();
-    if (current >= 0) {
-        const std::uint32_t slot = slotOfRow(static_cast<std::uint32_t>(current));
-        m_at = slot == kNone ? At::Eof : At::Row;
-        m_slot = slot == kNone ? 0 : slot;
-    } else {
-        m_at = at;
-        m_slot = 0;
-    }
+    returnToRow(current);
     sync();
 }
 
@@ -244,21 +239,22 @@ std::uint32_t RecordsetView::position() {
     return m_cachedPosition;
 }
 
-std::uint32_t RecordsetView::rowAtPosition(std::int64_t position) {
-    sync();
+void RecordsetView::checkPosition(std::int64_t position) const {
     const std::uint32_t n = liveCount();
     if (position < 1 || position > static_cast<std::int64_t>(n))
         throw EDatabaseError("记录位置 " + std::to_string(position) + " 超出范围（1.." +
                              std::to_string(n) + "）");
+}
+
+std::uint32_t RecordsetView::rowAtPosition(std::int64_t position) {
+    sync();
+    checkPosition(position);
     return rowOf(liveSlot(static_cast<std::uint32_t>(position - 1)));
 }
 
 void RecordsetView::setPosition(std::int64_t position) {
     sync();
-    const std::uint32_t n = liveCount();
-    if (position < 1 || position > static_cast<std::int64_t>(n))
-        throw EDatabaseError("记录位置 " + std::to_string(position) + " 超出范围（1.." +
-                             std::to_string(n) + "）");
+    checkPosition(position);
     m_startAtFirst = false;
     const auto target = static_cast<std::uint32_t>(position);
     // A near target is reached by stepping over the flags, the common case of walks that

@@ -51,6 +51,9 @@ private:
 
     void sync();
     void rebuild();
+    void selectRows(std::uint32_t first, std::uint32_t last);  // appends the rows that pass
+    // After a rebuild: back on `row` (-1: none), or at EOF if it left the view.
+    void returnToRow(std::int64_t row);
     void catchUpAppends();
     void catchUpDeletes();
     void rebuildLive();
@@ -62,6 +65,7 @@ private:
     std::uint32_t liveSlot(std::uint32_t k) const;       // slot of the k-th live one, 0-based
     std::uint32_t liveCount() const;
     std::uint32_t slotOfRow(std::uint32_t row);
+    void checkPosition(std::int64_t position) const;         // raises outside 1..liveCount()
     void place(std::uint32_t slot, std::uint32_t position);  // position 0: unknown
     void settle();  // a current slot that died moves on to the next live one
     std::uint32_t nextLiveSlot(std::uint32_t slot) const;      // kNone past the last

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
 #include "platform/data/TextScan.h"
@@ -404,21 +405,9 @@ bool Variant::toBool() const {
             return m_u.v.d != 0.0;
         case VarType::Text: {
             const std::string_view s = trimScanBlanks(textView());
-            auto equalsIgnoringCase = [s](std::string_view word) {
-                if (s.size() != word.size())
-                    return false;
-                for (std::size_t i = 0; i < s.size(); ++i) {
-                    char c = s[i];
-                    if (c >= 'A' && c <= 'Z')
-                        c = static_cast<char>(c - 'A' + 'a');
-                    if (c != word[i])
-                        return false;
-                }
+            if (equalsIgnoringAsciiCase(s, "true"))
                 return true;
-            };
-            if (equalsIgnoringCase("true"))
-                return true;
-            if (equalsIgnoringCase("false"))
+            if (equalsIgnoringAsciiCase(s, "false"))
                 return false;
             double d;
             if (parseFloat(s, d))

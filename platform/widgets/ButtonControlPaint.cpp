@@ -11,6 +11,7 @@
 namespace {
 
 bool g_useCache = true;
+constexpr int kCheckBoxSize = 13;
 
 void paintBox(QPainter &painter, const QRect &rect, const QColor &parentColor, TCheckBoxState state,
               bool flat, bool active, bool enabled, const QWidget *widget) {
@@ -73,6 +74,19 @@ Cache &cache() {
 }
 
 }  // namespace
+
+QRect CheckBoxRect(const QRect &cell) {
+    QRect box = cell;
+    if (cell.width() >= kCheckBoxSize) {
+        box.setLeft(cell.left() + cell.width() / 2 - 6);
+        box.setWidth(kCheckBoxSize);
+    }
+    if (cell.height() >= kCheckBoxSize) {
+        box.setTop(cell.top() + cell.height() / 2 - 6);
+        box.setHeight(kCheckBoxSize);
+    }
+    return box;
+}
 
 bool UseButtonsBitmapCache() {
     return g_useCache;

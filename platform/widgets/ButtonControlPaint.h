@@ -16,6 +16,11 @@ void PaintButtonControlEh(QPainter &painter, const QRect &rect, const QColor &pa
                           TCheckBoxState state, bool flat, bool active, bool enabled,
                           const QWidget *widget = nullptr);
 
+// The 13 x 13 box of a check-box cell, centred in `cell` (half a pixel right of and below the
+// exact centre for even sizes); a cell narrower or lower than 13 pixels gives its full width or
+// height.
+QRect CheckBoxRect(const QRect &cell);
+
 // Whether PaintButtonControlEh reuses rendered boxes (on by default). Switching it off paints
 // every box afresh.
 bool UseButtonsBitmapCache();

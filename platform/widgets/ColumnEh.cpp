@@ -26,6 +26,24 @@ bool isNumericField(const TField *field) {
 
 }  // namespace
 
+std::string_view TColumnEh::keyTextOf(const Variant &value, const TField &field,
+                                      char (&digits)[24]) const {
+    if (value.type() == VarType::Text)
+        return value.textView();
+    if (value.type() == VarType::Integer)
+        return FormatInteger(value.asIntUnchecked(), digits, sizeof digits);
+    if (value.isNullOrEmpty())
+        return {};
+    m_textBuffer = field.AsString();
+    return m_textBuffer;
+}
+
+TAlignment TColumnEh::alignmentFor(const TField *field) const {
+    if (m_alignment)
+        return *m_alignment;
+    return field && isNumericField(field) ? taRightJustify : taLeftJustify;
+}
+
 // ---- title
 
 void TColumnTitleEh::setCaption(const QString &caption) {
@@ -116,10 +134,7 @@ void TColumnEh::setMaxWidth(int width) {
 }
 
 TAlignment TColumnEh::Alignment() const {
-    if (m_alignment)
-        return *m_alignment;
-    const TField *field = Field();
-    return field && isNumericField(field) ? taRightJustify : taLeftJustify;
+    return alignmentFor(m_alignment ? nullptr : Field());
 }
 
 void TColumnEh::setAlignment(TAlignment alignment) {
@@ -234,16 +249,7 @@ TCheckBoxState TColumnEh::checkStateOf(TField *field) const {
     }
     if (!m_keyList.Empty()) {
         char digits[24];
-        std::string_view utf8;
-        if (value.type() == VarType::Text) {
-            utf8 = value.textView();
-        } else if (value.type() == VarType::Integer) {
-            utf8 = FormatInteger(value.asIntUnchecked(), digits, sizeof digits);
-        } else if (!value.isNullOrEmpty()) {
-            m_textBuffer = field->AsString();
-            utf8 = m_textBuffer;
-        }
-        switch (m_keyList.IndexOf(utf8)) {
+        switch (m_keyList.IndexOf(keyTextOf(value, *field, digits))) {
             case 0:
                 return cbChecked;
             case 1:
@@ -294,9 +300,7 @@ void TColumnEh::fillParams(TColCellParamsEh &params, TField *field) const {
     params.Font.Font = m_grid->font();
     params.Font.Color = m_grid->palette().color(QPalette::Text);
     params.Background = m_color ? *m_color : m_grid->Color();
-    params.Alignment = m_alignment                      ? *m_alignment
-                       : field && isNumericField(field) ? taRightJustify
-                                                        : taLeftJustify;
+    params.Alignment = alignmentFor(field);
     params.CheckState = m_checkboxes && hasRecord ? checkStateOf(field) : cbUnchecked;
     params.ReadOnly = m_readOnly || m_grid->ReadOnly();
     params.ImageIndex = -1;
@@ -306,14 +310,8 @@ void TColumnEh::fillParams(TColCellParamsEh &params, TField *field) const {
         if (m_keyList.Empty()) {
             if (value.type() == VarType::Integer)
                 params.ImageIndex = static_cast<int>(value.asIntUnchecked());
-        } else if (value.type() == VarType::Integer) {
-            params.ImageIndex =
-                m_keyList.IndexOf(FormatInteger(value.asIntUnchecked(), digits, sizeof digits));
-        } else if (value.type() == VarType::Text) {
-            params.ImageIndex = m_keyList.IndexOf(value.textView());
         } else if (!value.isNullOrEmpty()) {
-            m_textBuffer = field->AsString();
-            params.ImageIndex = m_keyList.IndexOf(m_textBuffer);
+            params.ImageIndex = m_keyList.IndexOf(keyTextOf(value, *field, digits));
         }
     }
     params.State = {};

@@ -148,6 +148,9 @@ private:
     void fillText(QString &out, TField *field) const;
     void fillParams(TColCellParamsEh &params, TField *field) const;
     TCheckBoxState checkStateOf(TField *field) const;
+    // A value as its key-list item is written: no conversion for texts and integers.
+    std::string_view keyTextOf(const Variant &value, const TField &field, char (&digits)[24]) const;
+    TAlignment alignmentFor(const TField *field) const;
 
     TDBGridEh *m_grid;  // Not owned.
     int m_index = 0;    // kept by the collection

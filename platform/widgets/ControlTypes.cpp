@@ -21,3 +21,15 @@ TMouseButton MouseButtonOf(Qt::MouseButton button) {
             return mbMiddle;
     }
 }
+
+Qt::Alignment AlignmentFlagOf(TAlignment alignment) {
+    switch (alignment) {
+        case taRightJustify:
+            return Qt::AlignRight;
+        case taCenter:
+            return Qt::AlignHCenter;
+        case taLeftJustify:
+            break;
+    }
+    return Qt::AlignLeft;
+}

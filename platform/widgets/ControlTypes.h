@@ -10,6 +10,9 @@
 
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 
+// The horizontal Qt alignment flag of `alignment`.
+Qt::Alignment AlignmentFlagOf(TAlignment alignment);
+
 enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
 enum TShiftStateItem : std::uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/DataSet.h"
@@ -110,6 +111,10 @@ public:
     TField *SelectedField() const;
 
     const TDBGridSumListEh &SumList() const { return m_sumList; }
+
+    // The active dataset's field of that name, nullptr when there is none. While a paint runs
+    // each name is looked up once for the whole paint, so cell handlers may ask at every cell.
+    TField *FindDataField(std::string_view name) const;
 
     // The cell under a point; -1 for what is outside the cells.
     TGridCoord MouseCoord(int x, int y) const;

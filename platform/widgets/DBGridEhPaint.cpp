@@ -10,19 +10,6 @@
 
 namespace {
 
-constexpr int kCheckBoxSize = 13;
-
-int alignmentFlags(TAlignment alignment) {
-    switch (alignment) {
-        case taRightJustify:
-            return Qt::AlignRight;
-        case taCenter:
-            return Qt::AlignHCenter;
-        default:
-            return Qt::AlignLeft;
-    }
-}
-
 // The pens are copies: two lookups in the small pen cache may hand back the same slot.
 void drawRaisedEdge(QPainter &painter, const QRect &rect, QPen light, QPen dark) {
     if (rect.width() < 2 || rect.height() < 2)
@@ -35,20 +22,6 @@ void drawRaisedEdge(QPainter &painter, const QRect &rect, QPen light, QPen dark)
     painter.drawLines(lit, 2);
     painter.setPen(dark);
     painter.drawLines(shaded, 2);
-}
-
-// The 13 x 13 box centred in a cell; a cell smaller than that gets a box as large as itself.
-QRect checkBoxRect(const QRect &cell) {
-    QRect box = cell;
-    if (cell.width() >= kCheckBoxSize) {
-        box.setLeft(cell.left() + cell.width() / 2 - 6);
-        box.setWidth(kCheckBoxSize);
-    }
-    if (cell.height() >= kCheckBoxSize) {
-        box.setTop(cell.top() + cell.height() / 2 - 6);
-        box.setHeight(kCheckBoxSize);
-    }
-    return box;
 }
 
 }  // namespace
@@ -88,6 +61,22 @@ TField *TDBGridEh::paintingField(const TColumnEh &column, bool &known) const {
     known = cache.fieldsResolved && index < cache.fields.size() &&
             m_columns.Items(column.Index()) == &column;
     return known ? cache.fields[index] : nullptr;
+}
+
+TField *TDBGridEh::FindDataField(std::string_view name) const {
+    TDataSet *dataSet = ActiveDataSet();
+    if (!dataSet)
+        return nullptr;
+    PaintCache &cache = *m_paint;
+    if (!cache.fieldsResolved)
+        return dataSet->FindField(name);
+    for (const auto &[known, field] : cache.named) {
+        if (known == name)
+            return field;
+    }
+    TField *field = dataSet->FindField(name);
+    cache.named.emplace_back(std::string(name), field);
+    return field;
 }
 
 TGridDrawState TDBGridEh::cellState(bool currentRow, bool currentCol) const {
@@ -137,7 +126,7 @@ void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
         option.rect = rect;
         option.text = column ? column->Title().Caption() : QString();
         option.textAlignment =
-            Qt::Alignment(alignmentFlags(column ? column->Title().Alignment() : taLeftJustify)) |
+            AlignmentFlagOf(column ? column->Title().Alignment() : taLeftJustify) |
             Qt::AlignVCenter;
         option.sortIndicator = QStyleOptionHeader::None;
         if (column && column->Title().SortMarker() == smUpEh)
@@ -236,12 +225,13 @@ void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
     cache.fieldsResolved = true;
     struct PaintingGuard {
         std::int64_t &recNo;
-        bool &resolved;
+        PaintCache &cache;
         ~PaintingGuard() {
             recNo = -1;
-            resolved = false;
+            cache.fieldsResolved = false;
+            cache.named.clear();
         }
-    } paintingGuard{m_paintingRecNo, cache.fieldsResolved};
+    } paintingGuard{m_paintingRecNo, cache};
 
     cache.lines.clear();
     int bottom = geometry.titleHeight;
@@ -355,7 +345,7 @@ void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rec
 
     switch (column.GetColumnType()) {
         case ctCheckboxes:
-            PaintButtonControlEh(painter, checkBoxRect(inner), params.Background, params.CheckState,
+            PaintButtonControlEh(painter, CheckBoxRect(inner), params.Background, params.CheckState,
                                  m_flat, true, true, this);
             break;
         case ctKeyImageList: {
@@ -375,7 +365,7 @@ void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rec
                 // line would make Qt clip every cell (a saved state and a region each).
                 const int vMargin = !column.WordWrap() ? 0 : m_flat ? margin - 1 : margin;
                 const QRect textRect = inner.adjusted(margin, vMargin, -margin, -vMargin);
-                const int flags = alignmentFlags(params.Alignment) |
+                const int flags = static_cast<int>(AlignmentFlagOf(params.Alignment)) |
                                   (column.WordWrap() ? Qt::TextWordWrap | Qt::AlignTop
                                                      : Qt::TextSingleLine | Qt::AlignVCenter);
                 painter.drawText(textRect, flags, params.Text);

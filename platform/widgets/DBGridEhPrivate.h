@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QPointer>
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/widgets/DBGridEh.h"
@@ -49,8 +51,9 @@ struct TDBGridEh::PaintCache {
     TColCellParamsEh params;
     std::vector<TField *> fields;  // per column Index, resolved once per paint
     bool fieldsResolved = false;   // while a paint runs
-    std::vector<int> scrolled;     // columns to paint in the scrolling part, in order
-    std::vector<int> frozen;       // frozen columns to paint
+    std::vector<std::pair<std::string, TField *>> named;  // FindDataField's, this paint only
+    std::vector<int> scrolled;  // columns to paint in the scrolling part, in order
+    std::vector<int> frozen;    // frozen columns to paint
     std::vector<QLine> lines;
     // Pens and brushes by colour: handing one to the painter copies a reference.
     static constexpr std::size_t kSlots = 8;

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/data/AsciiFold.h"
+
 namespace {
 
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// Into a caller's buffer, which keeps its capacity: asciiFolded would allocate per lookup.
 void foldInto(std::string &out, std::string_view text) {
     out.assign(text);
-    std::transform(out.begin(), out.end(), out.begin(), foldAscii);
+    for (char &c : out)
+        c = asciiLower(c);
 }
 
 bool isBlank(char c) {
@@ -20,7 +20,6 @@ bool isBlank(char c) {
 }  // namespace
 
 void TStringsEh::changed() {
-    ++m_version;
     m_indexValid = false;
     m_qstringsValid = false;
 }

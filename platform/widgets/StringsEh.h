@@ -34,15 +34,11 @@ public:
     // The item as a QString (shared, no conversion after the first use).
     const QString &QStrings(int index) const;
 
-    // Grows on every change, so holders notice edits made through this object.
-    unsigned Version() const { return m_version; }
-
 private:
     void changed();
     void buildIndex() const;
 
     std::vector<std::string> m_items;
-    unsigned m_version = 0;
     mutable bool m_indexValid = false;
     mutable std::unordered_map<std::string, int> m_index;  // folded text -> first position
     mutable bool m_qstringsValid = false;

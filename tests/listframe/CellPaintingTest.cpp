@@ -21,22 +21,6 @@ protected:
     void TearDown() override { setGridColorSource(nullptr); }
 };
 
-TEST(CheckBoxRect, CentredThirteenPixelBox) {
-    struct Case {
-        int width;
-        QRect expected;  // for a cell at (100, 50), 18 high
-    };
-    const Case cases[] = {
-        {12, QRect(100, 53, 12, 13)},  // narrower than the box: as wide as the cell
-        {13, QRect(100, 53, 13, 13)},  // exactly the box: at the left edge
-        {14, QRect(101, 53, 13, 13)},  // even: half a pixel right of the centre
-        {30, QRect(109, 53, 13, 13)},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(checkBoxRect(QRect(100, 50, c.width, 18)), c.expected) << c.width;
-    EXPECT_EQ(checkBoxRect(QRect(0, 0, 30, 10)), QRect(9, 0, 13, 10));
-}
-
 TEST(CellTextArea, MarginsFollowTheDrawingOptions) {
     const QRect cell(10, 20, 100, 18);
     EXPECT_EQ(cellTextArea(cell, false, false).text, QRect(12, 22, 96, 14));

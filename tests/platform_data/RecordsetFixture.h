@@ -5,6 +5,15 @@
 #include "platform/data/OleDate.h"
 #include "platform/data/Recordset.h"
 
+// l_ztbh values, the rows' keys.
+using Keys = std::vector<int>;
+
+// A filter or sort text and the keys of the rows it leaves.
+struct KeysCase {
+    const char *text;
+    Keys keys;
+};
+
 // Six rows of the kinds a reply carries: integer codes, texts (one with a quote, one Chinese
 // field name), a BCD amount, dates, a Boolean, and a Null in every column but the key.
 inline RecordsetPtr sampleRecordset() {
@@ -29,8 +38,8 @@ inline RecordsetPtr sampleRecordset() {
 }
 
 // The l_ztbh values of the rows in the recordset's current order.
-inline std::vector<int> keysInOrder(const RecordsetPtr &rs) {
-    std::vector<int> keys;
+inline Keys keysInOrder(const RecordsetPtr &rs) {
+    Keys keys;
     for (std::int64_t p = 1; p <= rs->RecordCount(); ++p)
         keys.push_back(static_cast<int>(rs->valueAt(p, 0).toInt()));
     return keys;

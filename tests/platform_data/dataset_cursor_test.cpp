@@ -5,8 +5,6 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
 class DataSetCursor : public ::testing::TestWithParam<DataSetKind> {
 protected:
     std::unique_ptr<TDataSet> ds = sampleDataSet(GetParam());

@@ -7,8 +7,6 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
 int current(const RecordsetPtr &rs) {
     return static_cast<int>(rs->value(0).toInt());
 }

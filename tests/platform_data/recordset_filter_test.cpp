@@ -7,14 +7,8 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
 TEST(RecordsetFilter, SelectsTheMatchingRows) {
-    struct Case {
-        const char *criteria;
-        Keys keys;
-    };
-    const Case cases[] = {
+    const KeysCase cases[] = {
         {"l_type=3", {1, 3}},
         {"l_type=-1", {2}},
         {"L_TYPE = 3", {1, 3}},
@@ -55,16 +49,16 @@ TEST(RecordsetFilter, SelectsTheMatchingRows) {
         {"", {1, 2, 3, 4, 5, 6}},
         {"   ", {1, 2, 3, 4, 5, 6}},
     };
-    for (const Case &c : cases) {
+    for (const KeysCase &c : cases) {
         auto rs = sampleRecordset();
-        rs->setFilter(c.criteria);
+        rs->setFilter(c.text);
         Keys got = keysInOrder(rs);
         Keys want = c.keys;
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
-        EXPECT_EQ(got, want) << c.criteria;
-        EXPECT_EQ(rs->RecordCount(), static_cast<std::int64_t>(c.keys.size())) << c.criteria;
-        EXPECT_EQ(rs->filter(), c.criteria);
+        EXPECT_EQ(got, want) << c.text;
+        EXPECT_EQ(rs->RecordCount(), static_cast<std::int64_t>(c.keys.size())) << c.text;
+        EXPECT_EQ(rs->filter(), c.text);
     }
 }
 
@@ -78,11 +72,7 @@ TEST(RecordsetFilter, TextCellsAgainstNumbersAndDates) {
     rs->appendRow({4, "-3"});
     rs->appendRow({5, "2026-12-22"});
     rs->appendRow({6, "true"});
-    struct Case {
-        const char *criteria;
-        Keys keys;
-    };
-    const Case cases[] = {
+    const KeysCase cases[] = {
         {"v = 12", {1, 2}},
         {"v <> 12", {4}},
         {"v < 0", {4}},
@@ -90,13 +80,13 @@ TEST(RecordsetFilter, TextCellsAgainstNumbersAndDates) {
         {"v = #2026-12-22#", {5}},
         {"v > #2026-01-01#", {5}},
         {"v = TRUE", {6}},
-        {"v LIKE '1*'", {1}},  // texts as they are: " 12.0 " starts with a
-                               // blank
+        // texts as they are: " 12.0 " starts with a blank
+        {"v LIKE '1*'", {1}},
         {"k LIKE '1*'", {1}},  // a number column matched by its text
     };
-    for (const Case &c : cases) {
-        rs->setFilter(c.criteria);
-        EXPECT_EQ(keysInOrder(rs), c.keys) << c.criteria;
+    for (const KeysCase &c : cases) {
+        rs->setFilter(c.text);
+        EXPECT_EQ(keysInOrder(rs), c.keys) << c.text;
     }
 }
 

@@ -5,14 +5,8 @@
 
 namespace {
 
-using Keys = std::vector<int>;
-
 TEST(RecordsetSort, OrdersStablyInEitherDirection) {
-    struct Case {
-        const char *sort;
-        Keys keys;
-    };
-    const Case cases[] = {
+    const KeysCase cases[] = {
         {"l_type", {5, 2, 4, 1, 3, 6}},  // Null first, ties in natural order
         {"l_type ASC", {5, 2, 4, 1, 3, 6}},
         {"l_type DESC", {6, 1, 3, 4, 2, 5}},  // Null last, ties still in natural order
@@ -24,11 +18,11 @@ TEST(RecordsetSort, OrdersStablyInEitherDirection) {
         {"  L_TYPE   desc  ", {6, 1, 3, 4, 2, 5}},
         {"", {1, 2, 3, 4, 5, 6}},
     };
-    for (const Case &c : cases) {
+    for (const KeysCase &c : cases) {
         auto rs = sampleRecordset();
-        rs->setSort(c.sort);
-        EXPECT_EQ(keysInOrder(rs), c.keys) << c.sort;
-        EXPECT_EQ(rs->sort(), c.sort);
+        rs->setSort(c.text);
+        EXPECT_EQ(keysInOrder(rs), c.keys) << c.text;
+        EXPECT_EQ(rs->sort(), c.text);
     }
 }
 

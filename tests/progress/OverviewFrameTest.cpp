@@ -113,16 +113,8 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
     clickBar(chart, 1, 1);
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
-    for (const HostActionCall &call : calls) {
-        EXPECT_EQ(call.action, "ZZJDZL");
-        EXPECT_EQ(call.kind, "Valuate");
-        EXPECT_EQ(call.flag, 1);
-        EXPECT_EQ(call.record.IntValue1, 0);
-        EXPECT_EQ(call.record.IntValue2, 1);
-        EXPECT_EQ(call.record.DateValue, ZZJDZLUnit().ViewDate);
-        EXPECT_EQ(call.key, "wm");
-        EXPECT_TRUE(call.otherTextsNull);
-    }
+    for (const HostActionCall &call : calls)
+        ExpectBarHandOver(call, "ZZJDZL", 1, ZZJDZLUnit().ViewDate, "wm");
 }
 
 TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys) {

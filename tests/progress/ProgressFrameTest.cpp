@@ -253,16 +253,8 @@ TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost) {
 
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
-    for (const HostActionCall &call : calls) {
-        EXPECT_EQ(call.action, "Zzjdjk");
-        EXPECT_EQ(call.kind, "Valuate");
-        EXPECT_EQ(call.flag, 1);
-        EXPECT_EQ(call.record.IntValue1, 0);
-        EXPECT_EQ(call.record.IntValue2, 3);
-        EXPECT_EQ(call.record.DateValue, ProgressUnit().ViewDate);
-        EXPECT_EQ(call.key, "<null>");
-        EXPECT_TRUE(call.otherTextsNull);
-    }
+    for (const HostActionCall &call : calls)
+        ExpectBarHandOver(call, "Zzjdjk", 3, ProgressUnit().ViewDate, "<null>");
 }
 
 TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/data/Exceptions.h"
+#include "platform/widgets/ButtonControlPaint.h"
 #include "tests/widgets/GridFixture.h"
 
 namespace {
@@ -21,6 +22,50 @@ protected:
         return (grid->viewport()->height() - grid->TitleHeight()) / grid->RowHeight();
     }
 };
+
+TEST(CheckBoxRect, CentredThirteenPixelBox) {
+    struct Case {
+        int width;
+        QRect expected;  // for a cell at (100, 50), 18 high
+    };
+    const Case cases[] = {
+        {12, QRect(100, 53, 12, 13)},  // narrower than the box: as wide as the cell
+        {13, QRect(100, 53, 13, 13)},  // exactly the box: at the left edge
+        {14, QRect(101, 53, 13, 13)},  // even: half a pixel right of the centre
+        {30, QRect(109, 53, 13, 13)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckBoxRect(QRect(100, 50, c.width, 18)), c.expected) << c.width;
+    EXPECT_EQ(CheckBoxRect(QRect(0, 0, 30, 10)), QRect(9, 0, 13, 10));
+}
+
+// Handlers look up fields that have no column at every cell; the answer follows the dataset,
+// not an earlier paint.
+TEST_F(GridPainting, FindDataFieldAnswersEveryCellOfAPaint) {
+    open(20);
+    addColumns({"id", "name"});
+    show(300, 200);
+    int cells = 0;
+    int mismatches = 0;
+    grid->OnGetCellParams =
+        TEvent<void(TDBGridEh *, TColumnEh *, TFont &, QColor &, TGridDrawState)>(
+            this, [&](TDBGridEh *sender, TColumnEh *, TFont &, QColor &, TGridDrawState) {
+                ++cells;
+                if (sender->FindDataField("FLAG") != dataSet.FindField("flag") ||
+                    sender->FindDataField("nosuch") != nullptr)
+                    ++mismatches;
+            });
+    render();
+    EXPECT_GT(cells, 2);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(grid->FindDataField("code"), dataSet.FindField("code"));  // outside a paint
+
+    dataSet.Close();
+    EXPECT_EQ(grid->FindDataField("flag"), nullptr);
+    dataSet.Open();
+    render();
+    EXPECT_EQ(mismatches, 0);
+}
 
 TEST_F(GridPainting, PaintsOnlyVisibleRowsWithEachRowActive) {
     open(100000);
