@@ -26,12 +26,6 @@ function(qv_set_sanitizers)
     endif()
 endfunction()
 
-macro(qv_add_subdirectory_if_present dir)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-        add_subdirectory(${CMAKE_SOURCE_DIR}/${dir})
-    endif()
-endmacro()
-
 # qv_add_gtest(NAME SOURCES ... LIBS ... [GUI])
 # One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
 # offscreen platform, so plain `ctest` needs no display.
@@ -57,4 +51,13 @@ function(qv_add_fuzzer name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# qv_export_header(TARGET MACRO): generates <target>_export.h (in build/exports) defining MACRO,
+# which marks what the shared library TARGET offers to others.
+include(GenerateExportHeader)
+function(qv_export_header target macro)
+    generate_export_header(${target} EXPORT_MACRO_NAME ${macro}
+                           EXPORT_FILE_NAME ${CMAKE_BINARY_DIR}/exports/${target}_export.h)
+    target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/exports)
 endfunction()

@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "hostapi/core/BusinessRequest.h"
-#include "platform/data/Export.h"
+#include "hostapi/core/Trunc.h"
+#include "keloLib_export.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Variant.h"
 
@@ -62,10 +63,6 @@ private:
 // The reply XML (ADO persisted rowset) as a recordset on its first record, or nullptr. When
 // `reason` is given it receives why there is none (for logging).
 QV_KELO_EXPORT RecordsetPtr XmlToRecordSet(std::string_view xml, std::string *reason = nullptr);
-
-// The business date's whole-day number (truncation toward zero); raises EVariantError when the
-// value is outside the 32-bit range.
-QV_KELO_EXPORT std::int32_t Trunc(double businessDate);
 
 // Looks up `exportName` in the host library `dllName` ("qvCommon.dll" resolves to
 // libqvCommon.so beside the host executable, then on the loader path). nullptr when the library

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
 #include "platform/data/Variant.h"
+#include "qvLib_export.h"
 
 class QWidget;
 

@@ -17,8 +17,3 @@ TGridColors currentGridColors() {
 TGridColors defaultGridColors() {
     return {QColor(255, 255, 255), QColor(240, 245, 250), QColor(198, 219, 245), QColor(192, 0, 0)};
 }
-
-QColor colorFromBgr(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <cstdint>
 
 // The host's shared grid colours as the list frame paints with them.
 struct TGridColors {
@@ -22,6 +21,3 @@ TGridColors currentGridColors();
 
 // The colours used while no source is installed.
 TGridColors defaultGridColors();
-
-// A $00BBGGRR colour value as the host stores it.
-QColor colorFromBgr(std::uint32_t bgr);

@@ -1,7 +1,7 @@
 #include "module/GridColorSource.h"
 
+#include "context/SharedSettings.h"
 #include "listframe/GridColors.h"
-#include "module/SharedSettings.h"
 
 namespace {
 

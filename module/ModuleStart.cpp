@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "module/SharedSettings.h"
+#include "context/SharedSettings.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-#include "platform/data/Export.h"
+#include "platform/data/CallingConvention.h"
+#include "qvWorkProgress_export.h"
 
 class QWidget;
 

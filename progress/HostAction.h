@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progress/SwitchRec.h"
+#include "context/SwitchRec.h"
 
 // Asks the host to open its view for `action` with `record`. Does nothing when the host
 // executable does not export FindActionCallBack.

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "context/HostColor.h"
+#include "context/SharedSettings.h"
+#include "context/qvPubUtils.h"
 #include "hostapi/keloLib.h"
-#include "module/HostColor.h"
-#include "module/SharedSettings.h"
-#include "module/qvPubUtils.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/EventGuard.h"
 #include "progress/BusinessDateRequest.h"

@@ -3,12 +3,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "context/HostColor.h"
+#include "context/HostEntryPoints.h"
+#include "context/qvPubUtils.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
-#include "module/HostColor.h"
-#include "module/HostEntryPoints.h"
-#include "module/qvPubUtils.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/EventGuard.h"

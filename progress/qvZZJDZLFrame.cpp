@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <memory>
 
-#include "module/HostColor.h"
-#include "module/qvPubUtils.h"
+#include "context/HostColor.h"
+#include "context/qvPubUtils.h"
 #include "platform/chart/Chart.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"

@@ -7,19 +7,18 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "context/HostColor.h"
 #include "host/app/DemoDatabase.h"
 #include "host/app/HostCallback.h"
 #include "host/app/HostMainWindow.h"
 #include "host/app/HostSettingsBlock.h"
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
+#include "host/libs/HostBusinessDate.h"
 #include "host/libs/qvSkinExports.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvIniFile.h"
-#include "module/HostColor.h"
-#include "module/SharedSettings.h"
-#include "module/qvPubUtils.h"
 #include "platform/data/OleDate.h"
 
 namespace {
@@ -172,11 +171,11 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
 
 int RunHostSession(QApplication &app, const HostOptions &options) {
     try {
-        const std::string iniPath = HostIniPath();
+        const std::string iniPath = HostExecutableIniPath();
         const std::int32_t step = prepareHostIni(iniPath);
         prepareSettingsFile();
 
-        HostSettingsBlock block(ApplicationHandle());
+        HostSettingsBlock block(QCoreApplication::applicationPid());
         const HostColors colors = LoadHostColors(iniPath);
         block.write(colors);
         app.setProperty(kSkinBackColorProperty, HostColorToQColor(colors.panelBack));
@@ -193,7 +192,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         SqlBusinessService service(ServiceCatalogue::loadFile(cataloguePath), settings);
         SetBusinessService(&service);
 
-        const std::int32_t businessDay = Trunc(GetBusinessDate());
+        const std::int32_t businessDay = Trunc(HostBusinessDate());
         const bool added = EnsureDemoBusinessDay(database, businessDay);
         const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
                              : database.isDefault ? QStringLiteral("演示数据库")

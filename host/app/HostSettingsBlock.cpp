@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "hostapi/qvIniFile.h"
-#include "module/SharedSettings.h"
 #include "platform/data/Exceptions.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/SharedSettingsBlock.h"
+#include "context/SharedSettingsBlock.h"
 
 // The host's colours as it shares them with its modules ($00BBGGRR).
 struct HostColors {

@@ -1,10 +1,10 @@
 #include <exception>
 
+#include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostReply.h"
 #include "host/libs/qvLiquidateExports.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
-#include "module/qvPubUtils.h"
 
 extern "C" {
 
@@ -17,7 +17,7 @@ bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode,
     };
     try {
         const std::string text = errText ? errText->toStdString() : std::string();
-        const std::string request = "<Param Ywrq=\"" + std::to_string(Trunc(GetBusinessDate())) +
+        const std::string request = "<Param Ywrq=\"" + std::to_string(Trunc(HostBusinessDate())) +
                                     "\" Ztbh=\"" + std::to_string(accountSet) + "\" ErrCode=\"" +
                                     std::to_string(errCode) + "\" ErrText=\"" +
                                     escapeXmlAttribute(text) + "\"/>";

@@ -5,13 +5,14 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/data/Export.h"
+#include "platform/data/CallingConvention.h"
+#include "qvLiquidate_export.h"
 
 extern "C" {
 // Resolves the exception (account set, error code, error text) of the current business date
 // in the database (business method "Liquidate_Exception"). True when it was resolved; false
 // with `message` set when it could not be (the gateway's error, or no open exception of that
 // kind). Both texts are in-out; `errText` is only read.
-QV_MODULE_EXPORT bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode,
-                                                   QString *errText, QString *message);
+QV_LIQUIDATE_EXPORT bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode,
+                                                      QString *errText, QString *message);
 }

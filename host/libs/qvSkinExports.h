@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/data/Export.h"
+#include "platform/data/CallingConvention.h"
+#include "qvSkin_export.h"
 
 class QWidget;
 
@@ -14,5 +15,5 @@ inline constexpr const char kSkinBackColorProperty[] = "qvSkinBackColor";
 
 extern "C" {
 // Gives `form` the host's look: the host's dialog background and the application font.
-QV_MODULE_EXPORT void QV_STDCALL SkinDialogForm(QWidget *form, std::int32_t param);
+QV_SKIN_EXPORT void QV_STDCALL SkinDialogForm(QWidget *form, std::int32_t param);
 }

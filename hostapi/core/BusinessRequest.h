@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 // A business method's input: the one-element text `<Param a="..." b="..."/>` the caller built
 // and the attributes read from it with an XML parser (entities resolved).

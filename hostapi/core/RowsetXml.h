@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
 #include "platform/data/Recordset.h"
 #include "platform/data/Variant.h"
+#include "qvcore_export.h"
 
 // The XML-Data type names: int, i2, i4, i8, r8, float, number, string, date, dateTime,
 // boolean. False for any other name.

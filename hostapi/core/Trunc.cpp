@@ -1,7 +1,8 @@
+#include "hostapi/core/Trunc.h"
+
 #include <cmath>
 #include <limits>
 
-#include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
 
 std::int32_t Trunc(double businessDate) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 // Escapes a text for use inside an XML attribute value quoted with either ' or ": the five
 // markup characters become entities and control characters character references, so a value

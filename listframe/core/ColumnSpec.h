@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 enum class ColumnAlignment : std::uint8_t { Left, Right, Center };
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 // The outcome of assigning a text to a list frame's LookField.
 struct LookFieldAssignment {

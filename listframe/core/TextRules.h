@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 // Splits text the way the platform's string list reads its DelimitedText (non-strict): the
 // delimiter, blanks and control characters end an item; runs of blanks and control characters

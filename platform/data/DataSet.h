@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
 #include "platform/data/Variant.h"
+#include "qvcore_export.h"
 
 // Field data types of datasets (the VCL's TFieldType values the module distinguishes).
 enum TFieldType : std::uint8_t {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 // The platform's error classes. Messages are UTF-8.
 class QV_CORE_EXPORT Exception : public std::runtime_error {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 // OLE Automation dates: days since 1899-12-30; the fraction is the time of day. For days
 // before the epoch the fraction still counts forward from midnight (-1.25 is 1899-12-29 06:00).

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
 #include "platform/data/Variant.h"
+#include "qvcore_export.h"
 
 // Column types of a recordset (the ADO DataTypeEnum values the rowset XML knows).
 enum class RsType : std::uint8_t {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/Export.h"
+#include "qvcore_export.h"
 
 enum class VarType : std::uint8_t { Empty, Null, Boolean, Integer, Float, Text, Date, Array };
 

@@ -10,14 +10,14 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "context/HostEntryPoints.h"
+#include "context/qvPubUtils.h"
 #include "host/libs/qvCommonExports.h"
 #include "host/libs/qvLiquidateExports.h"
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/keloLib.h"
-#include "module/HostEntryPoints.h"
-#include "module/qvPubUtils.h"
 #include "platform/data/OleDate.h"
 
 namespace {

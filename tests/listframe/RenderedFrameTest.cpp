@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "ListFrameFixtures.h"
+#include "context/HostColor.h"
 #include "listframe/GridColors.h"
 #include "platform/widgets/DBGridEh.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 // Colours as a host stores them in its shared settings block ($00BBGGRR).
 TGridColors hostColors() {
-    return {colorFromBgr(0x00FFFFFF), colorFromBgr(0x00F7EBDD), colorFromBgr(0x00A0E0FF),
-            colorFromBgr(0x000000C0)};
+    return {HostColorToQColor(0x00FFFFFF), HostColorToQColor(0x00F7EBDD),
+            HostColorToQColor(0x00A0E0FF), HostColorToQColor(0x000000C0)};
 }
 
 // The exception list as the progress view shapes it, over 40 account sets.

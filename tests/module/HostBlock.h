@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "module/SharedSettingsBlock.h"
+#include "context/SharedSettingsBlock.h"
 
 // Tests run as separate processes, and each test may take several handles.
 inline std::int64_t UniqueApplicationHandle() {

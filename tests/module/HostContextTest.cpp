@@ -6,10 +6,10 @@
 #include <fstream>
 #include <optional>
 
+#include "context/SharedSettings.h"
+#include "context/qvPubUtils.h"
 #include "hostapi/core/BusinessRequest.h"
 #include "hostapi/qvLib.h"
-#include "module/SharedSettings.h"
-#include "module/qvPubUtils.h"
 #include "platform/data/OleDate.h"
 #include "tests/module/FakeBusinessService.h"
 #include "tests/module/HostBlock.h"

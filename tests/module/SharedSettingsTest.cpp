@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 
-#include "module/HostColor.h"
-#include "module/SharedSettings.h"
+#include "context/HostColor.h"
+#include "context/SharedSettings.h"
 #include "platform/data/Exceptions.h"
 #include "tests/module/HostBlock.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "context/SharedSettings.h"
+#include "context/SwitchRec.h"
 #include "hostapi/qvLib.h"
-#include "module/SharedSettings.h"
 #include "platform/chart/Chart.h"
 #include "platform/data/OleDate.h"
-#include "progress/SwitchRec.h"
 #include "tests/module/FakeBusinessService.h"
 #include "tests/module/HostBlock.h"
 

@@ -8,9 +8,8 @@ std::vector<HostActionCall> &HostActionCalls() {
     return calls;
 }
 
-extern "C" QV_MODULE_EXPORT void QV_STDCALL FindActionCallBack(const char *action, const char *kind,
-                                                               std::int32_t flag,
-                                                               SwitchRec record) {
+extern "C" __attribute__((visibility("default"))) void QV_STDCALL
+FindActionCallBack(const char *action, const char *kind, std::int32_t flag, SwitchRec record) {
     HostActionCalls().push_back({action ? action : "", kind ? kind : "", flag, record,
                                  record.StrValue1 ? record.StrValue1 : "<null>",
                                  !record.StrValue2 && !record.StrValue3});

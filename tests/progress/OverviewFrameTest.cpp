@@ -1,7 +1,7 @@
 #include <QLabel>
 
+#include "context/HostColor.h"
 #include "listframe/BaseListFrame.h"
-#include "module/HostColor.h"
 #include "platform/data/Exceptions.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvZZJDZLFrame.h"

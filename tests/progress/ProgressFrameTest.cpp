@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "module/HostColor.h"
+#include "context/HostColor.h"
 #include "platform/data/Exceptions.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"

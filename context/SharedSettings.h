@@ -4,15 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "module/SharedSettingsBlock.h"
+#include "context/SharedSettingsBlock.h"
 
 // The module's view of the shared settings block: POSIX shared memory named
 // "/GlobalMemoryVariantOf<handle>", where <handle> is the host's application handle in decimal.
 // Opened (or created zero-filled, mode 0600, when the host has not made it) at module start,
 // unmapped and closed at unload. Used on the user-interface thread only.
-
-// The object's name for an application handle.
-std::string SharedSettingsName(std::int64_t applicationHandle);
 
 // The handle the block is named after: the host application's "qvApplicationHandle" property
 // when it has set one, else the process id.

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "platform/data/Export.h"
+#include "platform/data/CallingConvention.h"
 
 class QString;
 class QWidget;

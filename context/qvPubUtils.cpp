@@ -1,14 +1,14 @@
-#include "module/qvPubUtils.h"
+#include "context/qvPubUtils.h"
 
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
+#include "context/HostEntryPoints.h"
+#include "context/SharedSettings.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
-#include "module/HostEntryPoints.h"
-#include "module/SharedSettings.h"
 #include "platform/data/AsciiFold.h"
 #include "platform/data/OleDate.h"
 

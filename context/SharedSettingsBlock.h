@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The settings block the host shares with all its modules, as it lies in shared memory:
 // 352 bytes, colours as 32-bit little-endian $00BBGGRR values. The module reads the five
@@ -30,3 +31,8 @@ static_assert(offsetof(SharedSettingsBlock, GridSelBackColor) == 268);
 static_assert(offsetof(SharedSettingsBlock, GridPendingFontColor) == 308);
 
 inline constexpr std::size_t kSharedSettingsSize = sizeof(SharedSettingsBlock);
+
+// The block's POSIX shared-memory name for an application handle (in decimal).
+inline std::string SharedSettingsName(std::int64_t applicationHandle) {
+    return "/GlobalMemoryVariantOf" + std::to_string(applicationHandle);
+}

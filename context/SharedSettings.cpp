@@ -1,4 +1,4 @@
-#include "module/SharedSettings.h"
+#include "context/SharedSettings.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "module/HostColor.h"
+#include "context/HostColor.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -30,10 +30,6 @@ std::string systemText(int code) {
 }
 
 }  // namespace
-
-std::string SharedSettingsName(std::int64_t applicationHandle) {
-    return "/GlobalMemoryVariantOf" + std::to_string(applicationHandle);
-}
 
 std::int64_t ApplicationHandle() {
     if (const QCoreApplication *app = QCoreApplication::instance()) {

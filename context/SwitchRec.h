@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/data/Export.h"
+#include "platform/data/CallingConvention.h"
 
 // The record a chart click hands to the host's FindActionCallBack, by value.
 //
