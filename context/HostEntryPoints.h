@@ -35,3 +35,10 @@ using LiquidateUseInputProc = bool(QV_STDCALL *)(std::int32_t accountSet, std::i
                                                  QString *errText, QString *message);
 inline constexpr const char kLiquidateUseInput[] = "LiquidateUseInput";
 inline constexpr const char kQvLiquidateDll[] = "qvLiquidate.dll";
+
+// The error codes the clearing library handles.
+inline constexpr std::int32_t kClearingErrCodeFirst = -90020;
+inline constexpr std::int32_t kClearingErrCodeLast = -90001;
+inline constexpr bool IsClearingErrCode(std::int32_t code) {
+    return code >= kClearingErrCodeFirst && code <= kClearingErrCodeLast;
+}

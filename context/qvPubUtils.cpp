@@ -63,7 +63,7 @@ std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
     const int result = BussinessMethod("Get_Account_SysParam", request, reply, error);
     if (result < 0) {
         if (!error.empty())
-            qvMsgBox(error, "获取参数", 48);
+            qvMsgBox(error, "获取参数", kMbIconWarning);
         return result;
     }
     const RecordsetPtr recordset = XmlToRecordSet(reply.toString());

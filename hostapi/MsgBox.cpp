@@ -31,16 +31,16 @@ void qvMsgBox(const std::string &text, const std::string &caption, int flags) {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
         QThread::currentThread() != qApp->thread())
         return;
-    // Flags are the Windows MB_ values; 16 stop, 32 question, 48 warning, 64 information.
+    // Flags are the Windows MB_ values (kMbIcon...).
     QMessageBox::Icon icon = QMessageBox::Warning;
     switch (flags & 0xF0) {
-        case 16:
+        case kMbIconStop:
             icon = QMessageBox::Critical;
             break;
-        case 32:
+        case kMbIconQuestion:
             icon = QMessageBox::Question;
             break;
-        case 64:
+        case kMbIconInformation:
             icon = QMessageBox::Information;
             break;
         default:

@@ -15,7 +15,13 @@
 
 class QWidget;
 
-// A modal warning box (flags 48: warning icon, OK). Its result is not read.
+// Message-box flags: the Windows MB_ values the host's box takes.
+inline constexpr int kMbIconStop = 16;
+inline constexpr int kMbIconQuestion = 32;
+inline constexpr int kMbIconWarning = 48;
+inline constexpr int kMbIconInformation = 64;
+
+// A modal box with an OK button; `flags` choose the icon. Its result is not read.
 QV_LIB_EXPORT void qvMsgBox(const std::string &text, const std::string &caption, int flags);
 
 // Replaces the message box (tests see what would have been shown); an empty function restores

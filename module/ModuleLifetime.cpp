@@ -19,7 +19,7 @@ struct ModuleLifetime {
         // Errors that reach an event handler are shown the host's way, through its message box
         // (which the host may replace).
         SetApplicationErrorHandler(
-            [](const std::string &message) { qvMsgBox(message, "错误", 48); });
+            [](const std::string &message) { qvMsgBox(message, "错误", kMbIconWarning); });
         InstallGridColorSource();
     }
     ~ModuleLifetime() {

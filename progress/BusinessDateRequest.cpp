@@ -13,6 +13,6 @@ bool CallForBusinessDate(const std::string &method, double businessDate,
     if (BussinessMethod(method, BusinessDateRequest(businessDate), reply, error) >= 0)
         return true;
     if (!error.empty())
-        qvMsgBox(error, errorCaption, 48);
+        qvMsgBox(error, errorCaption, kMbIconWarning);
     return false;
 }

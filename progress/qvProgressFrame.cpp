@@ -125,7 +125,7 @@ void TFrameProgress::LoadExceptions() {
 bool TFrameProgress::OpenException(const Variant &NodeID) {
     const auto accountSet = static_cast<std::int32_t>(NodeID[0].toInt());
     const auto errCode = static_cast<std::int32_t>(NodeID[1].toInt());
-    if (errCode < -90020 || errCode > -90001)
+    if (!IsClearingErrCode(errCode))
         return false;
     auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
         GetLibProcAddress(kQvLiquidateDll, kLiquidateUseInput));
@@ -136,7 +136,7 @@ bool TFrameProgress::OpenException(const Variant &NodeID) {
     if (liquidate(accountSet, errCode, &errText, &message))
         LoadExceptions();
     else if (!message.isEmpty())
-        qvMsgBox(message.toStdString(), "处理出错", 48);
+        qvMsgBox(message.toStdString(), "处理出错", kMbIconWarning);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "context/HostEntryPoints.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
@@ -147,7 +148,8 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
                 QString::fromUtf8(source.errors[static_cast<std::size_t>(rng.below(3))]);
             const int code =
                 rng.below(100) < 60
-                    ? -90001 - rng.below(20)
+                    ? kClearingErrCodeLast -
+                          rng.below(kClearingErrCodeLast - kClearingErrCodeFirst + 1)
                     : kOtherCodes[static_cast<std::size_t>(rng.below(kOtherCodes.size()))];
             const bool resolved = type != -1 && rng.below(100) < 15;
             exception.bindValue(0, nextId++);

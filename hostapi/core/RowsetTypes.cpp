@@ -51,50 +51,13 @@ std::optional<double> parseDouble(std::string_view text, bool allowSpecial) {
     return value;
 }
 
-bool readFixed(std::string_view text, std::size_t &pos, int count, int &value) {
-    if (pos + static_cast<std::size_t>(count) > text.size())
-        return false;
-    value = 0;
-    for (int i = 0; i < count; ++i) {
-        const char c = text[pos++];
-        if (!isDigit(c))
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-
-// yyyy-MM-dd, optionally followed by T (or a blank) and hh:mm:ss[.fraction]; the fraction is
-// kept to the millisecond.
+// yyyy-MM-dd, optionally followed by T (or a blank) and hh:mm:ss[.fraction].
 std::optional<double> parseDate(std::string_view text) {
-    OleDateParts p;
-    std::size_t pos = 0;
-    if (!readFixed(text, pos, 4, p.year) || pos >= text.size() || text[pos++] != '-' ||
-        !readFixed(text, pos, 2, p.month) || pos >= text.size() || text[pos++] != '-' ||
-        !readFixed(text, pos, 2, p.day))
-        return std::nullopt;
-    if (pos < text.size()) {
-        const char sep = text[pos++];
-        if ((sep != 'T' && sep != ' ') || !readFixed(text, pos, 2, p.hour) || pos >= text.size() ||
-            text[pos++] != ':' || !readFixed(text, pos, 2, p.minute) || pos >= text.size() ||
-            text[pos++] != ':' || !readFixed(text, pos, 2, p.second))
-            return std::nullopt;
-        if (pos < text.size()) {
-            if (text[pos++] != '.' || pos >= text.size())
-                return std::nullopt;
-            int scale = 100;
-            while (pos < text.size() && isDigit(text[pos])) {
-                p.millisecond += (text[pos++] - '0') * scale;
-                scale /= 10;
-            }
-            if (pos != text.size())
-                return std::nullopt;
-        }
-    }
+    const auto p = parseIsoDateParts(text, true);
     // The writer's range: earlier OLE dates do not decode.
-    if (p.year < 100)
+    if (!p || p->year < 100)
         return std::nullopt;
-    return encodeOleDate(p);
+    return encodeOleDate(*p);
 }
 
 std::optional<bool> parseBool(std::string_view text) {

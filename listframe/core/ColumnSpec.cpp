@@ -3,8 +3,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "listframe/core/TextRules.h"
 #include "platform/data/AsciiFold.h"
+#include "platform/data/DelimitedText.h"
 
 std::optional<int> parseSpecInteger(std::string_view value) {
     if (!value.empty() && value.front() == '+')

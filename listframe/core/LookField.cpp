@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "listframe/core/TextRules.h"
+#include "platform/data/DelimitedText.h"
 
 std::optional<LookFieldAssignment> assignLookField(std::string_view current,
                                                    std::string_view value) {

@@ -118,39 +118,41 @@ std::optional<std::string> formatOleDate(double oleDate) {
     return std::string(buf);
 }
 
-std::optional<double> parseOleDate(std::string_view text) {
-    text = trimScanBlanks(text);
+std::optional<OleDateParts> parseIsoDateParts(std::string_view text, bool secondsRequired) {
     OleDateParts p;
     std::size_t pos = 0;
     if (!readDigits(text, pos, 4, p.year) || pos >= text.size() || text[pos++] != '-' ||
         !readDigits(text, pos, 2, p.month) || pos >= text.size() || text[pos++] != '-' ||
         !readDigits(text, pos, 2, p.day))
         return std::nullopt;
-    if (pos < text.size()) {
-        const char sep = text[pos++];
-        if (sep != ' ' && sep != 'T')
-            return std::nullopt;
-        if (!readDigits(text, pos, 2, p.hour) || pos >= text.size() || text[pos++] != ':' ||
-            !readDigits(text, pos, 2, p.minute))
-            return std::nullopt;
-        if (pos < text.size()) {
-            if (text[pos++] != ':' || !readDigits(text, pos, 2, p.second))
-                return std::nullopt;
-            if (pos < text.size()) {
-                if (text[pos++] != '.' || pos >= text.size())
-                    return std::nullopt;
-                // Milliseconds from up to three digits; further digits are dropped.
-                int scale = 100;
-                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-                    p.millisecond += (text[pos++] - '0') * scale;
-                    scale /= 10;
-                }
-                if (pos != text.size())
-                    return std::nullopt;
-            }
-        }
+    if (pos == text.size())
+        return p;
+    const char sep = text[pos++];
+    if ((sep != ' ' && sep != 'T') || !readDigits(text, pos, 2, p.hour) || pos >= text.size() ||
+        text[pos++] != ':' || !readDigits(text, pos, 2, p.minute))
+        return std::nullopt;
+    if (pos == text.size())
+        return secondsRequired ? std::nullopt : std::optional<OleDateParts>(p);
+    if (text[pos++] != ':' || !readDigits(text, pos, 2, p.second))
+        return std::nullopt;
+    if (pos == text.size())
+        return p;
+    if (text[pos++] != '.' || pos >= text.size())
+        return std::nullopt;
+    // Milliseconds from up to three digits; further digits are dropped.
+    int scale = 100;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        p.millisecond += (text[pos++] - '0') * scale;
+        scale /= 10;
     }
-    return encodeOleDate(p);
+    if (pos != text.size())
+        return std::nullopt;
+    return p;
+}
+
+std::optional<double> parseOleDate(std::string_view text) {
+    const auto parts = parseIsoDateParts(trimScanBlanks(text), false);
+    return parts ? encodeOleDate(*parts) : std::nullopt;
 }
 
 double oleDateNow() {

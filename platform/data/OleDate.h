@@ -25,6 +25,11 @@ QV_CORE_EXPORT std::optional<OleDateParts> decodeOleDate(double oleDate);
 
 // "yyyy-MM-dd", with " hh:mm:ss" when the time of day (to the second) is not 0.
 QV_CORE_EXPORT std::optional<std::string> formatOleDate(double oleDate);
+// The parts of "yyyy-MM-dd", optionally followed by a blank or a "T" and "hh:mm", then ":ss"
+// (required when `secondsRequired`) and ".fraction" (kept to the millisecond). No blanks around;
+// the parts are not range-checked (encodeOleDate does that).
+QV_CORE_EXPORT std::optional<OleDateParts> parseIsoDateParts(std::string_view text,
+                                                             bool secondsRequired);
 // "yyyy-MM-dd" with an optional time "hh:mm[:ss[.fff]]" after a blank or a "T"; blanks around
 // are allowed.
 QV_CORE_EXPORT std::optional<double> parseOleDate(std::string_view text);

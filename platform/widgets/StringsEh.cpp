@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data/AsciiFold.h"
+#include "platform/data/DelimitedText.h"
 
 namespace {
 
@@ -60,47 +61,7 @@ void TStringsEh::setString(int index, std::string item) {
 }
 
 void TStringsEh::setCommaText(std::string_view text) {
-    std::vector<std::string> items;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    auto skipBlanks = [&] {
-        while (i < n && isBlank(text[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        std::string item;
-        if (text[i] == '"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        item += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-            // What follows a closing quote up to the next separator belongs to the item.
-            while (i < n && text[i] != ',' && !isBlank(text[i]))
-                item += text[i++];
-        } else {
-            while (i < n && text[i] != ',' && !isBlank(text[i]))
-                item += text[i++];
-        }
-        items.push_back(std::move(item));
-        skipBlanks();
-        if (i < n && text[i] == ',') {
-            ++i;
-            skipBlanks();
-            if (i >= n)
-                items.emplace_back();  // a trailing comma ends an empty item
-        }
-    }
-    setItems(std::move(items));
+    setItems(splitDelimitedText(text, ','));
 }
 
 std::string TStringsEh::CommaText() const {

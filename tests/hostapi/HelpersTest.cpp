@@ -103,7 +103,7 @@ TEST(MsgBox, TheHookSeesTextCaptionAndFlags) {
     SetMsgBoxHook([&](const std::string &text, const std::string &caption, int flags) {
         seen.push_back(caption + ":" + text + ":" + std::to_string(flags));
     });
-    qvMsgBox("数据库被占用", "查询做账进度", 48);
+    qvMsgBox("数据库被占用", "查询做账进度", kMbIconWarning);
     SetMsgBoxHook({});
     EXPECT_EQ(seen, (std::vector<std::string>{"查询做账进度:数据库被占用:48"}));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "listframe/core/ColumnSpec.h"
-#include "listframe/core/TextRules.h"
+#include "platform/data/DelimitedText.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ServiceFixture.h"
+#include "context/HostEntryPoints.h"
 #include "hostapi/core/RowsetXml.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(DemoData, CoversEveryStageSourceAndBothSidesOfTheClearingRange) {
     for (exceptions->MoveFirst(); !exceptions->EOF_(); exceptions->MoveNext()) {
         sources.insert(exceptions->value("vc_source").toString());
         const std::int64_t code = exceptions->value("l_errCode").toInt();
-        (code >= -90020 && code <= -90001 ? inside : outside)++;
+        (IsClearingErrCode(code) ? inside : outside)++;
         EXPECT_FALSE(exceptions->value("vc_exception").toString().empty());
     }
     EXPECT_EQ(sources, (std::set<std::string>{"DZDZ", "GGSJ", "GZ", "PLZZ", "RZQS"}));

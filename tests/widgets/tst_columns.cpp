@@ -186,6 +186,9 @@ TEST(StringsEh, CommaTextFollowsTheDelimitedTextRules) {
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
         {"a,,b", {"a", "", "b"}},
         {"a,", {"a", ""}},
+        {"a, ", {"a"}},          // only a delimiter at the very end adds an empty item
+        {"\"x\"y", {"x", "y"}},  // a closing quote ends its item
+        {"x\"y", {"x\"y"}},      // a quote inside an unquoted item is a character
         {"", {}},
         {"估值表,批量做账", {"估值表", "批量做账"}},
     };

@@ -1,4 +1,4 @@
-#include "listframe/core/TextRules.h"
+#include "platform/data/DelimitedText.h"
 
 namespace {
 
