@@ -41,16 +41,26 @@ function(qv_add_gtest name)
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
             "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # Parameterised cases carry readable names of their own: no "GetParam() = <bytes>" suffix.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
 
-# qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target (fuzz preset only).
+# qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in the fuzz preset; in the other
+# builds a replay of the folder's corpus/ as a ctest test, under the build's sanitizers.
 function(qv_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(QV_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        return()
+    endif()
+    add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    add_test(NAME FuzzCorpus.${name} COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+    set_tests_properties(FuzzCorpus.${name} PROPERTIES ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # qv_export_header(TARGET MACRO): generates <target>_export.h (in build/exports) defining MACRO,
