@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "bench/widgets/PaintBenchData.h"
+#include "bench/platform/widgets/PaintBenchData.h"
 #include "listframe/BaseListFrame.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/DBGridEh.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "listframe/core/ColumnSpec.h"
-#include "platform/data/DelimitedText.h"
 
 namespace {
 
@@ -84,16 +83,6 @@ TEST(ColumnSpec, BooleansOfTheOtherSwitches) {
 TEST(ColumnSpec, NonAsciiBytesSurviveUpperCasing) {
     // "é" (C3 A9) and a CJK title must come through byte for byte.
     EXPECT_EQ(parseColumnSpec("title=caf\xC3\xA9", 1).title, "CAF\xC3\xA9");
-}
-
-TEST(DelimitedText, SplitsLikeTheStringList) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(splitDelimitedText("a;;b", ';'), (V{"a", "", "b"}));
-    EXPECT_EQ(splitDelimitedText("  a ; b ;", ';'), (V{"a", "b", ""}));
-    EXPECT_EQ(splitDelimitedText("a b", ';'), (V{"a", "b"}));
-    EXPECT_EQ(splitDelimitedText("\"a;b\"c", ';'), (V{"a;b", "c"}));
-    EXPECT_EQ(splitDelimitedText("\"\"", ';'), (V{""}));
-    EXPECT_EQ(splitDelimitedText("", ';'), V{});
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "hostapi/qvLib.h"
 #include "module/qvWorkProgress.h"
 #include "platform/data/OleDate.h"
-#include "tests/module/FakeBusinessService.h"
-#include "tests/module/HostBlock.h"
+#include "tests/support/FakeBusinessService.h"
+#include "tests/support/HostBlock.h"
 
 namespace {
 

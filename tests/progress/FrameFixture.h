@@ -16,8 +16,8 @@
 #include "hostapi/qvLib.h"
 #include "platform/chart/Chart.h"
 #include "platform/data/OleDate.h"
-#include "tests/module/FakeBusinessService.h"
-#include "tests/module/HostBlock.h"
+#include "tests/support/FakeBusinessService.h"
+#include "tests/support/HostBlock.h"
 
 // One call of the test host's FindActionCallBack, with its texts copied.
 struct HostActionCall {

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "platform/widgets/PopupMenu.h"
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/widgets/ActionListRegistry.h"
 #include "platform/widgets/DBGridEh.h"
 #include "platform/widgets/PopupMenu.h"
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "hostapi/core/BusinessRequest.h"
 #include "hostapi/qvLib.h"
 #include "platform/data/OleDate.h"
-#include "tests/module/FakeBusinessService.h"
-#include "tests/module/HostBlock.h"
+#include "tests/support/FakeBusinessService.h"
+#include "tests/support/HostBlock.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(HostIniPath, ReplacesOrAddsTheExtensionOfTheFileNameOnly) {
     for (const Case &c : cases)
         EXPECT_EQ(HostIniPathFor(c.exe), c.ini) << c.exe;
     const std::string own = HostIniPath();
-    EXPECT_EQ(own.substr(own.rfind('/')), "/test_module_context.ini");
+    EXPECT_EQ(own.substr(own.rfind('/')), "/test_context.ini");
 }
 
 // The database clock comes through the host's qvCommon library, which asks the gateway.

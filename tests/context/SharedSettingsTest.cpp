@@ -5,7 +5,7 @@
 #include "context/HostColor.h"
 #include "context/SharedSettings.h"
 #include "platform/data/Exceptions.h"
-#include "tests/module/HostBlock.h"
+#include "tests/support/HostBlock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 

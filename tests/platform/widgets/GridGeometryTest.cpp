@@ -1,6 +1,6 @@
 #include <QScrollBar>
 
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/data/Exceptions.h"
 #include "platform/widgets/ButtonControlPaint.h"
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 

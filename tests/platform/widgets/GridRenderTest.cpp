@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "platform/widgets/ButtonControlPaint.h"
-#include "tests/widgets/GridFixture.h"
+#include "tests/platform/widgets/GridFixture.h"
 
 namespace {
 
