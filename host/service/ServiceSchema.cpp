@@ -29,7 +29,9 @@ const std::vector<std::string> &serviceSchemaStatements() {
         " vc_source VARCHAR(8) NOT NULL,"
         " vc_exception VARCHAR(2000),"
         " l_resolved INTEGER NOT NULL DEFAULT 0)",
-        "CREATE INDEX ix_account_exceptions_day ON account_exceptions (l_ywrq, l_resolved)",
+        // The open exceptions of a day in account-set order: no sort of the whole day's list.
+        "CREATE INDEX ix_account_exceptions_day"
+        " ON account_exceptions (l_ywrq, l_resolved, l_ztbh, l_id)",
         "CREATE TABLE sys_params ("
         " l_fundid INTEGER NOT NULL,"
         " vc_param VARCHAR(64) NOT NULL,"
@@ -42,6 +44,7 @@ const std::vector<std::string> &serviceSchemaStatements() {
         " vc_caption VARCHAR(200) NOT NULL,"
         " l_order INTEGER NOT NULL DEFAULT 0,"
         " PRIMARY KEY (vc_dict, vc_value))",
+        "CREATE INDEX ix_dictionaries_order ON dictionaries (vc_dict, l_order, vc_value)",
     };
     return statements;
 }
