@@ -1,12 +1,13 @@
 #include "host/app/DemoDatabase.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 
 #include "host/service/DemoData.h"
+#include "host/service/LocalFileName.h"
+#include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
@@ -19,12 +20,17 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
     HostDatabase database;
     database.isDefault = requested.isEmpty();
     database.path =
-        QFileInfo(database.isDefault ? DefaultDemoDatabasePath() : requested).absoluteFilePath();
-    if (QFileInfo::exists(database.path))
+        absoluteLocalFileName(database.isDefault ? DefaultDemoDatabasePath() : requested);
+    if (localFileExists(database.path))
         return database;
-    const QString folder = QFileInfo(database.path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw Exception("无法创建文件夹：" + folder.toStdString());
+    const QString folder = localFolderOf(database.path);
+    if (database.isDefault) {
+        if (!QDir().mkpath(folder))
+            throw Exception("无法创建文件夹：" + folder.toStdString());
+    } else if (!isLocalFolder(folder)) {
+        // A mistyped folder would otherwise look like an empty start.
+        throw Exception("文件夹不存在：" + folder.toStdString());
+    }
     DemoDataOptions options;
     options.businessDate = businessDay;
     createDemoDatabase(database.path, options);
@@ -42,7 +48,7 @@ bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDa
         query.prepare(QStringLiteral("SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ?"));
         query.addBindValue(businessDay);
         if (!query.exec() || !query.next())
-            throw Exception("无法读取演示数据库：" + query.lastError().text().toStdString());
+            throw Exception("无法读取演示数据库：" + describeSqlError(query.lastError()));
         hasDay = query.value(0).toLongLong() > 0;
     }
     if (hasDay)

@@ -10,11 +10,13 @@
 
 #include "host/app/HostOptions.h"
 #include "host/app/HostSession.h"
+#include "host/service/LocalFileName.h"
 
 int main(int argc, char **argv) {
+    // File names keep their bytes, also those that are not valid UTF-8.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(decodeLocalFileName(QByteArray(argv[i])));
     HostOptions options;
     try {
         options = ParseHostOptions(arguments);

@@ -1,6 +1,5 @@
 #include "host/service/DemoData.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -9,7 +8,9 @@
 #include <vector>
 
 #include "context/HostEntryPoints.h"
+#include "host/service/LocalFileName.h"
 #include "host/service/ServiceSchema.h"
+#include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
@@ -76,13 +77,13 @@ std::uint64_t dateSeed(std::uint64_t seed, std::int32_t date) {
 QSqlQuery prepare(QSqlDatabase &db, const QString &sql) {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw Exception("准备 SQL 失败：" + q.lastError().text().toStdString());
+        throw Exception("准备 SQL 失败：" + describeSqlError(q.lastError()));
     return q;
 }
 
 void execPrepared(QSqlQuery &q) {
     if (!q.exec())
-        throw Exception("写入演示数据失败：" + q.lastError().text().toStdString());
+        throw Exception("写入演示数据失败：" + describeSqlError(q.lastError()));
 }
 
 // Distinct for the first 160 persons; beyond that a number tells them apart.
@@ -122,7 +123,7 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
     QSqlQuery maxId(db);
     if (!maxId.exec(QStringLiteral("SELECT COALESCE(MAX(l_id), 0) FROM account_exceptions")) ||
         !maxId.next())
-        throw Exception("读取异常编号失败：" + maxId.lastError().text().toStdString());
+        throw Exception("读取异常编号失败：" + describeSqlError(maxId.lastError()));
     qlonglong nextId = maxId.value(0).toLongLong() + 1;
 
     QSqlQuery stage = prepare(
@@ -175,12 +176,12 @@ void beginBulk(SqliteFile &file) {
     file.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     file.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
     if (!file.db().transaction())
-        throw Exception("无法开始事务：" + file.db().lastError().text().toStdString());
+        throw Exception("无法开始事务：" + describeSqlError(file.db().lastError()));
 }
 
 void commitBulk(SqliteFile &file) {
     if (!file.db().commit())
-        throw Exception("无法提交事务：" + file.db().lastError().text().toStdString());
+        throw Exception("无法提交事务：" + describeSqlError(file.db().lastError()));
 }
 
 }  // namespace
@@ -244,7 +245,7 @@ DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &op
         commitBulk(file);
         return counts;
     } catch (...) {
-        QFile::remove(path);
+        removeLocalFile(path);
         throw;
     }
 }
@@ -258,16 +259,16 @@ DemoDataCounts addDemoBusinessDate(const QString &path, std::int32_t businessDat
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT l_ztbh FROM account_sets ORDER BY l_ztbh")))
-            throw Exception("读取账套失败：" + q.lastError().text().toStdString());
+            throw Exception("读取账套失败：" + describeSqlError(q.lastError()));
         while (q.next())
             numbers.push_back(q.value(0).toInt());
     }
     if (!db.transaction())
-        throw Exception("无法开始事务：" + db.lastError().text().toStdString());
+        throw Exception("无法开始事务：" + describeSqlError(db.lastError()));
     try {
         DemoDataCounts counts = fillBusinessDate(db, numbers, businessDate, seed, exceptionPercent);
         if (!db.commit())
-            throw Exception("无法提交事务：" + db.lastError().text().toStdString());
+            throw Exception("无法提交事务：" + describeSqlError(db.lastError()));
         return counts;
     } catch (...) {
         db.rollback();

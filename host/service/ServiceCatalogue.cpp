@@ -1,9 +1,11 @@
 #include "host/service/ServiceCatalogue.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "hostapi/core/RowsetXml.h"
 #include "platform/data/AsciiFold.h"
@@ -144,14 +146,43 @@ ServiceCatalogue ServiceCatalogue::parse(std::string_view xml) {
 }
 
 ServiceCatalogue ServiceCatalogue::loadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception("无法读取业务方法目录文件：" + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw Exception("无法读取业务方法目录文件：" + path);
-    return parse(text.str());
+    auto unreadable = [&path](const std::string &why) {
+        return Exception("无法读取业务方法目录文件" + why + "：" + path);
+    };
+    // Non-blocking, so a FIFO in its place does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw unreadable({});
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw unreadable({});
+    if (!S_ISREG(st.st_mode))
+        throw unreadable("（不是普通文件）");
+    const std::string tooLarge = "（超过 " + std::to_string(kMaxCatalogueBytes >> 20) + " MiB）";
+    if (st.st_size > static_cast<off_t>(kMaxCatalogueBytes))
+        throw unreadable(tooLarge);
+    // The size may change under us, and some files report none: read at most one byte past
+    // the cap.
+    std::string text(kMaxCatalogueBytes + 1, '\0');
+    std::size_t used = 0;
+    while (used < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw unreadable({});
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    if (used > kMaxCatalogueBytes)
+        throw unreadable(tooLarge);
+    text.resize(used);
+    return parse(text);
 }
 
 const CatalogueMethod *ServiceCatalogue::find(std::string_view method) const {

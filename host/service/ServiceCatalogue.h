@@ -54,7 +54,10 @@ public:
     // Raise Exception with the reason (and the method) when the catalogue is malformed: a
     // placeholder with no declared parameter, an unknown type, a method declared twice.
     static ServiceCatalogue parse(std::string_view xml);
+    // A regular file of at most kMaxCatalogueBytes; read no further than that.
     static ServiceCatalogue loadFile(const std::string &path);
+
+    static constexpr std::size_t kMaxCatalogueBytes = std::size_t{4} << 20;
 
     const CatalogueMethod *find(std::string_view method) const;
     std::vector<std::string> methodNames() const;

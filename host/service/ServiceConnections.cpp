@@ -1,10 +1,12 @@
 #include "host/service/ServiceConnections.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <atomic>
+
+#include "host/service/LocalFileName.h"
+#include "host/service/SqlErrorText.h"
+#include "host/service/SqliteGuard.h"
 
 namespace {
 
@@ -27,10 +29,13 @@ ServiceConnections::~ServiceConnections() {
         if (!entry.open)
             continue;
         // Another thread's connection may not be touched from here, only unregistered.
-        if (token == threadToken())
+        if (token == threadToken()) {
             drop(entry.name);
-        else
+        } else {
             QSqlDatabase::removeDatabase(entry.name);
+            if (entry.name != readName(entry.name))
+                QSqlDatabase::removeDatabase(readName(entry.name));
+        }
     }
 }
 
@@ -50,49 +55,67 @@ void ServiceConnections::detach() {
     m_threads.erase(it);
 }
 
-QSqlDatabase ServiceConnections::database(QString &error) {
+QSqlDatabase ServiceConnections::database(bool write, QString &error) {
     const std::uint64_t token = threadToken();
     std::unique_lock lock(m_mutex);
     ThreadEntry &entry = m_threads[token];
     if (entry.name.isEmpty())
         entry.name = QStringLiteral("qvservice.%1.%2").arg(m_id).arg(token);
+    const QString name = entry.name;
+    const QString wanted = write ? name : readName(name);
     if (entry.open) {
-        QSqlDatabase db = QSqlDatabase::database(entry.name, false);
+        QSqlDatabase db = QSqlDatabase::database(wanted, false);
         if (db.isOpen())
             return db;
         entry.open = false;
-        drop(entry.name);
+        drop(name);
     }
-    const QString name = entry.name;
     lock.unlock();
     // Opening may wait on a locked file: not under the lock other threads need.
-    QSqlDatabase db = open(name, error);
+    const bool opened = open(name, error);
     lock.lock();
-    if (db.isValid())
-        m_threads[token].open = true;
-    return db;
+    if (!opened)
+        return {};
+    m_threads[token].open = true;
+    return QSqlDatabase::database(wanted, false);
 }
 
-QSqlDatabase ServiceConnections::open(const QString &name, QString &error) {
+QString ServiceConnections::readName(const QString &name) const {
+    return sqlite() ? name + QStringLiteral(".read") : name;
+}
+
+bool ServiceConnections::open(const QString &name, QString &error) {
     const DatabaseSettings &s = m_settings;
-    const bool sqlite = s.driver == QLatin1String("QSQLITE");
-    if (sqlite) {
-        const QFileInfo file(s.database);
-        if (s.database.isEmpty() || !file.exists() || !file.isFile()) {
+    if (sqlite()) {
+        const QByteArray file = encodeLocalFileName(s.database);
+        if (s.database.isEmpty() || !isRegularLocalFile(file)) {
             error = QStringLiteral("数据库文件不存在：%1").arg(s.database);
-            return {};
+            return false;
         }
     }
+    // The writable connection first: it lets SQLite recover the file before anyone reads.
+    if (!openOne(name, false, error).isValid())
+        return false;
+    if (sqlite() && !openOne(readName(name), true, error).isValid()) {
+        drop(name);
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase ServiceConnections::openOne(const QString &name, bool readOnly, QString &error) {
+    const DatabaseSettings &s = m_settings;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
         if (!db.isValid()) {
             error = QStringLiteral("数据库驱动 %1 不可用").arg(s.driver);
-        } else if (sqlite) {
+        } else if (sqlite()) {
             // mode=rw: a file that vanished since the check above is not created anew.
-            QUrl uri = QUrl::fromLocalFile(QFileInfo(s.database).absoluteFilePath());
-            db.setDatabaseName(uri.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+            db.setDatabaseName(sqliteFileUri(s.database, readOnly ? "ro" : "rw"));
             db.setConnectOptions(
-                QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(s.busyTimeoutMs));
+                QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+                    .arg(s.busyTimeoutMs)
+                    .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         } else {
             db.setDatabaseName(s.database);
             db.setHostName(s.host);
@@ -102,15 +125,22 @@ QSqlDatabase ServiceConnections::open(const QString &name, QString &error) {
             db.setPassword(s.password);
         }
         if (db.isValid() && !db.open())
-            error = QStringLiteral("无法打开数据库 %1：%2").arg(s.database, db.lastError().text());
-        if (db.isOpen() && sqlite) {
-            // SQLite opens any file lazily; reading the schema shows whether it is a database.
-            // Connections start read-only; a write method lifts this for its own statement.
-            QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-                !probe.exec(QStringLiteral("PRAGMA query_only = 1")))
-                error = QStringLiteral("无法打开数据库 %1：%2")
-                            .arg(s.database, probe.lastError().text());
+            error = QStringLiteral("无法打开数据库 %1，%2")
+                        .arg(s.database,
+                             QString::fromStdString(describeSqlError(db.lastError(), s.driver)));
+        if (db.isOpen() && sqlite()) {
+            QString why;
+            if (!restrictSqliteConnection(db, why)) {
+                error = QStringLiteral("无法打开数据库 %1，%2").arg(s.database, why);
+            } else {
+                // SQLite opens any file lazily; reading the schema shows whether it is a
+                // database (and completes a pending recovery).
+                QSqlQuery probe(db);
+                if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                    error = QStringLiteral("无法打开数据库 %1，%2")
+                                .arg(s.database,
+                                     QString::fromStdString(describeSqlError(probe.lastError())));
+            }
         }
         if (error.isEmpty())
             return db;
@@ -121,10 +151,13 @@ QSqlDatabase ServiceConnections::open(const QString &name, QString &error) {
 }
 
 void ServiceConnections::drop(const QString &name) {
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isValid())
-            db.close();
+    for (const QString &n : {name, readName(name)}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(n, false);
+            if (db.isValid())
+                db.close();
+        }
+        if (QSqlDatabase::contains(n))
+            QSqlDatabase::removeDatabase(n);
     }
-    QSqlDatabase::removeDatabase(name);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
-// One database connection per thread for the business service: a Qt Sql connection belongs to
-// the thread that made it. A thread attaches (its connection is made) and detaches (dropped);
-// a thread that never attached, such as the user-interface thread, gets one at its first use,
+// The database connections of the business service, per thread: a Qt Sql connection belongs to
+// the thread that made it. A thread attaches (its connections are made) and detaches (dropped);
+// a thread that never attached, such as the user-interface thread, gets them at its first use,
 // kept until the service ends.
+//
+// On SQLite a thread has two: the one write methods use, opened first so that SQLite completes
+// its own recovery of the file (a hot journal, pending WAL frames), and one opened read-only by
+// the driver for read methods, which no statement can turn writable. Neither attaches other
+// files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection serves both;
+// read methods run in a read-only transaction there.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -33,9 +39,10 @@ public:
     void attach();
     void detach();
 
-    // The calling thread's open connection; an invalid one with `error` set when the database
-    // cannot be opened (nothing is kept then, so the next call tries again).
-    QSqlDatabase database(QString &error);
+    // The calling thread's open connection for a write or a read method; an invalid one with
+    // `error` set when the database cannot be opened (nothing is kept then, so the next call
+    // tries again).
+    QSqlDatabase database(bool write, QString &error);
 
 private:
     struct ThreadEntry {
@@ -44,7 +51,11 @@ private:
         bool open = false;
     };
 
-    QSqlDatabase open(const QString &name, QString &error);
+    bool sqlite() const { return m_settings.driver == QLatin1String("QSQLITE"); }
+    QString readName(const QString &name) const;
+    // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
+    bool open(const QString &name, QString &error);
+    QSqlDatabase openOne(const QString &name, bool readOnly, QString &error);
     void drop(const QString &name);
 
     DatabaseSettings m_settings;

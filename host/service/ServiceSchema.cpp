@@ -1,7 +1,6 @@
 #include "host/service/ServiceSchema.h"
 
-#include <QFile>
-
+#include "host/service/LocalFileName.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
@@ -63,7 +62,7 @@ void createServiceDatabase(const QString &path) {
     } catch (...) {
         // A half-made file would later pass for a database.
         if (created)
-            QFile::remove(path);
+            removeLocalFile(path);
         throw;
     }
 }

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <charconv>
 
+#include "host/service/SqlErrorText.h"
 #include "host/service/SqlReply.h"
 #include "platform/data/Exceptions.h"
 
@@ -12,14 +13,6 @@ namespace {
 struct Failure {
     std::string text;
 };
-
-std::string describe(const QSqlError &e) {
-    const QString text = e.text().trimmed();
-    // SQLITE_BUSY / SQLITE_LOCKED: someone else holds the file past the busy timeout.
-    if (e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6"))
-        return "数据库被占用，请稍后重试（" + text.toStdString() + "）";
-    return text.toStdString();
-}
 
 QVariant bindValue(const std::string &method, const CatalogueParam &param,
                    const std::string *text) {
@@ -53,49 +46,40 @@ QVariant bindValue(const std::string &method, const CatalogueParam &param,
     return {};
 }
 
-// The read-only guard of a read method, the transaction of a write method.
+// The transaction of a write method; on PostgreSQL also the read-only transaction of a read
+// method. A read method on SQLite runs as it is: its connection is read-only.
 class StatementScope {
 public:
-    StatementScope(QSqlDatabase &db, bool write) : m_db(db), m_write(write) {
-        m_sqlite = db.driverName() == QLatin1String("QSQLITE");
-        if (m_sqlite && !m_write)
-            return;  // SQLite connections are query-only unless a write lifts it
-        if (m_sqlite)
-            run(QStringLiteral("PRAGMA query_only = 0"));
+    StatementScope(QSqlDatabase &db, bool write) : m_db(db) {
+        const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+        if (sqlite && !write)
+            return;
         if (!m_db.transaction())
-            throw Failure{"无法开始事务：" + describe(m_db.lastError())};
+            throw Failure{"无法开始事务：" + describeSqlError(m_db.lastError(), m_db.driverName())};
         m_open = true;
-        if (!m_sqlite && !m_write)
-            run(QStringLiteral("SET TRANSACTION READ ONLY"));
+        if (!sqlite && !write) {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("SET TRANSACTION READ ONLY")))
+                throw Failure{describeSqlError(q.lastError(), m_db.driverName())};
+        }
     }
     ~StatementScope() {
         if (m_open)
             m_db.rollback();
-        if (m_sqlite && m_write) {
-            QSqlQuery q(m_db);
-            q.exec(QStringLiteral("PRAGMA query_only = 1"));
-        }
     }
     void commit() {
         if (!m_open)
             return;
         m_open = false;
         if (!m_db.commit()) {
+            const std::string text = describeSqlError(m_db.lastError(), m_db.driverName());
             m_db.rollback();
-            throw Failure{"提交事务失败：" + describe(m_db.lastError())};
+            throw Failure{"提交事务失败：" + text};
         }
     }
 
 private:
-    void run(const QString &sql) {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql))
-            throw Failure{describe(q.lastError())};
-    }
-
     QSqlDatabase &m_db;
-    bool m_write;
-    bool m_sqlite = false;
     bool m_open = false;
 };
 
@@ -126,7 +110,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
     }
     try {
         QString openError;
-        QSqlDatabase db = m_connections.database(openError);
+        QSqlDatabase db = m_connections.database(m->write, openError);
         if (!db.isValid())
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
@@ -137,12 +121,12 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
             QSqlQuery query(db);
             query.setForwardOnly(true);
             if (!query.prepare(QString::fromStdString(st.sql)))
-                throw Failure{describe(query.lastError())};
+                throw Failure{describeSqlError(query.lastError(), db.driverName())};
             for (const std::string &name : st.placeholders)
                 query.bindValue(QString::fromStdString(":" + name),
                                 bindValue(method, *m->param(name), request.find(name)));
             if (!query.exec())
-                throw Failure{describe(query.lastError())};
+                throw Failure{describeSqlError(query.lastError(), db.driverName())};
             text = sqlResultToRowset(query, *m);
         }
         scope.commit();

@@ -1,12 +1,14 @@
 #include "host/service/SqlReply.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <cmath>
 #include <limits>
 
+#include "host/service/SqlErrorText.h"
 #include "hostapi/core/RowsetXml.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
@@ -93,6 +95,11 @@ std::optional<double> toOleDate(const QVariant &v) {
     if (isIntegral(v) || isFloating(v))
         return v.toDouble();
     return std::nullopt;
+}
+
+QString driverName(const QSqlQuery &query) {
+    const bool postgres = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    return postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
 }
 
 RsType typeOfResult(const QSqlField &field) {
@@ -223,6 +230,6 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method) {
     // A step that fails midway ends the rows like the last one would.
     if (query.lastError().type() != QSqlError::NoError)
         throw Exception("业务方法 " + method.name + " 读取结果失败：" +
-                        query.lastError().text().toStdString());
+                        describeSqlError(query.lastError(), driverName(query)));
     return writer.finish();
 }

@@ -1,11 +1,11 @@
 #include "host/service/SqliteFile.h"
 
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <atomic>
 
+#include "host/service/LocalFileName.h"
+#include "host/service/SqlErrorText.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -16,18 +16,15 @@ std::atomic<int> g_counter{0};
 
 SqliteFile::SqliteFile(const QString &path, bool create)
     : m_name(QStringLiteral("qvservice.file.%1").arg(g_counter.fetch_add(1))) {
-    const QFileInfo file(path);
-    if (create && file.exists())
+    if (create && localFileExists(path))
         throw Exception("数据库文件已存在：" + path.toStdString());
-    if (!create && !file.isFile())
+    if (!create && !isRegularLocalFile(encodeLocalFileName(path)))
         throw Exception("数据库文件不存在：" + path.toStdString());
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    const QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
-    m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded) +
-                         (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+    m_db.setDatabaseName(sqliteFileUri(path, create ? "rwc" : "rw"));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     if (!m_db.open()) {
-        const std::string text = m_db.lastError().text().toStdString();
+        const std::string text = describeSqlError(m_db.lastError());
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw Exception("无法打开数据库 " + path.toStdString() + "：" + text);
@@ -43,5 +40,5 @@ SqliteFile::~SqliteFile() {
 void SqliteFile::exec(const QString &sql) {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw Exception("执行 SQL 失败：" + q.lastError().text().toStdString());
+        throw Exception("执行 SQL 失败：" + describeSqlError(q.lastError()));
 }

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <map>
 
 #include "host/service/DemoData.h"
@@ -45,7 +46,9 @@ class HostEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    HostRun run(const QStringList &arguments) {
+    // `rawDatabase`, when given, goes to --db byte for byte: QProcess would pass it through
+    // QString and lose what is not UTF-8, so a shell rebuilds it from octal escapes.
+    HostRun run(const QStringList &arguments, const QByteArray &rawDatabase = {}) {
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
@@ -56,8 +59,22 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         host.setProcessEnvironment(env);
-        host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvhost")),
-                   arguments);
+        const QString program =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvhost"));
+        if (rawDatabase.isEmpty()) {
+            host.start(program, arguments);
+        } else {
+            QString octal;
+            for (const char c : rawDatabase)
+                octal += QStringLiteral("\\0%1").arg(static_cast<unsigned char>(c), 3, 8,
+                                                     QLatin1Char('0'));
+            host.start(QStringLiteral("/bin/sh"),
+                       QStringList{QStringLiteral("-c"),
+                                   QStringLiteral("db=$(printf '%b' \"$1\"); shift; "
+                                                  "exec \"$0\" --db \"$db\" \"$@\""),
+                                   program, octal} +
+                           arguments);
+        }
         HostRun result;
         if (!host.waitForFinished(180000)) {
             host.kill();
@@ -118,7 +135,7 @@ protected:
 }  // namespace
 
 TEST_F(HostEndToEnd, ScreenshotOfANewDemoDatabaseShowsItsCounts) {
-    const QString database = home.filePath(QStringLiteral("new/demo.sqlite"));
+    const QString database = home.filePath(QStringLiteral("demo.sqlite"));
     const QString shot = home.filePath(QStringLiteral("shot.png"));
     const HostRun host = run({"--db", database, "--screenshot", shot, "--dump-chart"});
     ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
@@ -205,6 +222,34 @@ TEST_F(HostEndToEnd, AFailedFirstLoadExitsWithItsMessage) {
     const QString shot = home.filePath(QStringLiteral("broken.png"));
     const HostRun host = run({"--db", database, "--screenshot", shot});
     EXPECT_EQ(host.exitCode, 1) << host.out.toStdString();
-    EXPECT_FALSE(host.err.trimmed().isEmpty());
+    // The driver's English follows a sentence that says what is wrong.
+    EXPECT_TRUE(host.err.contains(QStringLiteral("数据库文件无效：file is not a database")))
+        << host.err.toStdString();
     EXPECT_FALSE(QFile::exists(shot));
+}
+
+TEST_F(HostEndToEnd, ADatabaseInAFolderThatDoesNotExistIsRefused) {
+    const QString folder = home.filePath(QStringLiteral("mistyped/folder"));
+    const HostRun host = run({"--db", folder + QStringLiteral("/demo.sqlite"), "--screenshot",
+                              home.filePath(QStringLiteral("missing.png"))});
+    EXPECT_EQ(host.exitCode, 1) << host.out.toStdString();
+    EXPECT_TRUE(host.err.contains(QStringLiteral("文件夹不存在：") + folder))
+        << host.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("mistyped"))));
+}
+
+// A name that is not valid UTF-8 names that very file, not a look-alike with U+FFFD in it.
+TEST_F(HostEndToEnd, ADatabaseNameThatIsNotUtf8IsTheFileOpened) {
+    const QByteArray folder = QFile::encodeName(home.path());
+    const QByteArray name = folder + "/caf\xE9.sqlite";
+    createDemoDatabase(home.filePath(QStringLiteral("made.sqlite")), {40, 4, 3, 40000, 20});
+    ASSERT_EQ(::rename(QFile::encodeName(home.filePath(QStringLiteral("made.sqlite"))).constData(),
+                       name.constData()),
+              0);
+    // QProcess would pass the name through QString and lose the byte: the shell passes it.
+    const HostRun host = run({"--screenshot", home.filePath(QStringLiteral("latin1.png"))}, name);
+    ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_FALSE(host.out.contains(QStringLiteral("演示数据库"))) << host.out.toStdString();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("caf\uFFFD.sqlite"))))
+        << "a new demo database was made beside it";
 }

@@ -37,8 +37,9 @@ TEST_F(ServiceFailure, AFileThatIsNoDatabase) {
         f.write("this is not a database file\n");
     f.close();
     auto s = service(garbage);
-    EXPECT_NE(failureOf(*s, "ProcessOverview", kOverview).find("无法打开数据库"),
-              std::string::npos);
+    const std::string error = failureOf(*s, "ProcessOverview", kOverview);
+    EXPECT_NE(error.find("无法打开数据库"), std::string::npos) << error;
+    EXPECT_NE(error.find("数据库文件无效：file is not a database"), std::string::npos) << error;
     // Still refused on the next call, and the file is untouched.
     failureOf(*s, "ProcessOverview", kOverview);
     EXPECT_EQ(QFile(garbage).size(), 200 * 28);
@@ -71,10 +72,12 @@ TEST_F(ServiceFailure, ALockedDatabaseFailsAfterTheBusyTimeoutAndWritesNothing) 
         ASSERT_TRUE(holder.open());
         QSqlQuery lock(holder);
         ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
-        EXPECT_NE(failureOf(*s, "ProcessOverview", kOverview).find("数据库被占用"),
-                  std::string::npos);
-        EXPECT_NE(failureOf(*s, "Liquidate_Exception", liquidate).find("数据库被占用"),
-                  std::string::npos);
+        for (const auto &[method, param] : {std::pair{"ProcessOverview", kOverview},
+                                            std::pair{"Liquidate_Exception", liquidate.c_str()}}) {
+            const std::string error = failureOf(*s, method, param);
+            EXPECT_NE(error.find("数据库被占用，请稍后重试：database is locked"), std::string::npos)
+                << error;
+        }
         auto fresh = service(db, 100);  // opening while locked fails too
         failureOf(*fresh, "ProcessOverview", kOverview);
         lock.exec("ROLLBACK");
@@ -113,6 +116,70 @@ TEST_F(ServiceFailure, AReadMethodCannotWrite) {
     EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("6"));
     failureOf(s, "Sneaky", "<Param/>");
     EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("6"));
+}
+
+// A statement may neither lift the guard of the read connection for the next one nor reach
+// other files: ATTACH and VACUUM INTO would create them, an extension would run any code.
+TEST_F(ServiceFailure, NoMethodLiftsTheReadOnlyGuardOrReachesOtherFiles) {
+    const QString db = path("guarded.db");
+    DemoDataOptions options;
+    options.businessDate = kDate;
+    createDemoDatabase(db, options);
+    const QString other = path("other.db");
+    const QString copy = path("copy.db");
+    const std::string xml = R"(<catalogue>
+      <method name="Lift" access="read"><sql>PRAGMA query_only = 0</sql></method>
+      <method name="Sneaky" access="read"><sql>UPDATE sys_params SET vc_value = '99'</sql></method>
+      <method name="Attach" access="read"><sql>ATTACH DATABASE ')" +
+                            other.toStdString() + R"(' AS other</sql></method>
+      <method name="AttachW" access="write"><sql>ATTACH DATABASE ')" +
+                            other.toStdString() + R"(' AS other</sql></method>
+      <method name="VacuumInto" access="read"><sql>VACUUM INTO ')" +
+                            copy.toStdString() + R"('</sql></method>
+      <method name="VacuumIntoW" access="write"><sql>VACUUM INTO ')" +
+                            copy.toStdString() + R"('</sql></method>
+      <method name="Extension" access="read"><sql>SELECT load_extension('libm.so.6')</sql></method>
+      <method name="ExtensionW" access="write"><sql>SELECT load_extension('libm.so.6')</sql></method>
+    </catalogue>)";
+    DatabaseSettings settings;
+    settings.database = db;
+    SqlBusinessService s(ServiceCatalogue::parse(xml), settings);
+    std::string reply, error;
+    s.call("Lift", "<Param/>", reply, error);  // may pass: the driver keeps the file read-only
+    EXPECT_NE(failureOf(s, "Sneaky", "<Param/>").find("数据库不允许写入"), std::string::npos);
+    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("5"));
+    for (const char *method :
+         {"Attach", "AttachW", "VacuumInto", "VacuumIntoW", "Extension", "ExtensionW"})
+        failureOf(s, method, "<Param/>");
+    EXPECT_NE(failureOf(s, "Attach", "<Param/>").find("不允许的数据库操作"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(ServiceFailure, AnOversizedOrEndlessCatalogueIsRefusedUnread) {
+    const QString big = path("big.xml");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Sparse: the size is there, the blocks are not.
+        ASSERT_TRUE(f.resize(qint64{5} << 30));
+    }
+    struct Case {
+        std::string file;
+        const char *part;
+    } cases[] = {
+        {big.toStdString(), "超过 4 MiB"},
+        {"/dev/zero", "不是普通文件"},
+        {path("none.xml").toStdString(), "无法读取"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ServiceCatalogue::loadFile(c.file);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const Exception &e) {
+            EXPECT_NE(std::string(e.what()).find(c.part), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(ServiceFailure, AValueThatDoesNotFitItsDeclaredColumn) {
