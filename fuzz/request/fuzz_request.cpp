@@ -1,24 +1,44 @@
-// The request reader on arbitrary texts, and the escaping on arbitrary values: an escaped value
-// inside a Param element reads back as itself.
+// The request reader on arbitrary texts, and the escaping on arbitrary values: a value XML can
+// carry, escaped inside a Param element, reads back as itself; one it cannot carry is refused by
+// the escaping, and in the writer's lenient form by the reader, never read back cut.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "hostapi/core/BusinessRequest.h"
 #include "hostapi/core/XmlEscape.h"
+#include "platform/data/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     BusinessRequest request;
     std::string reason;
-    if (!readBusinessRequest(text, request, &reason) && reason.empty())
+    if (readBusinessRequest(text, request, &reason)) {
+        for (const auto &[name, value] : request.attributes) {
+            if (findNonXmlCharacter(value) != std::string_view::npos)
+                __builtin_trap();
+        }
+    } else if (reason.empty()) {
         __builtin_trap();
+    }
 
-    // A NUL cannot stand in XML at all, escaped or not.
-    if (text.find('\0') != std::string_view::npos)
+    const bool carried = findNonXmlCharacter(text) == std::string_view::npos;
+    std::string escaped;
+    try {
+        escaped = escapeXmlAttribute(text);
+    } catch (const Exception &) {
+        if (carried)
+            __builtin_trap();
+        std::string lenient = "<Param v=\"";
+        appendXmlAttributeEscaped(lenient, text);
+        lenient += "\"/>";
+        if (readBusinessRequest(lenient, request, &reason) || reason.empty())
+            __builtin_trap();
         return 0;
-    const std::string param =
-        "<Param v=\"" + escapeXmlAttribute(text) + "\" w='" + escapeXmlAttribute(text) + "'/>";
+    }
+    if (!carried)
+        __builtin_trap();
+    const std::string param = "<Param v=\"" + escaped + "\" w='" + escaped + "'/>";
     if (!readBusinessRequest(param, request, &reason))
         __builtin_trap();
     const std::string *v = request.find("v");

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "hostapi/core/XmlEscape.h"
+
 namespace {
 
 bool fail(std::string *reason, std::string text) {
@@ -10,14 +12,109 @@ bool fail(std::string *reason, std::string text) {
     return false;
 }
 
+void appendUtf8(std::string &out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+// The code point of the character reference in `body` ("#65", "#x41"), 0 when it is none or
+// names no character XML can carry (0 itself is one of those).
+std::uint32_t characterReference(std::string_view body) {
+    const bool hex = body.size() > 1 && body[1] == 'x';
+    const std::size_t first = hex ? 2 : 1;
+    if (body.size() <= first)
+        return 0;
+    std::uint32_t code = 0;
+    for (std::size_t i = first; i < body.size(); ++i) {
+        const char c = body[i];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return 0;
+        code = code * (hex ? 16 : 10) + digit;
+        if (code > 0x10ffff)
+            return 0;
+    }
+    return isXmlCharacter(code) ? code : 0;
+}
+
+// An attribute value as the parser left it (white space normalised, references kept), with its
+// references resolved. The parser's own resolution writes a NUL for "&#0;", where the value then
+// seems to end, and keeps unknown references as they stand: here both are refused, as is any
+// character XML 1.0 cannot carry.
+bool resolveValue(std::string_view name, std::string_view raw, std::string &value,
+                  std::string *reason) {
+    value.clear();
+    value.reserve(raw.size());
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t amp = raw.find('&', i);
+        value.append(raw.substr(i, amp == std::string_view::npos ? raw.npos : amp - i));
+        if (amp == std::string_view::npos)
+            break;
+        const std::size_t semicolon = raw.find(';', amp + 1);
+        const std::string_view body = semicolon == std::string_view::npos
+                                          ? std::string_view()
+                                          : raw.substr(amp + 1, semicolon - amp - 1);
+        if (body == "amp") {
+            value += '&';
+        } else if (body == "lt") {
+            value += '<';
+        } else if (body == "gt") {
+            value += '>';
+        } else if (body == "quot") {
+            value += '"';
+        } else if (body == "apos") {
+            value += '\'';
+        } else if (!body.empty() && body[0] == '#') {
+            const std::uint32_t code = characterReference(body);
+            if (code == 0)
+                return fail(reason, "请求参数 " + std::string(name) +
+                                        " 的值含有 XML 无法表示的字符（“&" +
+                                        std::string(body.substr(0, 12)) + ";”）");
+            appendUtf8(value, code);
+        } else {
+            return fail(reason, "请求参数 " + std::string(name) + " 的值含有无效的实体引用（“" +
+                                    std::string(raw.substr(amp, 12)) + "”）");
+        }
+        i = semicolon + 1;
+    }
+    const std::size_t bad = findNonXmlCharacter(value);
+    if (bad != std::string_view::npos)
+        return fail(reason, "请求参数 " + std::string(name) + " 的值含有 XML 无法表示的字符（第 " +
+                                std::to_string(bad + 1) + " 字节）");
+    return true;
+}
+
 }  // namespace
 
 bool readBusinessRequest(std::string_view text, BusinessRequest &request, std::string *reason) {
     request.text.assign(text);
     request.attributes.clear();
+    // The parser would take a NUL for the end of the text and drop what follows.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(reason, "请求参数含有 NUL 字符（第 " + std::to_string(nul + 1) + " 字节）");
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        text.data(), text.size(), pugi::parse_default & ~pugi::parse_escapes, pugi::encoding_utf8);
     if (!parsed)
         return fail(reason, std::string("请求参数不是合法的XML（") + parsed.description() +
                                 "，位置 " + std::to_string(parsed.offset) + "）");
@@ -34,9 +131,13 @@ bool readBusinessRequest(std::string_view text, BusinessRequest &request, std::s
         if (child.type() == pugi::node_element)
             return fail(reason, "请求参数的 Param 元素不应含有子元素");
     }
+    std::string value;
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
-        if (!request.attributes.emplace(a.name(), a.value()).second)
+        if (request.find(a.name()))
             return fail(reason, std::string("请求参数重复：") + a.name());
+        if (!resolveValue(a.name(), a.value(), value, reason))
+            return false;
+        request.attributes.emplace(a.name(), std::move(value));
     }
     return true;
 }

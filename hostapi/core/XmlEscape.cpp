@@ -1,5 +1,7 @@
 #include "hostapi/core/XmlEscape.h"
 
+#include "platform/data/Exceptions.h"
+
 namespace {
 
 bool needsEscape(unsigned char c) {
@@ -43,8 +45,64 @@ void appendXmlAttributeEscaped(std::string &out, std::string_view text) {
 }
 
 std::string escapeXmlAttribute(std::string_view text) {
+    const std::size_t bad = findNonXmlCharacter(text);
+    if (bad != std::string_view::npos)
+        throw Exception("文本含有 XML 无法表示的字符（第 " + std::to_string(bad + 1) +
+                        " 字节），不能作为请求参数发送");
     std::string out;
     out.reserve(text.size());
     appendXmlAttributeEscaped(out, text);
     return out;
+}
+
+bool isXmlCharacter(std::uint32_t c) {
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) ||
+           (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+std::size_t findNonXmlCharacter(std::string_view text) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != 0x9 && c != 0xa && c != 0xd)
+                return i;
+            ++i;
+            continue;
+        }
+        // Well-formed UTF-8 only (no overlong forms, no surrogates, nothing past U+10FFFF).
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            length = 2;
+            code = c & 0x1fu;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            length = 3;
+            code = c & 0x0fu;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            length = 4;
+            code = c & 0x07u;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return i;
+        }
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xbf)
+                return i;
+            code = (code << 6) | (p[i + k] & 0x3fu);
+        }
+        if (!isXmlCharacter(code))
+            return i;
+        i += length;
+    }
+    return std::string_view::npos;
 }

@@ -55,15 +55,9 @@ TEST(BusinessRequest, RefusesWhatIsNoSingleParamElement) {
 }
 
 TEST(BusinessRequest, EscapedValuesReadBackAsTheyWere) {
-    const std::string values[] = {"plain",
-                                  "",
-                                  "O'Brien \"quoted\"",
-                                  "a<b>&c",
-                                  "tab\tnl\ncr\r",
-                                  "1 OR 1=1",
-                                  "长江成长",
-                                  std::string("nul\x01"
-                                              "ctl")};
+    const std::string values[] = {
+        "plain",         "",         "O'Brien \"quoted\"", "a<b>&c",
+        "tab\tnl\ncr\r", "1 OR 1=1", "长江成长",           "\x7f\u00a0\U0001F600\uFFFD"};
     for (const std::string &v : values) {
         BusinessRequest request;
         const std::string text =
@@ -72,6 +66,50 @@ TEST(BusinessRequest, EscapedValuesReadBackAsTheyWere) {
         EXPECT_EQ(*request.find("v"), v);
         EXPECT_EQ(*request.find("w"), v);
     }
+}
+
+// The reader resolved "&#0;" to a NUL where the value then ended: a request to clear the exception
+// "交收数据不完整\0 AND SOMETHING ELSE" cleared "交收数据不完整". What XML 1.0 cannot carry is
+// refused on both sides, never cut.
+TEST(BusinessRequest, ValuesXmlCannotCarryAreRefusedNotCut) {
+    using namespace std::string_literals;
+    for (const std::string &v :
+         {"交收数据不完整\0 AND SOMETHING ELSE"s, "\x01"s, "a\x1f"s, "\uFFFE"s, "\uFFFF"s,
+          "caf\xE9"s, "\xED\xA0\x80"s, "\xC0\xAF"s, "\xF4\x90\x80\x80"s, "\xE4\xBA"s})
+        EXPECT_THROW(escapeXmlAttribute(v), Exception) << v;
+
+    struct Case {
+        std::string text;
+        const char *reasonPart;
+    } refused[] = {
+        {R"(<Param ErrText="交收数据不完整&#0; AND SOMETHING ELSE"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="x&#x0;y"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="x&#4294967296;y"/>)", "XML 无法表示的字符"},  // wraps to 0 in 32 bits
+        {R"(<Param a="&#1;"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="&#xFFFE;"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="&#xD800;"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="&#1114112;"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="&#;"/>)", "XML 无法表示的字符"},
+        {R"(<Param a="&#x;"/>)", "XML 无法表示的字符"},
+        {"<Param a=\"x\x01y\"/>", "XML 无法表示的字符"},
+        {"<Param a=\"caf\xE9\"/>", "XML 无法表示的字符"},
+        {"<Param a=\"x\0y\"/>"s, "NUL"},
+        {"<Param a=\"x\"/>\0<Param b=\"y\"/>"s, "NUL"},
+        {R"(<Param a="&nbsp;"/>)", "实体引用"},
+        {R"(<Param a="a & b"/>)", "实体引用"},
+        {R"(<Param a="&amp"/>)", "实体引用"},
+    };
+    for (const Case &c : refused) {
+        BusinessRequest request;
+        std::string reason;
+        EXPECT_FALSE(readBusinessRequest(c.text, request, &reason)) << c.text;
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.text << ": " << reason;
+    }
+
+    // References to characters XML carries still resolve, raw white space still normalises.
+    BusinessRequest request;
+    ASSERT_TRUE(readBusinessRequest("<Param a=\"&#65;&#x42;&#x1F600;&#9;&#xD;\tb\nc\"/>", request));
+    EXPECT_EQ(*request.find("a"), "AB\U0001F600\t\r b c");
 }
 
 TEST(Trunc, TruncatesTowardZeroWithinThe32BitRange) {

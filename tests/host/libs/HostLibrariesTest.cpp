@@ -98,7 +98,13 @@ TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce) {
     const auto code = static_cast<std::int32_t>(exceptions->value("l_errCode").toInt());
     QString text = QString::fromStdString(exceptions->value("vc_error").toString());
 
+    // A text with a NUL in it is refused as it stands, not cut to the stored text before it.
     QString message;
+    QString withNul = text + QChar(u'\0') + QStringLiteral(" AND SOMETHING ELSE");
+    EXPECT_FALSE(liquidate(ztbh, code, &withNul, &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("XML 无法表示的字符"))) << message.toStdString();
+    EXPECT_EQ(openExceptions()->RecordCount(), before);
+
     EXPECT_TRUE(liquidate(ztbh, code, &text, &message)) << message.toStdString();
     EXPECT_EQ(openExceptions()->RecordCount(), before - 1);
 
