@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -154,6 +158,42 @@ TEST_F(ServiceFailure, NoMethodLiftsTheReadOnlyGuardOrReachesOtherFiles) {
     EXPECT_NE(failureOf(s, "Attach", "<Param/>").find("不允许的数据库操作"), std::string::npos);
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_FALSE(QFile::exists(copy));
+}
+
+// A writer that died mid-transaction leaves a hot journal, which a read-only connection cannot
+// roll back: the service's writable connection opens first and restores the last committed state.
+TEST_F(ServiceFailure, AHotJournalIsRolledBackBeforeReadMethodsRead) {
+    const QString db = path("torn.db");
+    DemoDataOptions options;
+    options.accountSets = 2000;
+    options.businessDate = kDate;
+    createDemoDatabase(db, options);
+    const QByteArray file = QFile::encodeName(db);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A tiny cache spills the changed pages into the file before the commit that never comes.
+        sqlite3 *writer = nullptr;
+        if (sqlite3_open_v2(file.constData(), &writer, SQLITE_OPEN_READWRITE, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_exec(writer,
+                         "PRAGMA cache_size = 2; BEGIN; "
+                         "UPDATE account_sets SET vc_name = 'torn' || hex(randomblob(300))",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(QFileInfo(db + "-journal").size(), 512) << "no hot journal was left";
+
+    auto s = service(db);
+    const RecordsetPtr rs = run(*s, "ProcessOverview", kOverview);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 2000);
+    rs->setFilter("vc_name LIKE 'torn*'");
+    EXPECT_EQ(rs->RecordCount(), 0);
 }
 
 TEST_F(ServiceFailure, AnOversizedOrEndlessCatalogueIsRefusedUnread) {
