@@ -167,9 +167,15 @@ ServiceCatalogue ServiceCatalogue::loadFile(const std::string &path) {
         throw unreadable(tooLarge);
     // The size may change under us, and some files report none: read at most one byte past
     // the cap.
-    std::string text(kMaxCatalogueBytes + 1, '\0');
+    constexpr std::size_t limit = kMaxCatalogueBytes + 1;
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t used = 0;
-    while (used < text.size()) {
+    for (;;) {
+        if (used == text.size()) {
+            if (text.size() == limit)
+                break;
+            text.resize(std::min(limit, std::max<std::size_t>(text.size() * 2, 4096)));
+        }
         const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
         if (got < 0 && errno == EINTR)
             continue;
