@@ -111,7 +111,7 @@ void TBaseListFrame::paintCellText(TDBGridEh *sender, QPainter &canvas, const QR
         flags |= Qt::AlignTop | Qt::TextWordWrap;
     else
         flags |= Qt::AlignVCenter | Qt::TextSingleLine;
-    canvas.drawText(area.text, flags, m_cellParams.Text);
+    sender->DrawCellText(canvas, area.text, flags, m_cellParams.Text);
 }
 
 void TBaseListFrame::paintCellCheckBox(TDBGridEh *sender, QPainter &canvas, const QRect &rect,

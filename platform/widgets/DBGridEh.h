@@ -132,6 +132,14 @@ public:
 
     void Invalidate();  // repaint everything at the next paint
 
+    // Draws a data cell's text as the grid draws its own: shortened with "…" when it does not
+    // fit (see CellText.h). Draw handlers that write a cell's text themselves use it, so that
+    // the cell's tooltip knows what they show.
+    bool DrawCellText(QPainter &painter, const QRect &rect, int flags, const QString &text);
+    // The whole text of a data cell whose text is shown shortened, as a tooltip over the cell
+    // shows it; empty when the cell shows all of its text, or is no data cell.
+    QString CutCellText(int gridCol, int gridRow);
+
     // What paintEvent paints, into any painter (tests and benchmarks render without an event
     // loop); `rect` is the part to paint, in viewport coordinates.
     void PaintGrid(QPainter &painter, const QRect &rect);
@@ -162,6 +170,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "platform/widgets/DBGridEhPrivate.h"
@@ -39,6 +41,30 @@ void TDBGridEh::moveColumnFrom(int from, int step) {
             return;
         }
     }
+}
+
+bool TDBGridEh::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QString text;
+        QRect area;
+        GuardEvent([&] {
+            const QPoint at = toWidget(help->pos());
+            const TGridCoord cell = MouseCoord(at.x(), at.y());
+            if (cell.X < 0 || cell.Y < 0)
+                return;
+            text = CutCellText(cell.X, cell.Y);
+            area = CellRect(cell.X, cell.Y);
+        });
+        if (!text.isEmpty()) {
+            // Shown while the mouse stays on the cell.
+            QToolTip::showText(help->globalPos(), text, viewport(),
+                               QRect(toViewport(area.topLeft()), area.size()));
+            return true;
+        }
+        QToolTip::hideText();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TDBGridEh::keyPressEvent(QKeyEvent *event) {

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -5,6 +6,7 @@
 #include <optional>
 
 #include "platform/widgets/ButtonControlPaint.h"
+#include "platform/widgets/CellText.h"
 #include "platform/widgets/DBGridEhPrivate.h"
 #include "platform/widgets/EventGuard.h"
 
@@ -368,7 +370,7 @@ void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rec
                 const int flags = static_cast<int>(AlignmentFlagOf(params.Alignment)) |
                                   (column.WordWrap() ? Qt::TextWordWrap | Qt::AlignTop
                                                      : Qt::TextSingleLine | Qt::AlignVCenter);
-                painter.drawText(textRect, flags, params.Text);
+                DrawCellText(painter, textRect, flags, params.Text);
             }
             break;
     }
@@ -377,4 +379,72 @@ void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rec
         setPainterState(painter, params.Font, params.Background);
         OnDrawColumnCell(this, painter, rect, column.Index(), &column, state);
     }
+}
+
+bool TDBGridEh::DrawCellText(QPainter &painter, const QRect &rect, int flags, const QString &text) {
+    const bool cut = ::DrawCellText(painter, rect, flags, text);
+    PaintCache &cache = *m_paint;
+    if (cache.probing) {
+        cache.probeCut = cut;
+        cache.probeText = text;
+    }
+    return cut;
+}
+
+QString TDBGridEh::CutCellText(int gridCol, int gridRow) {
+    TDataSet *dataSet = ActiveDataSet();
+    const int index = GridColToDataCol(gridCol);
+    const std::int64_t recNo = RowRecNo(gridRow);
+    if (!dataSet || dataSet->IsEmpty() || index < 0 || index >= m_columns.Count() || recNo < 1)
+        return {};
+    const Layout &geometry = layout();
+    if (geometry.width[index] <= 0)
+        return {};
+    const bool colLines = m_options.Contains(dgColLines);
+    const bool rowLines = m_options.Contains(dgRowLines);
+    const int top =
+        geometry.titleHeight + static_cast<int>(recNo - m_topRecNo) * geometry.rowHeight;
+    const QRect cell(geometry.left[index], top, geometry.width[index] - (colLines ? 1 : 0),
+                     geometry.rowHeight - (rowLines ? 1 : 0));
+    if (cell.isEmpty())
+        return {};
+
+    // The cell is painted once more, off screen, exactly as a paint would: the column's and the
+    // handlers' text, font and drawing decide what it shows.
+    PaintCache &cache = *m_paint;
+    const std::int64_t current = dataSet->RecNo();
+    const int count = m_columns.Count();
+    cache.fields.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        cache.fields[i] = dataSet->FindField(m_columns.Items(i)->FieldName());
+    const qreal ratio = viewport()->devicePixelRatioF();
+    QImage scratch((QSizeF(cell.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    // Text is measured as on the screen.
+    scratch.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+    scratch.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+    QPainter painter(&scratch);
+    painter.setFont(viewport()->font());
+    painter.translate(-cell.topLeft());
+
+    TActiveRecordScope scope(*dataSet, recNo);
+    struct ProbeGuard {
+        std::int64_t &recNo;
+        PaintCache &cache;
+        ~ProbeGuard() {
+            recNo = -1;
+            cache.fieldsResolved = false;
+            cache.named.clear();
+            cache.probing = false;
+        }
+    } probeGuard{m_paintingRecNo, cache};
+    m_paintingRecNo = recNo;
+    cache.fieldsResolved = true;
+    cache.probing = true;
+    cache.probeCut = false;
+    cache.probeText.clear();
+    paintCell(painter, *m_columns.Items(index), cell, recNo, recNo == current,
+              index < geometry.frozenCount, cache.fields[static_cast<std::size_t>(index)],
+              index == SelectedIndex());
+    return cache.probeCut ? std::exchange(cache.probeText, QString()) : QString();
 }

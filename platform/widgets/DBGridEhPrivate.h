@@ -61,6 +61,10 @@ struct TDBGridEh::PaintCache {
     std::array<QBrush, kSlots> brushes;
     std::size_t nextPen = 0;
     std::size_t nextBrush = 0;
+    // While CutCellText paints its one cell: the last text drawn in it and whether it was cut.
+    bool probing = false;
+    bool probeCut = false;
+    QString probeText;
 
     const QPen &penFor(const QColor &color);
     const QBrush &brushFor(const QColor &color);

@@ -87,4 +87,24 @@ TEST(RenderedFrame, SerialNumbersAndCaptionsArePainted) {
     setGridColorSource(nullptr);
 }
 
+// The frame writes its cells' texts itself; a name too wide for its column still ends in "…"
+// and is offered whole as the cell's tooltip, serial numbers included.
+TEST(RenderedFrame, CutTextsOfTheFramesOwnCellsAreOfferedWhole) {
+    setGridColorSource(&hostColors);
+    ExceptionList list;
+    TDBGridEh *grid = list.frame.DBGridEh1();
+    const int nameCol = grid->DataColToGridCol(list.frame.FindColumn("vc_name", false)->Index());
+    EXPECT_TRUE(grid->CutCellText(nameCol, 1).isEmpty());
+    list.frame.FindColumn("vc_name", false)->setWidth(grid->fontMetrics().horizontalAdvance("账"));
+    TColumnEh *serial = list.frame.FindColumn("_SerialNO", false);
+    serial->setMinWidth(0);
+    serial->setWidth(8);
+    EXPECT_EQ(grid->CutCellText(nameCol, 1), "账套1");
+    EXPECT_EQ(grid->CutCellText(nameCol, 4), "账套4");
+    const int serialCol =
+        grid->DataColToGridCol(list.frame.FindColumn("_SerialNO", false)->Index());
+    EXPECT_EQ(grid->CutCellText(serialCol, 12), "12") << "the frame's serial number";
+    setGridColorSource(nullptr);
+}
+
 }  // namespace
