@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::uint32_t kBackWall = 0x00FFFFFF;
 constexpr std::uint32_t kLeftWall = 0x00D7FFFF;
+constexpr int kTitleGap = 4;  // between the title and the refresh image
 
 void paintPanel(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
@@ -135,8 +136,12 @@ bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double bu
 }
 
 void TProgressFrameBase::FrameResize() {
-    if (Image1)
-        Image1->move(width() - 3 * Image1->width(), Image1->y());
+    if (!Image1)
+        return;
+    Image1->move(width() - 3 * Image1->width(), Image1->y());
+    // The title ends before the image: in a narrow frame it is shortened, not covered.
+    if (Label1)
+        Label1->resize(std::max(0, Image1->x() - kTitleGap - Label1->x()), Label1->height());
 }
 
 void TProgressFrameBase::BitBtn1Click() {

@@ -13,9 +13,34 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QValueAxis>
+#include <cmath>
 
+#include "platform/chart/CategoryLabels.h"
 #include "platform/chart/ChartScale.h"
 #include "platform/chart/QtChartsMapping.h"
+
+namespace {
+
+constexpr int kMargin = 2;            // around the plot and its axes
+constexpr double kLabelTop = 5;       // from the category axis down to its labels
+constexpr double kLabelBottom = 4;    // under the labels
+constexpr double kTurnedShare = 0.4;  // of the chart's height, at most, for turned labels
+
+}  // namespace
+
+// The chart's drawing. Its labels may ask for a new label band while it lays itself out; that
+// second layout is done as soon as the first is over, so that no picture shows the first.
+class TPlotChart : public QChart {
+protected:
+    bool event(QEvent *event) override {
+        const bool handled = QChart::event(event);
+        if ((event->type() == QEvent::LayoutRequest ||
+             event->type() == QEvent::GraphicsSceneResize) &&
+            layout() && !layout()->isActivated())
+            layout()->activate();
+        return handled;
+    }
+};
 
 // The plot. It remembers the last press, because Qt Charts reports a bar click by index only.
 class TChartView : public QChartView {
@@ -41,7 +66,7 @@ protected:
 
 TChart::TChart(QWidget *parent)
     : QWidget(parent),
-      m_chart(new QChart),
+      m_chart(new TPlotChart),
       m_categoryAxis(new QBarCategoryAxis),
       m_valueAxis(new QValueAxis),
       m_view(new TChartView(m_chart, this)),
@@ -49,7 +74,7 @@ TChart::TChart(QWidget *parent)
       m_plot(std::make_unique<TQtChartsPlot>()) {
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
-    m_chart->setMargins(QMargins(2, 6, 2, 2));
+    m_chart->setMargins(QMargins(kMargin, 6, kMargin, kMargin));
     m_chart->setPlotAreaBackgroundVisible(true);
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->addAxis(m_categoryAxis, Qt::AlignBottom);
@@ -67,9 +92,12 @@ TChart::TChart(QWidget *parent)
     setBackWallColor(m_backWall);
 
     connect(m_legend, &TChartLegend::clickedAt, this, &TChart::legendClicked);
+    connect(m_chart, &QChart::plotAreaChanged, this, &TChart::placeCategoryLabels);
 }
 
 TChart::~TChart() {
+    // The plot goes with the view, after this object: it must not lay the labels out then.
+    disconnect(m_chart, nullptr, this, nullptr);
     for (TBarSeries *series : m_series) {
         disconnect(series, nullptr, this, nullptr);
         series->m_chart = nullptr;
@@ -149,6 +177,72 @@ void TChart::rebuild() {
         }
     }
     refreshLegend();
+    placeCategoryLabels();
+}
+
+void TChart::placeCategoryLabels() {
+    const QStringList &labels = m_plot->labels;
+    const auto count = static_cast<std::size_t>(labels.size());
+    while (m_labels.size() > count) {
+        delete m_labels.back();
+        m_labels.pop_back();
+    }
+    while (m_labels.size() < count)
+        m_labels.push_back(new TCategoryLabelItem(m_chart));
+    const QRectF plot = m_chart->plotArea();
+    if (count == 0 || !m_plot->series || plot.width() <= 0) {
+        for (TCategoryLabelItem *item : m_labels)
+            item->hide();
+        reserveLabelBand(0);
+        return;
+    }
+
+    const double slot = plot.width() / static_cast<double>(count);
+    const TCategoryLabelLayout layout = LayOutCategoryLabels(
+        labels, font(), slot, std::max(24.0, m_chart->size().height() * kTurnedShare));
+    const bool turned = layout.fit == TLabelFit::lfTurned;
+    const double top = plot.bottom() + kLabelTop;
+    for (std::size_t i = 0; i < count; ++i) {
+        TCategoryLabelItem *item = m_labels[i];
+        const QString &text = layout.texts[static_cast<qsizetype>(i)];
+        item->setLabel(text, font(), Qt::black, turned);
+        item->place(plot.left() + (static_cast<double>(i) + 0.5) * slot, top);
+        item->setVisible(!text.isEmpty() && static_cast<int>(i) % layout.every == 0);
+    }
+    reserveLabelBand(layout.band);
+}
+
+void TChart::reserveLabelBand(double band) {
+    // What the category axis takes below the plot without its own labels stays the same; the
+    // bottom margin grows by what the labels need beyond it.
+    const QMargins margins = m_chart->margins();
+    const double axisRoom =
+        m_chart->size().height() - margins.bottom() - m_chart->plotArea().bottom();
+    const int extra =
+        band > 0 ? static_cast<int>(std::ceil(kLabelTop + band + kLabelBottom - axisRoom)) : 0;
+    const int bottom = kMargin + std::max(0, extra);
+    if (bottom != margins.bottom())
+        m_chart->setMargins(QMargins(margins.left(), margins.top(), margins.right(), bottom));
+}
+
+std::vector<TChart::TCategoryLabel> TChart::CategoryLabels() const {
+    // A new label band moves the plot, which lays the labels out once more.
+    for (int i = 0; i < 4 && m_chart->layout() && !m_chart->layout()->isActivated(); ++i)
+        m_chart->layout()->activate();
+    std::vector<TCategoryLabel> result;
+    result.reserve(m_labels.size());
+    for (const TCategoryLabelItem *item : m_labels) {
+        QRect rect;
+        if (item->isVisible()) {
+            const QRectF scene = item->sceneBoundingRect();
+            const QPoint a = m_view->viewport()->mapTo(this, m_view->mapFromScene(scene.topLeft()));
+            const QPoint b =
+                m_view->viewport()->mapTo(this, m_view->mapFromScene(scene.bottomRight()));
+            rect = QRect(a, b - QPoint(1, 1)).normalized();
+        }
+        result.push_back({item->text(), rect});
+    }
+    return result;
 }
 
 void TChart::refreshLegend() {
@@ -225,7 +319,9 @@ QString TChart::DumpSeries() const {
 }
 
 void TChart::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         StyleAxes(m_categoryAxis, m_valueAxis, font());
+        placeCategoryLabels();
+    }
     QWidget::changeEvent(event);
 }

@@ -13,6 +13,7 @@
 class QBarCategoryAxis;
 class QChart;
 class QValueAxis;
+class TCategoryLabelItem;
 class TChartView;
 struct TQtChartsPlot;
 
@@ -66,6 +67,15 @@ public:
     // coordinates; empty when it is not drawn (no such point, or a height of 0).
     QRect PointRect(int seriesIndex, int valueIndex) const;
 
+    // The labels under the bars, one per category, as laid out: the text shown (a shortened one
+    // ends in "…", a wrapped one holds a line break) and where, in the chart's coordinates; a
+    // label left out for want of room has an empty rectangle.
+    struct TCategoryLabel {
+        QString text;
+        QRect rect;
+    };
+    std::vector<TCategoryLabel> CategoryLabels() const;
+
     // The series and their points as JSON: [{"title":..,"points":[{"label":..,"value":..}]}].
     // Callable by name (QMetaObject::invokeMethod) from code that does not link the chart.
     Q_INVOKABLE QString DumpSeries() const;
@@ -85,6 +95,8 @@ private:
     void rebuild();
     void refreshLegend();
     void placeLegend();
+    void placeCategoryLabels();
+    void reserveLabelBand(double band);
     void forgetSeries(TBarSeries *series);
     void barClicked(int set, int index);
     void legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
@@ -95,6 +107,7 @@ private:
     QValueAxis *m_valueAxis;             // Owned by m_chart.
     TChartView *m_view;                  // Owned: child widget.
     TChartLegend *m_legend;              // Owned: child widget.
+    std::vector<TCategoryLabelItem *> m_labels;  // Owned by m_chart (graphics children).
     std::unique_ptr<TQtChartsPlot> m_plot;
     QColor m_color = Qt::white;
     QColor m_backWall = Qt::white;

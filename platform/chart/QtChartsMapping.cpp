@@ -115,6 +115,7 @@ TQtChartsPlot BuildQtChartsPlot(const std::vector<TBarSeries *> &series) {
         plot.series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     }
 
+    plot.labels = QStringList(labels.begin(), labels.end());
     plot.categories = UniqueCategories(labels);
     plot.scale = NiceValueScale(maxValue, wholeValues, marks);
     return plot;
@@ -124,6 +125,7 @@ void StyleAxes(QBarCategoryAxis *categories, QValueAxis *values, const QFont &fo
     styleAxis(categories, font);
     categories->setGridLineVisible(false);
     categories->setTruncateLabels(false);
+    categories->setLabelsVisible(false);
     styleAxis(values, font);
     values->setTickType(QValueAxis::TicksDynamic);
     values->setTickAnchor(0);

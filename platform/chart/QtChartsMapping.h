@@ -22,6 +22,7 @@ struct TQtChartsPlot {
     std::vector<QBarSet *> sets;
     bool setPerPoint = false;
     double barWidth = 0;  // in categories
+    QStringList labels;   // the categories' texts as the labels under the bars show them
     QStringList categories;
     TValueScale scale;
 };
@@ -30,7 +31,9 @@ struct TQtChartsPlot {
 TQtChartsPlot BuildQtChartsPlot(const std::vector<TBarSeries *> &series);
 
 // The chart keeps its two axes for its lifetime (axes removed from a chart are drawn until
-// they are deleted, which would leave a stale scale in a picture taken at once).
+// they are deleted, which would leave a stale scale in a picture taken at once). The category
+// axis draws no labels of its own: the chart sets them so that they stay readable when the
+// categories get narrow (CategoryLabels.h).
 void StyleAxes(QBarCategoryAxis *categories, QValueAxis *values, const QFont &font);
 void ApplyAxes(const TQtChartsPlot &plot, QBarCategoryAxis *categories, QValueAxis *values);
 

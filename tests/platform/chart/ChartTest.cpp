@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarSet>
 #include <QChartView>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "platform/chart/CategoryLabels.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartScale.h"
 #include "platform/chart/QtChartsMapping.h"
@@ -115,6 +117,67 @@ TEST(UniqueCategories, KeepsEqualLabelsApartWithoutChangingHowTheyRead) {
         visible.remove(QChar(0x200B));
         EXPECT_TRUE(visible == "张三" || visible == "李四");
     }
+}
+
+// Labels stay on one line while they fit their slots, then take two even lines, then turn and
+// are shortened; when even a turned label is wider than a slot only every n-th is shown.
+TEST(CategoryLabels, OneLineThenTwoLinesThenTurned) {
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const QStringList labels{"异常", "生成估值表", "估值表确认"};
+    const double widest = metrics.horizontalAdvance(QStringLiteral("估值表确认"));
+    const double oneChar = metrics.horizontalAdvance(QStringLiteral("估"));
+    struct Case {
+        double slot;
+        TLabelFit fit;
+        int every;
+    };
+    const Case cases[] = {
+        {widest + 10, TLabelFit::lfOneLine, 1},
+        {oneChar * 3 + 6, TLabelFit::lfTwoLines, 1},
+        {oneChar * 2 + 5, TLabelFit::lfTurned, 1},
+        {metrics.height() / 3, TLabelFit::lfTurned, 3},  // at least: every 3rd slot holds a line
+    };
+    const double maxTurned = oneChar * 4;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        const TCategoryLabelLayout layout = LayOutCategoryLabels(labels, font, c.slot, maxTurned);
+        EXPECT_EQ(layout.fit, c.fit);
+        if (c.every == 1) {
+            EXPECT_EQ(layout.every, 1);
+        } else {
+            EXPECT_GE(layout.every, c.every);
+            EXPECT_LE(layout.every, c.every + 1);
+        }
+        ASSERT_EQ(layout.texts.size(), labels.size());
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const QString &text = layout.texts[i];
+            QString read = text;
+            read.remove(u'\n');
+            switch (c.fit) {
+                case TLabelFit::lfOneLine:
+                    EXPECT_EQ(text, labels[i]);
+                    break;
+                case TLabelFit::lfTwoLines:
+                    EXPECT_EQ(read, labels[i]);
+                    EXPECT_LE(text.count(u'\n'), 1);
+                    for (const QString &line : text.split(u'\n'))
+                        EXPECT_LE(metrics.horizontalAdvance(line), c.slot) << line.toStdString();
+                    break;
+                case TLabelFit::lfTurned:
+                    EXPECT_LE(metrics.horizontalAdvance(text), maxTurned + 0.01);
+                    EXPECT_TRUE(text == labels[i] || (text.endsWith(QChar(0x2026)) &&
+                                                      labels[i].startsWith(text.chopped(1))))
+                        << text.toStdString();
+                    break;
+            }
+        }
+    }
+    // Even lines: "生成估值表" goes over two lines of two and three characters, not four and one.
+    const TCategoryLabelLayout even = LayOutCategoryLabels(labels, font, oneChar * 4 + 6, 100);
+    ASSERT_EQ(even.fit, TLabelFit::lfTwoLines);
+    EXPECT_EQ(even.texts[1].split(u'\n').size(), 2);
+    EXPECT_LE(even.texts[1].split(u'\n').front().size(), 3);
 }
 
 // One series: each point is its own bar set, so each bar keeps its own colour.
