@@ -10,11 +10,18 @@ namespace {
 // Qt reports the bounds of a text in fractions of a pixel; less than this over is no cut.
 constexpr qreal kTolerance = 0.01;
 
-bool isCut(const QRectF &rect, int flags, const QRectF &drawn) {
+// A wrapped line still counts as shown when no more than the room under its baseline is cut
+// off: a grid row of n lines is a pixel short of n full lines.
+qreal belowBaseline(const QPainter &painter) {
+    return QFontMetricsF(painter.font(), painter.device()).descent();
+}
+
+bool isCut(const QPainter &painter, const QRectF &rect, int flags, const QRectF &drawn) {
     if (drawn.width() > rect.width() + kTolerance)
         return true;
     // A single line taller than its cell cannot be helped by shortening it.
-    return (flags & Qt::TextWordWrap) && drawn.height() > rect.height() + kTolerance;
+    return (flags & Qt::TextWordWrap) && drawn.height() > rect.height() + kTolerance &&
+           drawn.height() > rect.height() + belowBaseline(painter) + kTolerance;
 }
 
 // A single line reads line breaks as blanks, as the painter does.
@@ -52,7 +59,8 @@ QString ElidedCellText(const QString &text, const QFont &font, QPaintDevice *dev
     bool dropped = false;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(rect.width());
-        if (!starts.empty() && top + line.height() > rect.height() + kTolerance) {
+        if (!starts.empty() &&
+            top + line.height() - metrics.descent() > rect.height() + kTolerance) {
             dropped = true;
             break;
         }
@@ -84,7 +92,7 @@ bool DrawCellText(QPainter &painter, const QRectF &rect, int flags, const QStrin
     // whether they did. Only a cut text is laid out again, over its own background.
     QRectF drawn;
     painter.drawText(rect, flags, text, &drawn);
-    if (!isCut(rect, flags, drawn))
+    if (!isCut(painter, rect, flags, drawn))
         return false;
     bool shortened = false;
     const QString shown =

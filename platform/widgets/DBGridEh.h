@@ -137,7 +137,8 @@ public:
     // the cell's tooltip knows what they show.
     bool DrawCellText(QPainter &painter, const QRect &rect, int flags, const QString &text);
     // The whole text of a data cell whose text is shown shortened, as a tooltip over the cell
-    // shows it; empty when the cell shows all of its text, or is no data cell.
+    // shows it; empty when the cell shows all of its text, or is no data cell, or while the grid
+    // paints.
     QString CutCellText(int gridCol, int gridRow);
 
     // What paintEvent paints, into any painter (tests and benchmarks render without an event

@@ -395,6 +395,9 @@ QString TDBGridEh::CutCellText(int gridCol, int gridRow) {
     TDataSet *dataSet = ActiveDataSet();
     const int index = GridColToDataCol(gridCol);
     const std::int64_t recNo = RowRecNo(gridRow);
+    // Not from inside a paint: the cell would be painted over the paint's own state.
+    if (m_paint->fieldsResolved)
+        return {};
     if (!dataSet || dataSet->IsEmpty() || index < 0 || index >= m_columns.Count() || recNo < 1)
         return {};
     const Layout &geometry = layout();

@@ -175,6 +175,16 @@ TEST_F(CutCellTexts, TooltipShowsTheWholeTextOfACutCellOnly) {
     EXPECT_EQ(grid->CutCellText(1, 3), own);
     EXPECT_EQ(grid->CutCellText(2, 2), longText);
 
+    // Word-wrapped over two lines: a text that takes two lines is shown whole, a longer one is
+    // still cut on its last line.
+    grid->OnDrawColumnCell = {};
+    grid->setRowLines(2);
+    grid->Columns()[1]->setWordWrap(true);
+    replacement = QStringLiteral("交收数据不完整，请核对");
+    ASSERT_GT(grid->fontMetrics().horizontalAdvance(replacement), grid->CellRect(2, 1).width());
+    EXPECT_TRUE(grid->CutCellText(2, 1).isEmpty());
+    EXPECT_EQ(grid->CutCellText(2, 2), longText);
+
     // Hovering: the tooltip event of the viewport.
     QWidget *viewport = grid->viewport();
     const QPoint at = viewport->mapFrom(grid.get(), cellCenter(2, 2));
