@@ -87,6 +87,7 @@ public:
     bool FindEnabled() const;
     void setFindEnabled(bool on);
     bool ColVisibility() const { return m_colVisibility; }
+    void setColVisibility(bool on);
     bool MultiSelect() const { return m_selectedNodes != nullptr; }
     bool MultiSelectEx() const { return m_multiSelectEx; }
     void setMultiSelectEx(bool on) { m_multiSelectEx = on; }
@@ -159,6 +160,11 @@ public:
     void DBGridEh1KeyDown(TDBGridEh *sender, int &key, TShiftState shift);
     void GridListDblClick(TDBGridEh *sender);
     void DBGridEh1TitleBtnClick(TDBGridEh *sender, int acol, TColumnEh *column);
+
+    // The column-visibility menu: hooked into the popup menu's opening, and each column entry's
+    // click.
+    void PopupMenu1Popup(QObject *sender);
+    void ColVisibilityItemClick(QObject *sender);
 
     // Command handlers, bound to the actions of ActionList1.
     void acAddExecute(QObject *sender);

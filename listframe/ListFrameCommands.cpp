@@ -20,5 +20,3 @@ void TBaseListFrame::acCloseExecute(QObject * /*sender*/) {}
 void TBaseListFrame::acSelectUpdate(QObject * /*sender*/) {}
 void TBaseListFrame::acFindUpdate(QObject * /*sender*/) {}
 void TBaseListFrame::GridListDblClick(TDBGridEh * /*sender*/) {}
-void TBaseListFrame::DBGridEh1TitleBtnClick(TDBGridEh * /*sender*/, int /*acol*/,
-                                            TColumnEh * /*column*/) {}
