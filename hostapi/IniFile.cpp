@@ -95,6 +95,14 @@ void TqvIniFile::WriteInteger(const std::string &section, const std::string &key
     WriteString(section, key, std::to_string(value));
 }
 
+void TqvIniFile::WriteStrings(const std::string &section,
+                              const std::vector<std::pair<std::string, std::string>> &entries) {
+    IniDocument doc = IniDocument::load(m_path, true);
+    for (const auto &[key, value] : entries)
+        doc.set(section, key, value);
+    doc.save(m_path);
+}
+
 void TqvIniFile::DeleteKey(const std::string &section, const std::string &key) {
     IniDocument doc = IniDocument::load(m_path, true);
     if (doc.removeKey(section, key))

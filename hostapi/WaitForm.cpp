@@ -2,9 +2,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <mutex>
 
 #include "hostapi/keloLib.h"
@@ -29,6 +31,13 @@ QLabel *createForm() {
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->addWidget(label);
+    auto *bar = new QProgressBar(form);
+    bar->setObjectName("WaitProgress");
+    bar->setRange(0, 1000);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(12);
+    bar->hide();
+    layout->addWidget(bar);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &QObject::deleteLater);
     g_form = form;
     return label;
@@ -82,5 +91,39 @@ void CloseWaitForm() {
     }
     if (!onUiThread() || !g_form)
         return;
+    if (auto *bar = g_form->findChild<QProgressBar *>("WaitProgress"))
+        bar->hide();
     g_form->hide();
+}
+
+void SetWaitFormProgress(std::int64_t done, std::int64_t total) {
+    std::function<void(std::int64_t, std::int64_t)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook.progress;
+    }
+    if (hook) {
+        hook(done, total);
+        return;
+    }
+    if (!onUiThread() || !g_form || !g_form->isVisible())
+        return;
+    auto *bar = g_form->findChild<QProgressBar *>("WaitProgress");
+    if (!bar)
+        return;
+    if (total <= 0) {
+        bar->hide();
+        return;
+    }
+    const auto permille = static_cast<int>(std::clamp<std::int64_t>(done, 0, total) * 1000 / total);
+    const bool appearing = bar->isHidden();
+    bar->show();
+    if (!appearing && bar->value() == permille)
+        return;
+    bar->setValue(permille);
+    if (appearing)
+        g_form->adjustSize();
+    // Painted now: the caller's loop gives the event loop no turn, and must not (no input,
+    // timer or queued call may run inside its work).
+    g_form->repaint();
 }

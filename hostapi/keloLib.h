@@ -75,12 +75,17 @@ QV_KELO_EXPORT void *GetHostProcAddress(const std::string &exportName);
 // A small modeless wait window; a second show only changes its text.
 QV_KELO_EXPORT void ShowWaitForm(const std::string &text);
 QV_KELO_EXPORT void CloseWaitForm();
+// A progress bar under the wait form's text: `done` of `total` (total <= 0 hides the bar).
+// Painted at once, without processing events, so no input or timer runs inside the caller's
+// work; nothing happens while no wait form is shown.
+QV_KELO_EXPORT void SetWaitFormProgress(std::int64_t done, std::int64_t total);
 
 // Replaces the wait form (tests see the texts): show(text) and close(). Empty functions restore
 // the real window.
 struct WaitFormHook {
     std::function<void(const std::string &)> show;
     std::function<void()> close;
+    std::function<void(std::int64_t done, std::int64_t total)> progress;
 };
 QV_KELO_EXPORT void SetWaitFormHook(WaitFormHook hook);
 

@@ -180,6 +180,13 @@ public:
     void acSelectUpdate(QObject *sender);
     void acFindUpdate(QObject *sender);
 
+    // The filter command's rules: one condition on a record's field text, and a lookup
+    // column's keys (each followed by ";") whose captions satisfy a condition.
+    bool MatchCondition(const std::string &value, const std::string &fieldText,
+                        const std::string &opCode, bool isDate) const;
+    void MatchPickListKeys(TDBGridEh *grid, int column, const std::string &value,
+                           const std::string &opCode, std::string &keys) const;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -15,7 +15,6 @@ void TBaseListFrame::acDelExecute(QObject * /*sender*/) {}
 void TBaseListFrame::acUndoExecute(QObject * /*sender*/) {}
 void TBaseListFrame::acVerifyExecute(QObject * /*sender*/) {}
 void TBaseListFrame::acUnVerifyExecute(QObject * /*sender*/) {}
-void TBaseListFrame::acFindExecute(QObject * /*sender*/) {}
 void TBaseListFrame::acCloseExecute(QObject * /*sender*/) {}
 void TBaseListFrame::acSelectUpdate(QObject * /*sender*/) {}
 void TBaseListFrame::acFindUpdate(QObject * /*sender*/) {}

@@ -20,7 +20,7 @@ QList<QFrame *> waitForms() {
 TEST(WaitForm, TheHookSeesEveryTextAndTheClose) {
     std::vector<std::string> seen;
     SetWaitFormHook(
-        {[&](const std::string &t) { seen.push_back(t); }, [&] { seen.push_back("<close>"); }});
+        {[&](const std::string &t) { seen.push_back(t); }, [&] { seen.push_back("<close>"); }, {}});
     ShowWaitForm("正在努力为您筛选数据，请稍候...");
     ShowWaitForm("筛选数据成功");
     CloseWaitForm();

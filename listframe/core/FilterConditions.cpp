@@ -1,0 +1,237 @@
+#include "listframe/core/FilterConditions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr int kNoCondition = 99;
+
+std::string_view trimmed(std::string_view s) {
+    // Blanks and control characters, as the original's Trim.
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+void removeDashes(std::string_view s, std::string &out) {
+    out.clear();
+    for (char c : s) {
+        if (c != '-')
+            out += c;
+    }
+}
+
+int opCodeOf(std::string_view text) {
+    int code = 0;
+    const char *first = text.data();
+    const char *last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, code);
+    return ec == std::errc() && end == last && first != last ? code : kNoCondition;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool textCondition(int op, std::string_view v, std::string_view f) {
+    switch (op) {
+        case 0:
+            return f == v;
+        case 1:
+            return f != v;
+        case 2:
+            return !v.empty() && f.substr(0, v.size()) == v;
+        case 3:
+            return v.size() <= f.size() && f.substr(f.size() - v.size()) == v;
+        case 4:
+            return !v.empty() && f.find(v) != std::string_view::npos;
+        case 5:
+            return v.empty() || f.find(v) == std::string_view::npos;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+std::string FilterFieldType(TFieldType type, bool hasPickList) {
+    switch (type) {
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            return "date";
+        case ftSmallint:
+        case ftInteger:
+        case ftFloat:
+        case ftBCD:
+        case ftLargeint:
+        case ftFMTBcd:
+            return hasPickList ? "string" : "number";
+        default:
+            return "string";
+    }
+}
+
+bool ParseFilterNumber(std::string_view text, double &value) {
+    // Copied without group separators into a small buffer: no allocation per record.
+    char buf[64];
+    std::size_t n = 0;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    bool digits = false;
+    for (; i < text.size() && (isDigit(text[i]) || text[i] == ','); ++i) {
+        if (text[i] == ',') {
+            // A group separator stands between digits only.
+            if (!digits || i + 1 >= text.size() || !isDigit(text[i + 1]))
+                return false;
+            continue;
+        }
+        if (n + 1 >= sizeof buf)
+            return false;
+        buf[n++] = text[i];
+        digits = true;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!(isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') ||
+            n + 1 >= sizeof buf)
+            return false;
+        buf[n++] = c;
+        digits = digits || isDigit(c);
+    }
+    if (!digits)
+        return false;
+    double parsed = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + n, parsed);
+    if (ec != std::errc() || end != buf + n || !std::isfinite(parsed))
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+bool MatchCondition(std::string_view value, std::string_view fieldText, std::string_view opCode,
+                    bool isDate) {
+    std::string_view v = trimmed(value);
+    std::string_view f = trimmed(fieldText);
+    std::string vBuf, fBuf;
+    if (isDate) {
+        removeDashes(v, vBuf);
+        removeDashes(f, fBuf);
+        v = vBuf;
+        f = fBuf;
+    }
+    const int op = opCodeOf(opCode);
+    if (op == 6 || op == 7) {
+        double fv = 0, vv = 0;
+        if (!ParseFilterNumber(f, fv) || !ParseFilterNumber(v, vv))
+            return false;
+        return op == 6 ? fv > vv : fv < vv;
+    }
+    return textCondition(op, v, f);
+}
+
+std::string MatchPickListKeys(const std::vector<std::string> &captions,
+                              const std::vector<std::string> &keys, std::string_view value,
+                              std::string_view opCode) {
+    std::string out;
+    for (std::size_t i = 0; i < captions.size() && i < keys.size(); ++i) {
+        if (MatchCondition(value, captions[i], opCode, false)) {
+            out += keys[i];
+            out += ';';
+        }
+    }
+    return out;
+}
+
+TConditionFilter::TConditionFilter(std::vector<TFilterRowSpec> rows) {
+    m_rows.reserve(rows.size());
+    for (TFilterRowSpec &spec : rows) {
+        Row row;
+        row.field = spec.field;
+        row.op = opCodeOf(spec.opCode);
+        row.isDate = spec.isDate;
+        row.lookup = spec.lookup;
+        if (row.isDate)
+            removeDashes(trimmed(spec.value), row.value);
+        else
+            row.value = std::string(trimmed(spec.value));
+        row.valueIsNumber = ParseFilterNumber(row.value, row.number);
+        for (std::string &key : spec.matchedKeys)
+            row.keys.insert(std::move(key));
+        m_rows.push_back(std::move(row));
+    }
+}
+
+bool TConditionFilter::rowAccepts(const Row &row, std::string_view fieldText) const {
+    if (row.lookup)
+        return row.keys.find(fieldText) != row.keys.end();
+    std::string_view f = trimmed(fieldText);
+    if (row.isDate) {
+        removeDashes(f, m_undashed);
+        f = m_undashed;
+    }
+    if (row.op == 6 || row.op == 7) {
+        double number = 0;
+        if (!row.valueIsNumber || !ParseFilterNumber(f, number))
+            return false;
+        return row.op == 6 ? number > row.number : number < row.number;
+    }
+    return textCondition(row.op, row.value, f);
+}
+
+bool TConditionFilter::Accepts(const TDataSet &data) const {
+    for (const Row &row : m_rows) {
+        if (row.field < 0 || (!row.lookup && (row.op < 0 || row.op > 7)))
+            continue;
+        const Variant cell = data.fieldValue(row.field);
+        std::string_view text;
+        if (cell.type() == VarType::Text) {
+            text = cell.textView();
+        } else {
+            m_text = data.Fields(row.field).AsString();
+            text = m_text;
+        }
+        if (!rowAccepts(row, text))
+            return false;
+    }
+    return true;
+}
+
+std::int64_t RunFilterPass(TDataSet &data, const TConditionFilter &filter,
+                           const std::function<void(std::int64_t, std::int64_t)> &progress) {
+    const std::int64_t total = data.RecordCount();
+    // About a hundred reports per pass, whatever its size.
+    const std::int64_t step = std::max<std::int64_t>(1, total / 100);
+    std::int64_t examined = 0;
+    std::int64_t deleted = 0;
+    if (progress)
+        progress(0, total);
+    while (!data.Bof() && !data.IsEmpty()) {
+        const bool accepted = filter.Accepts(data);
+        ++examined;
+        if (accepted) {
+            data.Prior();
+        } else {
+            const bool wasLast = data.RecNo() == data.RecordCount();
+            data.Delete();
+            ++deleted;
+            // The cursor now stands on the record after the deleted one, already examined and
+            // kept (the same test would give the same answer): step back past it. After the
+            // last record it stands on the new last one, not yet examined.
+            if (!wasLast && !data.IsEmpty())
+                data.Prior();
+        }
+        if (progress && examined % step == 0)
+            progress(examined, total);
+    }
+    if (progress)
+        progress(total, total);
+    return deleted;
+}
