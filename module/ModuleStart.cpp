@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "context/SharedSettings.h"
+#include "dialogs/SelectForm.h"
+#include "listframe/FilterDialog.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ std::string &startError() {
 void StartModule() noexcept {
     try {
         startError().clear();
+        // The list frames' filter command shows the module's condition dialog.
+        RegisterSelectForm();
         OpenSharedSettings(ApplicationHandle());
     } catch (const std::exception &error) {
         startError() = error.what();
@@ -25,6 +29,7 @@ void StartModule() noexcept {
 }
 
 void StopModule() noexcept {
+    SetFilterDialogFactory({});
     CloseSharedSettings();
 }
 
