@@ -1,8 +1,8 @@
 #include "dialogs/BaseDialogForm.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBitmap>
-#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -77,12 +77,23 @@ bool isMemoWantingReturns(const QWidget *widget) {
 
 }  // namespace
 
+// Outside any namespace: the resource's init function is declared where this expands.
+static void initDialogResources() {
+    // The bitmaps live in a static library: the resource must be pulled in by name.
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(dialogs);
+        done = true;
+    }
+}
+
 TBaseDialogForm::TBaseDialogForm(QWidget *parent) : TBaseDialogForm(parent, DeferCreate{}) {
     FormCreate(this);
 }
 
 TBaseDialogForm::TBaseDialogForm(QWidget *parent, DeferCreate)
     : QDialog(parent), m_ui(std::make_unique<Ui::BaseDialogForm>()) {
+    initDialogResources();
     m_ui->setupUi(this);
     // SimSun ("宋体") at 12 pixels; where it is missing Qt falls back to an installed CJK font.
     QFont formFont(QStringLiteral("SimSun"));
@@ -225,6 +236,8 @@ int TBaseDialogForm::OuterHeight() const {
 }
 
 void TBaseDialogForm::setOuterHeight(int height) {
+    // Until the window exists its frame is unknown: the height is applied again at the show.
+    m_pendingOuterHeight = testAttribute(Qt::WA_WState_Created) ? -1 : height;
     const int frame = frameGeometry().height() - this->height();
     applySize(width(), height - frame);
 }
@@ -344,6 +357,8 @@ void TBaseDialogForm::placeOnScreen() {
 void TBaseDialogForm::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
         GuardEvent([this] {
+            if (m_pendingOuterHeight >= 0)
+                setOuterHeight(m_pendingOuterHeight);
             OnShow(this);
             placeOnScreen();
         });

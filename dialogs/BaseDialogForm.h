@@ -114,4 +114,5 @@ private:
     bool m_previewing = false;
     TFormBorderStyle m_borderStyle = bsDialog;
     TPosition m_position = poMainFormCenter;
+    int m_pendingOuterHeight = -1;
 };
