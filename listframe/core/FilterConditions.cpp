@@ -228,7 +228,7 @@ std::int64_t RunFilterPass(TDataSet &data, const TConditionFilter &filter,
             if (!wasLast && !data.IsEmpty())
                 data.Prior();
         }
-        if (progress && examined % step == 0)
+        if (progress && examined % step == 0 && examined < total)
             progress(examined, total);
     }
     if (progress)
