@@ -165,6 +165,16 @@ TEST_F(IniFileTest, AFailedSaveLeavesTheOldFileWholeAndReportsIt) {
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(IniFileTest, SeveralKeysGoInOneSave) {
+    write("[LastSelect]\niCount=9\nFieldName9=x\n; note\n");
+    TqvIniFile(m_path).WriteStrings("LastSelect",
+                                    {{"iCount", "2"}, {"FieldName1", "a"}, {"fieldname9", "b"}});
+    EXPECT_EQ(read(), "[LastSelect]\niCount=2\nFieldName9=b\n; note\nFieldName1=a\n");
+    EXPECT_THROW(TqvIniFile(m_path).WriteStrings("LastSelect", {{"ok", "1"}, {"bad", "a\nb"}}),
+                 Exception);
+    EXPECT_FALSE(TqvIniFile(m_path).ValueExists("LastSelect", "ok"));  // none of them
+}
+
 TEST_F(IniFileTest, TheDefaultFileIsIniFilename) {
     write("[LastSelect]\niCount=4\n");
     IniFilename() = m_path;

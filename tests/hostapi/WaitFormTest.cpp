@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 
 #include "hostapi/keloLib.h"
 
@@ -61,3 +62,23 @@ TEST(FieldReader, GivesTheFieldsValueForLocate) {
 }
 
 }  // namespace
+
+TEST(WaitForm, ShowsProgressUnderTheTextWhileShown) {
+    SetWaitFormProgress(1, 2);  // no form shown: nothing happens
+    ShowWaitForm("正在努力为您筛选数据，请稍候...");
+    ASSERT_EQ(waitForms().size(), 1);
+    auto *bar = waitForms().front()->findChild<QProgressBar *>("WaitProgress");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    SetWaitFormProgress(250, 1000);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->value(), 250);
+    SetWaitFormProgress(5000, 1000);  // clamped
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_EQ(waitForms().front()->findChild<QLabel *>("WaitText")->text(),
+              QStringLiteral("正在努力为您筛选数据，请稍候..."));
+    CloseWaitForm();
+    ShowWaitForm("again");
+    EXPECT_TRUE(bar->isHidden());  // a new showing starts without a bar
+    CloseWaitForm();
+}
