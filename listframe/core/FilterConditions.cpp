@@ -1,5 +1,8 @@
 #include "listframe/core/FilterConditions.h"
 
+#include "platform/data/ADODataSet.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -186,11 +189,63 @@ bool TConditionFilter::rowAccepts(const Row &row, std::string_view fieldText) co
     return textCondition(row.op, row.value, f);
 }
 
+namespace {
+
+// Fields whose text is the plain number the variant holds: no date, no Boolean formatting.
+bool isNumberField(TFieldType type) {
+    switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftFMTBcd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int TConditionFilter::compareNumberCell(const Row &row, const Variant &cell) {
+    // The text of a number holds 15 significant digits, so it differs from the value by less
+    // than 1e-14 of it: unless the two are closer than that, the value itself decides as its
+    // text would, without writing and reading the text.
+    double value = 0;
+    if (cell.type() == VarType::Integer)
+        value = static_cast<double>(cell.asIntUnchecked());
+    else if (cell.type() == VarType::Float)
+        value = cell.asDoubleUnchecked();
+    else
+        return 0;
+    if (!std::isfinite(value))
+        return 0;
+    const double gap = value - row.number;
+    const double scale = std::max(std::fabs(value), std::fabs(row.number));
+    if (std::fabs(gap) <= 1e-13 * scale)
+        return 0;
+    return gap > 0 ? 1 : -1;
+}
+
 bool TConditionFilter::Accepts(const TDataSet &data) const {
     for (const Row &row : m_rows) {
         if (row.field < 0 || (!row.lookup && (row.op < 0 || row.op > 7)))
             continue;
         const Variant cell = data.fieldValue(row.field);
+        if (row.numberField < 0)
+            row.numberField = isNumberField(data.Fields(row.field).DataType()) ? 1 : 0;
+        if (!row.lookup && !row.isDate && (row.op == 6 || row.op == 7) && row.valueIsNumber &&
+            row.numberField == 1) {
+            if (const int order = compareNumberCell(row, cell)) {
+                if ((row.op == 6) != (order > 0))
+                    return false;
+                continue;
+            }
+        }
         std::string_view text;
         if (cell.type() == VarType::Text) {
             text = cell.textView();
@@ -204,34 +259,82 @@ bool TConditionFilter::Accepts(const TDataSet &data) const {
     return true;
 }
 
-std::int64_t RunFilterPass(TDataSet &data, const TConditionFilter &filter,
-                           const std::function<void(std::int64_t, std::int64_t)> &progress) {
+namespace {
+
+// The pass's cursor moves through the dataset.
+struct DataSetCursor {
+    TDataSet &data;
+    bool atStart() const { return data.Bof(); }
+    void prior() { data.Prior(); }
+    void remove() { data.Delete(); }
+    void afterDeletingLast() {}  // the dataset moves to its new last record itself
+};
+
+// On an ADO dataset the moves go to its recordset, which shares the dataset's cursor: the same
+// walk without the dataset's bookkeeping at every step (a fifth of the cost per delete). The
+// dataset is put back in step once the walk is over.
+struct RecordsetCursor {
+    Recordset &rs;
+    bool atStart() const { return rs.BOF(); }
+    void prior() { rs.MovePrevious(); }
+    void remove() { rs.Delete(); }
+    void afterDeletingLast() { rs.MoveLast(); }
+};
+
+template <typename Cursor>
+std::int64_t walkBack(Cursor cursor, TDataSet &data, const TConditionFilter &filter,
+                      const std::function<void(std::int64_t, std::int64_t)> &progress) {
     const std::int64_t total = data.RecordCount();
     // About a hundred reports per pass, whatever its size.
     const std::int64_t step = std::max<std::int64_t>(1, total / 100);
     std::int64_t examined = 0;
     std::int64_t deleted = 0;
+    // Count and position are followed here rather than asked of the dataset at every step.
+    std::int64_t count = total;
+    std::int64_t position = data.RecNo();
     if (progress)
         progress(0, total);
-    while (!data.Bof() && !data.IsEmpty()) {
+    while (count > 0 && position >= 1 && !cursor.atStart()) {
         const bool accepted = filter.Accepts(data);
         ++examined;
         if (accepted) {
-            data.Prior();
+            cursor.prior();
+            --position;
         } else {
-            const bool wasLast = data.RecNo() == data.RecordCount();
-            data.Delete();
+            const bool wasLast = position == count;
+            cursor.remove();
             ++deleted;
+            --count;
             // The cursor now stands on the record after the deleted one, already examined and
             // kept (the same test would give the same answer): step back past it. After the
             // last record it stands on the new last one, not yet examined.
-            if (!wasLast && !data.IsEmpty())
-                data.Prior();
+            if (wasLast) {
+                --position;
+                if (count > 0)
+                    cursor.afterDeletingLast();
+            } else if (count > 0) {
+                cursor.prior();
+                --position;
+            }
         }
         if (progress && examined % step == 0 && examined < total)
             progress(examined, total);
     }
     if (progress)
         progress(total, total);
+    return deleted;
+}
+
+}  // namespace
+
+std::int64_t RunFilterPass(TDataSet &data, const TConditionFilter &filter,
+                           const std::function<void(std::int64_t, std::int64_t)> &progress) {
+    auto *ado = dynamic_cast<TADODataSet *>(&data);
+    if (!ado || !ado->Recordset() || !data.Active())
+        return walkBack(DataSetCursor{data}, data, filter, progress);
+    const std::int64_t deleted =
+        walkBack(RecordsetCursor{*ado->Recordset()}, data, filter, progress);
+    // Where the dataset's own walk ends: on the first record, at its beginning.
+    data.First();
     return deleted;
 }

@@ -56,6 +56,7 @@ public:
     TConditionFilter &operator=(const TConditionFilter &) = delete;
 
     // Whether the dataset's current record satisfies every row; stops at the first that fails.
+    // A filter serves one dataset: it learns the field types at the first record.
     bool Accepts(const TDataSet &data) const;
 
 private:
@@ -73,9 +74,14 @@ private:
         std::string value;  // trimmed, dashes removed for dates
         bool valueIsNumber = false;
         double number = 0;
+        // Whether the field holds plain numbers: learnt from the dataset at the first record.
+        mutable int numberField = -1;
         std::unordered_set<std::string, Hash, std::equal_to<>> keys;
     };
     bool rowAccepts(const Row &row, std::string_view fieldText) const;
+    // For greater and less on a number field: the order of the cell's value against the
+    // row's, or 0 when only the cell's text can tell.
+    static int compareNumberCell(const Row &row, const Variant &cell);
 
     std::vector<Row> m_rows;
     mutable std::string m_text;  // reused for fields that are no text

@@ -102,6 +102,87 @@ struct Entry {
     std::uint32_t row;
 };
 
+// A text key reduced for a fast first comparison: the eight bytes that follow the prefix all
+// keys share, big-endian, so comparing two of them as integers orders them as their bytes do.
+// Only when these are equal are the texts themselves compared.
+struct TextEntry {
+    std::uint64_t head;
+    const char *text;
+    std::uint32_t length;
+    std::uint32_t row;
+};
+
+std::uint64_t headOf(std::string_view text, std::size_t from) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::size_t at = from + i;
+        head = (head << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
+    }
+    return head;
+}
+
+int compareTexts(const TextEntry &a, const TextEntry &b, std::size_t from) {
+    if (a.head != b.head)
+        return a.head < b.head ? -1 : 1;
+    // Equal heads: the texts agree up to from + 8 (or are shorter); compare from there.
+    const std::size_t start = std::min<std::size_t>(from, std::min(a.length, b.length));
+    const std::size_t n = std::min(a.length, b.length) - start;
+    const int c = n ? std::memcmp(a.text + start, b.text + start, n) : 0;
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+}
+
+// The common case of a title click: the first key is a column of texts only.
+bool sortTextRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
+                  std::vector<std::uint32_t> &rows) {
+    const std::vector<Variant> &column = store.column(keys[0].column);
+    std::size_t common = std::string::npos;
+    std::string_view first;
+    for (const std::uint32_t row : rows) {
+        const Variant &cell = column[row];
+        if (cell.type() != VarType::Text)
+            return false;
+        const std::string_view text = cell.textView();
+        if (common == std::string::npos) {
+            first = text;
+            common = text.size();
+            continue;
+        }
+        std::size_t k = 0;
+        const std::size_t limit = std::min(common, text.size());
+        while (k < limit && text[k] == first[k])
+            ++k;
+        common = k;
+    }
+    if (common == std::string::npos)
+        return false;
+    std::vector<TextEntry> entries(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view text = column[rows[i]].textView();
+        entries[i] = TextEntry{headOf(text, common), text.data(),
+                               static_cast<std::uint32_t>(text.size()), rows[i]};
+    }
+    const std::size_t from = common + 8;
+    const bool descending = keys[0].descending;
+    const auto less = [&](const TextEntry &a, const TextEntry &b) {
+        int c = compareTexts(a, b, from);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        for (std::size_t k = 1; k < keys.size(); ++k) {
+            const std::vector<Variant> &next = store.column(keys[k].column);
+            c = compareCells(sortCell(next[a.row]), sortCell(next[b.row]));
+            if (c != 0)
+                return keys[k].descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::stable_sort(entries.begin(), entries.end(), less);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = entries[i].row;
+    return true;
+}
+
 }  // namespace
 
 std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &store) {
@@ -147,6 +228,8 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
 void sortRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
               std::vector<std::uint32_t> &rows) {
     if (keys.empty() || rows.size() < 2)
+        return;
+    if (sortTextRows(store, keys, rows))
         return;
     const std::vector<Variant> &firstColumn = store.column(keys[0].column);
     std::vector<Entry> entries(rows.size());

@@ -184,10 +184,12 @@ protected:
         m_deleted = RunFilterPass(*m_data, filter, [this](std::int64_t done, std::int64_t total) {
             m_reports.emplace_back(done, total);
         });
+        m_endedAtStart = m_data->Bof() && m_data->RecNo() == (m_data->IsEmpty() ? -1 : 1);
         return keysOf(*m_data);
     }
     std::unique_ptr<TDataSet> m_data;
     std::int64_t m_deleted = 0;
+    bool m_endedAtStart = false;
     std::vector<std::pair<std::int64_t, std::int64_t>> m_reports;
 };
 
@@ -197,6 +199,8 @@ TEST_P(FilterPass, KeepsTheRecordsThatSatisfyEveryRow) {
     ASSERT_FALSE(m_reports.empty());
     EXPECT_EQ(m_reports.front(), (std::pair<std::int64_t, std::int64_t>{0, 6}));
     EXPECT_EQ(m_reports.back(), (std::pair<std::int64_t, std::int64_t>{6, 6}));
+    // The walk ends where a backward walk does: on the first record, at the beginning.
+    EXPECT_TRUE(m_endedAtStart);
 
     // Rows combine with AND; a row without a field or operator holds for every record.
     EXPECT_EQ(run({plainRow(2, "9", "6"), plainRow(3, "2026-12-21", "7", true),
@@ -207,6 +211,7 @@ TEST_P(FilterPass, KeepsTheRecordsThatSatisfyEveryRow) {
 TEST_P(FilterPass, CanRemoveEverythingOrNothing) {
     EXPECT_EQ(run({plainRow(1, "", "4")}), (std::vector<int>{}));
     EXPECT_TRUE(m_data->IsEmpty());
+    EXPECT_TRUE(m_endedAtStart);
     EXPECT_EQ(run({plainRow(1, "", "5")}).size(), kRows.size());
     EXPECT_EQ(m_deleted, 0);
 }
@@ -225,6 +230,36 @@ TEST_P(FilterPass, ALookupRowKeepsExactlyTheMatchedKeys) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(run({lookupRow(c.matched)}), c.kept) << c.matched.size();
+}
+
+// Greater and less read the number the field's text shows (15 significant digits), not the
+// stored binary value: 0.1 + 0.2 shows as 0.3.
+TEST(FilterNumbers, CompareWhatTheFieldTextShows) {
+    TMemDataSet data;
+    data.setFields({{"l_ztbh", ftInteger}, {"en_amount", ftFloat}});
+    data.appendRow({1, 0.1 + 0.2});
+    data.appendRow({2, 0.31});
+    data.appendRow({3, Variant(std::int64_t{9007199254740993})});
+    data.Open();
+    struct Case {
+        const char *value;
+        const char *op;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {{"0.3", "6", {2, 3}},
+                          {"0.3", "7", {}},
+                          {"0.3", "0", {1}},
+                          {"9007199254740992", "6", {}},
+                          {"0.305", "7", {1}}};
+    for (const Case &c : cases) {
+        TConditionFilter filter({plainRow(1, c.value, c.op)});
+        std::vector<int> kept;
+        for (data.First(); !data.Eof(); data.Next()) {
+            if (filter.Accepts(data))
+                kept.push_back(static_cast<int>(data.FieldByName("l_ztbh").AsInteger()));
+        }
+        EXPECT_EQ(kept, c.kept) << c.value << " " << c.op;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDataSetKinds, FilterPass, ::testing::Values(true, false),

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "RecordsetFixture.h"
 #include "platform/data/Exceptions.h"
 
@@ -24,6 +27,41 @@ TEST(RecordsetSort, OrdersStablyInEitherDirection) {
         EXPECT_EQ(keysInOrder(rs), c.keys) << c.text;
         EXPECT_EQ(rs->sort(), c.text);
     }
+}
+
+// A column of texts only sorts on the bytes after the prefix all of them share: texts that
+// differ only past it, or only in length, or by a zero byte, still come in byte order.
+TEST(RecordsetSort, TextsWithALongCommonPrefixKeepByteOrder) {
+    const std::string p = "账套-2026-12-";
+    const std::vector<std::string> texts = {p + "b",
+                                            p + "a",
+                                            p + "abcdefghij",
+                                            p + "abcdefghi",
+                                            p + "a",
+                                            p,
+                                            p + std::string("a\0", 2),
+                                            p + "abcdefghik",
+                                            p + "\xff",
+                                            p + "abcdefghij"};
+    auto rs = Recordset::create({{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}});
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        rs->appendRow({static_cast<int>(i + 1), texts[i]});
+    for (const bool descending : {false, true}) {
+        Keys expected(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            expected[i] = static_cast<int>(i + 1);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const std::string &x = texts[static_cast<std::size_t>(a - 1)];
+            const std::string &y = texts[static_cast<std::size_t>(b - 1)];
+            return descending ? y < x : x < y;
+        });
+        rs->setSort(descending ? "vc_name DESC" : "vc_name");
+        EXPECT_EQ(keysInOrder(rs), expected) << descending;
+    }
+    rs->setSort("vc_name, l_ztbh DESC");  // ties go to the next key
+    const Keys order = keysInOrder(rs);
+    EXPECT_EQ(order.front(), 6);
+    EXPECT_EQ((Keys{order[1], order[2]}), (Keys{5, 2}));
 }
 
 TEST(RecordsetSort, BadSortTextRaisesAndKeepsThePreviousOrder) {
