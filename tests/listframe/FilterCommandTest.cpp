@@ -168,6 +168,13 @@ TEST_P(FilterCommand, ALookupColumnMatchesItsCaptions) {
     list.script.rows = {row(1, "0", "错误")};
     list.find();
     EXPECT_EQ(list.keys(), (std::vector<int>{2, 5}));
+
+    std::string keys = "stale";
+    TColumnEh *code = list.frame.FindColumn("l_errCode", false);
+    list.frame.MatchPickListKeys(list.frame.DBGridEh1(), code->Index(), "告", "5", keys);
+    EXPECT_EQ(keys, "0;2;");
+    list.frame.MatchPickListKeys(list.frame.DBGridEh1(), 99, "告", "5", keys);
+    EXPECT_EQ(keys, "");
 }
 
 TEST_P(FilterCommand, AnEmptyResultEmptiesTheList) {
