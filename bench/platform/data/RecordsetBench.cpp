@@ -97,14 +97,35 @@ void BM_FilterCount_PlainLoopBaseline(benchmark::State &state) {
 BENCHMARK(BM_FilterCount_PlainLoopBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_SortByText(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
     auto rs = millionRows()->Clone();
+    double sorted = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         rs->setSort("vc_name");
         benchmark::DoNotOptimize(rs->AbsolutePosition());
+        sorted += std::chrono::duration<double>(Clock::now() - start).count();
         state.PauseTiming();
         rs->setSort("");
         state.ResumeTiming();
     }
+    // The baseline timed in the same run: std::stable_sort of the same keys.
+    const std::vector<Variant> cells = columnCopy(millionRows(), 1);
+    std::vector<std::string_view> keys;
+    constexpr int kReps = 3;
+    double baseline = 0;
+    for (int i = 0; i < kReps; ++i) {
+        keys.clear();
+        for (const Variant &v : cells)
+            keys.push_back(v.textView());
+        const auto start = Clock::now();
+        std::stable_sort(keys.begin(), keys.end());
+        baseline += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(keys.data());
+    }
+    baseline /= kReps;
+    state.counters["stable_sort_ms"] = baseline * 1e3;
+    state.counters["x_stable_sort"] = sorted / static_cast<double>(state.iterations()) / baseline;
 }
 BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
 
