@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTest>
 
 #include "ListFrameFixtures.h"
@@ -147,6 +149,11 @@ TEST(TitleSort, AClickOnAShownTitleSortsAndReleasesTheMouse) {
                       grid->viewport()->mapFrom(grid, title.center()));
     EXPECT_EQ(list.data->Sort(), "vc_name ASC");
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->viewport()->mapFrom(grid, title.center()));
+    EXPECT_EQ(list.data->Sort(), "vc_name DESC");
+    list.frame.grab().save(QDir(QCoreApplication::applicationDirPath())
+                               .absoluteFilePath("../listframe_sorted_descending.png"));
 }
 
 }  // namespace
