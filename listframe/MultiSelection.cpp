@@ -151,6 +151,7 @@ void TBaseListFrame::selectRange(std::int64_t lo, std::int64_t hi) {
         clone->setSort(source.sort());
         if (lo > clone->RecordCount())
             return;
+        m_selectedNodes->Reserve(static_cast<int>(std::min(hi, clone->RecordCount()) - lo + 1));
         clone->setAbsolutePosition(lo);
         while (!clone->EOF_() && static_cast<std::uint64_t>(clone->AbsolutePosition()) <=
                                      static_cast<std::uint64_t>(hi)) {
@@ -161,6 +162,8 @@ void TBaseListFrame::selectRange(std::int64_t lo, std::int64_t hi) {
         }
         return;
     }
+    if (lo > dataSet->RecordCount())
+        return;
     const WalkScope scope(*dataSet);
     dataSet->setRecNo(lo);
     while (!dataSet->Eof() && dataSet->RecNo() <= hi) {
@@ -196,6 +199,7 @@ void TBaseListFrame::selectAll() {
         clone->setFilter(source.filter());
         if (clone->RecordCount() <= 0)
             return;
+        m_selectedNodes->Reserve(static_cast<int>(clone->RecordCount()));
         for (clone->MoveFirst(); !clone->EOF_(); clone->MoveNext()) {
             Variant key = ReadNodeID(nullptr, clone.get());
             if (canSelect(key))
@@ -203,6 +207,7 @@ void TBaseListFrame::selectAll() {
         }
         return;
     }
+    m_selectedNodes->Reserve(static_cast<int>(dataSet->RecordCount()));
     const WalkScope scope(*dataSet);
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         Variant key = ReadNodeID(dataSet, nullptr);

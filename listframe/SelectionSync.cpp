@@ -1,4 +1,5 @@
-#include <unordered_map>
+#include <cmath>
+#include <optional>
 
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
@@ -6,9 +7,10 @@
 
 // After a reload every selected NodeID is looked up in the new data, as Locate on LookField
 // (letter case ignored) would find it. Locating each entry by a walk over the dataset costs
-// entries x records comparisons; instead the dataset's keys are read once into a hash index
-// and each entry costs one look-up. Entries whose shape or kinds the index cannot answer
-// exactly (a text key for a numeric field and the like) go to Locate itself.
+// entries x records comparisons; instead the entries go into a hashed list and one walk over
+// the records (stopping once every entry is found) gives each entry the first record that
+// matches it. Entries whose shape or kinds the list cannot answer exactly (a text key for a
+// numeric field and the like) go to Locate itself.
 
 namespace {
 
@@ -22,10 +24,12 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-class KeyIndex {
+class EntryLocator {
 public:
     // Raises the dataset's field-not-found error for a key name it lacks, as Locate does.
-    KeyIndex(const TDataSet &dataSet, std::string_view lookField) {
+    EntryLocator(const TDataSet &dataSet, std::string_view lookField,
+                 const std::vector<Variant> &entries)
+        : m_positions(entries.size(), kAskLocate) {
         std::size_t start = 0;
         while (start <= lookField.size()) {
             std::size_t end = lookField.find(';', start);
@@ -38,41 +42,52 @@ public:
         }
         if (m_fields.empty())
             return;  // Locate reports the missing key fields
+
+        // Equal entries share the group of the first of them; an entry of the wrong shape
+        // gets a key that matches nothing (NaN) and is left to Locate.
+        TVariantList keys;
+        keys.Reserve(static_cast<int>(entries.size()));
+        std::vector<char> shaped(entries.size(), 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            std::optional<Variant> key = canonicalEntry(entries[i]);
+            shaped[i] = key.has_value();
+            keys.Add(key ? std::move(*key) : Variant(std::nan("")));
+        }
+        std::vector<int> group(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const int first = shaped[i] ? keys.IndexOf(keys.Get(static_cast<int>(i))) : -1;
+            group[i] = first >= 0 ? first : static_cast<int>(i);
+        }
+        std::size_t groups = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            groups += shaped[i] && group[i] == static_cast<int>(i);
+
+        std::vector<std::int64_t> found(entries.size(), 0);
         const std::int64_t count = dataSet.RecordCount();
-        m_positions.reserve(static_cast<std::size_t>(count));
         std::vector<Variant> parts(m_fields.size());
-        for (std::int64_t position = 1; position <= count; ++position) {
+        for (std::int64_t position = 1; position <= count && groups > 0; ++position) {
             for (std::size_t k = 0; k < m_fields.size(); ++k) {
                 Variant cell = dataSet.ValueAt(position, m_fields[k].index);
                 note(m_fields[k], cell);
                 parts[k] = canonical(std::move(cell));
             }
-            // Locate stops at the first match: keep the first position of equal keys.
-            m_positions.try_emplace(single() ? parts[0] : Variant::array(parts), position);
+            const int g = keys.IndexOf(single() ? parts[0] : Variant::array(parts));
+            if (g >= 0 && found[static_cast<std::size_t>(g)] == 0) {
+                found[static_cast<std::size_t>(g)] = position;
+                --groups;
+            }
+        }
+        // The answer holds where every record up to it had keys of the entry's kinds; the walk
+        // read at least those records.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (shaped[i] && comparable(entries[i]))
+                m_positions[i] = found[static_cast<std::size_t>(group[i])];
         }
     }
 
-    // The record number of the first record whose key matches `entry`, 0 when none does,
+    // The record number of the first record that matches entry `i`, 0 when none does,
     // kAskLocate when only Locate can tell.
-    std::int64_t find(const Variant &entry) const {
-        if (m_fields.empty())
-            return kAskLocate;
-        if (single()) {
-            if (entry.isArray() || !comparable(m_fields[0], entry))
-                return kAskLocate;
-            return lookUp(canonical(entry));
-        }
-        if (!entry.isArray() || entry.size() != m_fields.size())
-            return kAskLocate;
-        std::vector<Variant> parts;
-        parts.reserve(m_fields.size());
-        for (std::size_t k = 0; k < m_fields.size(); ++k) {
-            if (!comparable(m_fields[k], entry[k]))
-                return kAskLocate;
-            parts.push_back(canonical(entry[k]));
-        }
-        return lookUp(Variant::array(std::move(parts)));
-    }
+    std::int64_t position(std::size_t i) const { return m_positions[i]; }
 
 private:
     struct Field {
@@ -92,6 +107,30 @@ private:
             field.hasOther = true;
     }
 
+    static Variant canonical(Variant value) {
+        if (value.isNullOrEmpty())
+            return Variant::null();
+        if (value.type() == VarType::Text)
+            return Variant(asciiFolded(value.textView()));
+        return value;
+    }
+
+    // The entry as the records' keys are kept, or nothing when its shape is not the key's.
+    std::optional<Variant> canonicalEntry(const Variant &entry) const {
+        if (single()) {
+            if (entry.isArray())
+                return std::nullopt;
+            return canonical(entry);
+        }
+        if (!entry.isArray() || entry.size() != m_fields.size())
+            return std::nullopt;
+        std::vector<Variant> parts;
+        parts.reserve(m_fields.size());
+        for (std::size_t k = 0; k < m_fields.size(); ++k)
+            parts.push_back(canonical(entry[k]));
+        return Variant::array(std::move(parts));
+    }
+
     // Locate compares texts with texts ignoring ASCII case, other values with values of the
     // same kind by their equality, and converts between a text and a number; only the first
     // two are answered here.
@@ -102,22 +141,18 @@ private:
             return !field.hasOther;
         return !field.hasText;
     }
-
-    static Variant canonical(Variant value) {
-        if (value.isNullOrEmpty())
-            return Variant::null();
-        if (value.type() == VarType::Text)
-            return Variant(asciiFolded(value.textView()));
-        return value;
-    }
-
-    std::int64_t lookUp(const Variant &key) const {
-        const auto it = m_positions.find(key);
-        return it == m_positions.end() ? 0 : it->second;
+    bool comparable(const Variant &entry) const {
+        if (single())
+            return comparable(m_fields[0], entry);
+        for (std::size_t k = 0; k < m_fields.size(); ++k) {
+            if (!comparable(m_fields[k], entry[k]))
+                return false;
+        }
+        return true;
     }
 
     std::vector<Field> m_fields;
-    std::unordered_map<Variant, std::int64_t, VariantHash> m_positions;
+    std::vector<std::int64_t> m_positions;
 };
 
 }  // namespace
@@ -134,8 +169,6 @@ void TBaseListFrame::SyncSelectedNodes() {
     const int count = m_selectedNodes->Count();
     if (count == 0)
         return;
-    const KeyIndex index(*dataSet, m_lookField);
-
     // Entries are asked from the last to the first; what is dropped goes at the end in one
     // pass (also when a handler raises half-way, as deleting one by one would have left it),
     // and the cursor ends on the record found last, where locating would have left it.
@@ -143,6 +176,7 @@ void TBaseListFrame::SyncSelectedNodes() {
     entries.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         entries.push_back(m_selectedNodes->Get(i));
+    const EntryLocator locator(*dataSet, m_lookField, entries);
     std::vector<char> keep(entries.size(), 1);
     std::int64_t located = 0;
     bool dropped = false;
@@ -173,7 +207,7 @@ void TBaseListFrame::SyncSelectedNodes() {
     } onError{finish};
 
     for (std::size_t i = entries.size(); i-- > 0;) {
-        std::int64_t position = index.find(entries[i]);
+        std::int64_t position = locator.position(i);
         if (position == kAskLocate)
             position = dataSet->Locate(m_lookField, entries[i], {.caseInsensitive = true})
                            ? dataSet->RecNo()
