@@ -28,6 +28,7 @@ bool runDialog(AccountSetForm &form) {
     auto *name = new QLineEdit(form.name);
     name->setObjectName(QStringLiteral("name"));
     name->setMaxLength(200);
+    name->setMinimumWidth(320);  // account-set names run to some 30 characters
     name->setReadOnly(form.readOnly);
     rows->addRow(QStringLiteral("账套名称："), name);
     auto *person = new QComboBox;
