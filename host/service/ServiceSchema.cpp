@@ -6,9 +6,12 @@
 
 const std::vector<SchemaColumn> &accountSetReviewColumns() {
     static const std::vector<SchemaColumn> columns = {
-        {"state", "INTEGER NOT NULL DEFAULT 1"}, {"l_prev_state", "INTEGER"},
-        {"vc_prev_name", "VARCHAR(200)"},        {"vc_prev_fzr", "VARCHAR(32)"},
-        {"vc_prev_llr", "VARCHAR(32)"},          {"VC_LLR", "VARCHAR(32)"},
+        {"state", "INTEGER NOT NULL DEFAULT 1"},
+        {"l_prev_state", "INTEGER"},
+        {"vc_prev_name", "VARCHAR(200)"},
+        {"vc_prev_fzr", "VARCHAR(32)"},
+        {"vc_prev_llr", "VARCHAR(32)"},
+        {"VC_LLR", "VARCHAR(32)"},
         {"VC_FHR", "VARCHAR(32)"},
     };
     return columns;
