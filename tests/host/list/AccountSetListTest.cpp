@@ -23,6 +23,7 @@
 #include "listframe/BaseListFrame.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
+#include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/DBGridEh.h"
 
 namespace {
@@ -115,6 +116,14 @@ TEST_F(AccountSetWorkflow, UsersComeFromTheDictionary) {
     EXPECT_EQ(ResolveListUser(QStringLiteral("fzr02")).value, bob->list.user().value);
     EXPECT_EQ(ResolveListUser(bob->list.user().caption).value, QStringLiteral("fzr02"));
     EXPECT_THROW(ResolveListUser(QStringLiteral("nobody")), Exception);
+    // The modified-by and verified-by columns show the users' names for their codes.
+    for (const char *field : {"VC_LLR", "VC_FHR"}) {
+        TColumnEh *column = alice->frame.FindColumn(field, false);
+        ASSERT_NE(column, nullptr) << field;
+        const int at = column->KeyList().IndexOf("fzr02");
+        ASSERT_GE(at, 0) << field;
+        EXPECT_EQ(QString::fromStdString(column->PickList()[at]), bob->list.user().caption);
+    }
 }
 
 // Each step: who acts, on which account set, and the row afterwards (or the refusal).
