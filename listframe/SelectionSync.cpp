@@ -61,6 +61,22 @@ public:
         std::size_t groups = 0;
         for (std::size_t i = 0; i < entries.size(); ++i)
             groups += shaped[i] && group[i] == static_cast<int>(i);
+        // Most records match no entry: one bit per hash slice, small enough for the cache,
+        // answers most of them without a probe of the list's table.
+        std::size_t bitCount = 1024;
+        while (bitCount < entries.size() * 8)
+            bitCount *= 2;
+        std::vector<std::uint64_t> bits(bitCount / 64, 0);
+        auto bitOf = [bitCount](std::size_t hash) {
+            return static_cast<std::size_t>(static_cast<std::uint64_t>(hash) >> 20) &
+                   (bitCount - 1);
+        };
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (shaped[i]) {
+                const std::size_t bit = bitOf(keys.Get(static_cast<int>(i)).hash());
+                bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+            }
+        }
 
         std::vector<std::int64_t> found(entries.size(), 0);
         const std::int64_t count = dataSet.RecordCount();
@@ -71,7 +87,11 @@ public:
                 note(m_fields[k], cell);
                 parts[k] = canonical(std::move(cell));
             }
-            const int g = keys.IndexOf(single() ? parts[0] : Variant::array(parts));
+            const Variant key = single() ? std::move(parts[0]) : Variant::array(parts);
+            const std::size_t bit = bitOf(key.hash());
+            if (!(bits[bit / 64] & (std::uint64_t{1} << (bit % 64))))
+                continue;
+            const int g = keys.IndexOf(key);
             if (g >= 0 && found[static_cast<std::size_t>(g)] == 0) {
                 found[static_cast<std::size_t>(g)] = position;
                 --groups;
