@@ -67,6 +67,8 @@ public:
     const Variant &Get(int index) const;  // raises EVariantError when out of range
     void Delete(int index);
     int IndexOf(const Variant &value) const;  // -1 when absent; the first equal entry
+    // Room for `count` entries in all, so a long run of Adds does not regrow the index.
+    void Reserve(int count);
     void Clear();
     int Count() const;
 

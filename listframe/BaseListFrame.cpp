@@ -1,6 +1,7 @@
 #include "listframe/BaseListFrame.h"
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QShowEvent>
 
 #include "hostapi/qvLib.h"
@@ -109,4 +110,14 @@ void TBaseListFrame::showEvent(QShowEvent *event) {
     // The window's own first show is left alone, so no frame steals the initial focus.
     if (!event->spontaneous() && isActiveWindow())
         GuardEvent([this] { SetZOrder(true); });
+}
+
+void TBaseListFrame::ApplyStoredSettings(const QVariantMap &settings) {
+    const QMetaObject *meta = &TBaseListFrame::staticMetaObject;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const auto it = settings.constFind(QString::fromLatin1(property.name()));
+        if (it != settings.constEnd())
+            property.write(this, *it);
+    }
 }

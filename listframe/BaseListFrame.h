@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,12 @@ class BaseListFrame;
 
 // The serial-number column's field name: no dataset field, the frame numbers the rows itself.
 inline constexpr std::string_view kSerialNoField = "_SerialNO";
+// The selection column's field name: its check state comes from the selection.
+inline constexpr std::string_view kSelectField = "_Select";
+// The verification columns: state code, last modified by, verified by.
+inline constexpr std::string_view kStateField = "state";
+inline constexpr std::string_view kModifierField = "VC_LLR";
+inline constexpr std::string_view kVerifierField = "VC_FHR";
 
 // The reusable data-list frame: a read-only grid over the data source dsData, a popup menu of
 // record commands driven by ActionList1, and events through which the owner loads the data and
@@ -46,6 +53,18 @@ inline constexpr std::string_view kSerialNoField = "_SerialNO";
 // cursor have been restored.
 class TBaseListFrame : public QWidget {
     Q_OBJECT
+    // The published settings, in the order stored settings are applied (ApplyStoredSettings):
+    // MultiSelect before VerifyEnabled before VerifyModes, so a stored pair of VerifyEnabled
+    // and VerifyModes takes effect.
+    Q_PROPERTY(QString ID READ idText WRITE setIDText)
+    Q_PROPERTY(bool SortEnabled READ SortEnabled WRITE setSortEnabled)
+    Q_PROPERTY(bool FindEnabled READ FindEnabled WRITE setFindEnabled)
+    Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE setMultiSelect)
+    Q_PROPERTY(bool MultiSelectEx READ MultiSelectEx WRITE setMultiSelectEx)
+    Q_PROPERTY(QString LookField READ lookFieldText WRITE setLookFieldText)
+    Q_PROPERTY(bool VerifyEnabled READ VerifyEnabled WRITE setVerifyEnabled)
+    Q_PROPERTY(int VerifyModes READ verifyModeBits WRITE setVerifyModeBits)
+    Q_PROPERTY(bool bShowSerialNO READ bShowSerialNO WRITE setbShowSerialNO)
 public:
     explicit TBaseListFrame(QWidget *parent = nullptr);
     ~TBaseListFrame() override;
@@ -89,6 +108,9 @@ public:
     bool ColVisibility() const { return m_colVisibility; }
     void setColVisibility(bool on);
     bool MultiSelect() const { return m_selectedNodes != nullptr; }
+    // On: an empty selection plus the current record, the "_Select" column and the grid's
+    // title-click and mouse-press hooks; off: all of it goes.
+    virtual void setMultiSelect(bool on);
     bool MultiSelectEx() const { return m_multiSelectEx; }
     void setMultiSelectEx(bool on) { m_multiSelectEx = on; }
     const TCanSelectEvent &OnCanSelect() const { return m_onCanSelect; }
@@ -110,7 +132,12 @@ public:
     // Assigning a handler also offers the view command (and makes it the double-click default).
     void setOnOpenNode(TEditNodeEvent event);
     bool VerifyEnabled() const { return m_verifyEnabled; }
+    // On adds the "state", "VC_LLR" and "VC_FHR" columns and offers verify and the modes'
+    // commands; refused while VerifyModes is empty.
+    virtual void setVerifyEnabled(bool on);
     TVerifyModes VerifyModes() const { return m_verifyModes; }
+    // Ignored while verification is off; the empty set switches verification off.
+    virtual void setVerifyModes(TVerifyModes modes);
     const TEditNodeEvent &OnVerifyNode() const { return m_onVerifyNode; }
     void setOnVerifyNode(TEditNodeEvent event) { m_onVerifyNode = std::move(event); }
     const TEditNodeEvent &OnUndoNode() const { return m_onUndoNode; }
@@ -119,6 +146,16 @@ public:
     void setOnUnVerifyNode(TEditNodeEvent event) { m_onUnVerifyNode = std::move(event); }
     bool bShowSerialNO() const { return m_bShowSerialNO; }
     void setbShowSerialNO(bool on);
+
+    // Applies stored published settings (property name to value) in the published order,
+    // whatever order the map holds them in; unknown names are ignored.
+    void ApplyStoredSettings(const QVariantMap &settings);
+
+    // The selected NodeIDs in selection order; nullptr while multi-selection is off. The
+    // commands act on the first entry only; a host may act on all of them.
+    const TVariantList *SelectedNodes() const { return m_selectedNodes.get(); }
+    // Where a Shift+click range starts (a record number), -1 for none.
+    std::int32_t RangeAnchor() const { return m_rangeAnchor; }
 
     // Key-field names split from LookField, in its order.
     const std::vector<std::string> &KeyFields() const { return m_keyFields; }
@@ -160,6 +197,11 @@ public:
     void DBGridEh1KeyDown(TDBGridEh *sender, int &key, TShiftState shift);
     void GridListDblClick(TDBGridEh *sender);
     void DBGridEh1TitleBtnClick(TDBGridEh *sender, int acol, TColumnEh *column);
+    // Multi-selection hooks, installed while MultiSelect is on.
+    void SelectColumnGetCellParams(TColumnEh *sender, bool editMode, TColCellParamsEh &params);
+    void DBGridEh1TitleClick(TColumnEh *column);
+    void DBGridEh1MouseDown(TDBGridEh *sender, TMouseButton button, TShiftState shift, int x,
+                            int y);
 
     // The column-visibility menu: hooked into the popup menu's opening, and each column entry's
     // click.
@@ -199,6 +241,25 @@ private:
     // Drops from the selection what the reloaded data no longer holds; nothing while
     // multi-selection is off.
     void SyncSelectedNodes();
+    // OnCanSelect's answer for `nodeID` (True without a handler).
+    bool canSelect(const Variant &nodeID) const;
+    void toggleSelected(const Variant &nodeID);
+    // Selects, in the grid's order, the records numbered lo..hi that may be selected.
+    void selectRange(std::int64_t lo, std::int64_t hi);
+    void selectAll();
+    // The target of a command: rule A (view, edit) falls back to the current record when
+    // nothing is selected; rule B (delete and the verification commands) does not.
+    Variant commandTarget(bool fallBackToCurrent) const;
+    // Runs an edit-style event on the target and reloads on True.
+    void runNodeCommand(const TEditNodeEvent &event, bool fallBackToCurrent);
+    void runMenuDefault(TMenuItem *item, TAction *fallback);
+    void updateVerifyActions();
+    QString idText() const { return QString::fromStdString(m_id); }
+    void setIDText(const QString &id) { m_id = id.toStdString(); }
+    QString lookFieldText() const { return QString::fromStdString(m_lookField); }
+    void setLookFieldText(const QString &text) { setLookField(text.toStdString()); }
+    int verifyModeBits() const;
+    void setVerifyModeBits(int bits);
     void moveActionListsToFront();
     void paintCellText(TDBGridEh *sender, QPainter &canvas, const QRect &rect, TColumnEh *column);
     void paintCellCheckBox(TDBGridEh *sender, QPainter &canvas, const QRect &rect,

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kSelectField = "_Select";
-constexpr std::string_view kStateField = "state";
-
 // Verification states written in the pending colour: all but 1 (verified).
 bool isPendingState(const TField &field) {
     const Variant value = field.Value();

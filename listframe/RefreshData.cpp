@@ -87,9 +87,3 @@ void TBaseListFrame::RefreshData(const Variant &nodeID) {
             dataSet->setRecNo(restoreRecNo);
     }
 }
-
-void TBaseListFrame::SyncSelectedNodes() {
-    // Without multi-selection there is no selection to re-validate.
-    if (!MultiSelect())
-        return;
-}

@@ -9,10 +9,18 @@
 #include "qvLiquidate_export.h"
 
 extern "C" {
-// Resolves the exception (account set, error code, error text) of the current business date
-// in the database (business method "Liquidate_Exception"). True when it was resolved; false
-// with `message` set when it could not be (the gateway's error, or no open exception of that
-// kind). Both texts are in-out; `errText` is only read.
+// Shows the exception (account set, error code, error text) of the current business date and
+// asks whether to mark it resolved; on confirmation resolves it in the database (business
+// method "Liquidate_Exception"). True when it was resolved; false when the user declined
+// (`message` untouched) or when the database refused (`message` says why: read-only, locked,
+// no longer open). Both texts are in-out; `errText` is only read.
+// Answers the confirmation instead of the dialog (tests, unattended runs); true confirms.
+using LiquidateConfirmHook = bool (*)(void *context, std::int32_t accountSet, std::int32_t errCode,
+                                      const QString *errText);
+// Replaces the confirmation dialog; a null hook restores it.
+QV_LIQUIDATE_EXPORT void QV_STDCALL SetLiquidateConfirmHook(LiquidateConfirmHook hook,
+                                                            void *context);
+
 QV_LIQUIDATE_EXPORT bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode,
                                                       QString *errText, QString *message);
 }

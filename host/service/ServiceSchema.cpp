@@ -4,15 +4,40 @@
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
+const std::vector<SchemaColumn> &accountSetReviewColumns() {
+    static const std::vector<SchemaColumn> columns = {
+        {"state", "INTEGER NOT NULL DEFAULT 1"},
+        {"l_prev_state", "INTEGER"},
+        {"vc_prev_name", "VARCHAR(200)"},
+        {"vc_prev_fzr", "VARCHAR(32)"},
+        {"vc_prev_llr", "VARCHAR(32)"},
+        {"VC_LLR", "VARCHAR(32)"},
+        {"VC_FHR", "VARCHAR(32)"},
+    };
+    return columns;
+}
+
+namespace {
+
+std::string accountSetsTable() {
+    std::string sql =
+        "CREATE TABLE account_sets ("
+        " l_ztbh INTEGER NOT NULL PRIMARY KEY,"
+        " vc_name VARCHAR(200) NOT NULL,"
+        " fzr VARCHAR(32) REFERENCES persons_in_charge (fzr)";
+    for (const SchemaColumn &column : accountSetReviewColumns())
+        sql += ", " + column.name + " " + column.definition;
+    return sql + ")";
+}
+
+}  // namespace
+
 const std::vector<std::string> &serviceSchemaStatements() {
     static const std::vector<std::string> statements = {
         "CREATE TABLE persons_in_charge ("
         " fzr VARCHAR(32) NOT NULL PRIMARY KEY,"
         " vc_name VARCHAR(100) NOT NULL)",
-        "CREATE TABLE account_sets ("
-        " l_ztbh INTEGER NOT NULL PRIMARY KEY,"
-        " vc_name VARCHAR(200) NOT NULL,"
-        " fzr VARCHAR(32) REFERENCES persons_in_charge (fzr))",
+        accountSetsTable(),
         "CREATE INDEX ix_account_sets_fzr ON account_sets (fzr)",
         "CREATE TABLE account_stages ("
         " l_ywrq INTEGER NOT NULL,"

@@ -4,7 +4,10 @@
 // days, as the gateway's Trunc gives them), so a request's Ywrq compares directly.
 //
 //   persons_in_charge  fzr (key), vc_name
-//   account_sets       l_ztbh (key), vc_name, fzr
+//   account_sets       l_ztbh (key), vc_name, fzr, and the verification workflow's state
+//                      (0 not verified, 1 verified, 2 added, 3 modified, 4 deleted, 5 void),
+//                      VC_LLR (last modified by), VC_FHR (verified by) and what a withdrawal
+//                      restores (l_prev_state, vc_prev_name, vc_prev_fzr, vc_prev_llr)
 //   account_stages     l_ywrq, l_ztbh (key together), l_type: -1 exception, 1..7 stages
 //   account_exceptions l_id (key), l_ywrq, l_ztbh, l_errCode, vc_error, vc_source (GZ, PLZZ,
 //                      RZQS, GGSJ, DZDZ), vc_exception, l_resolved (0 open, 1 resolved)
@@ -14,6 +17,15 @@
 #include <QString>
 #include <string>
 #include <vector>
+
+struct SchemaColumn {
+    std::string name;
+    std::string definition;
+};
+
+// The verification columns of account_sets, also for adding them to a database made before
+// they existed.
+const std::vector<SchemaColumn> &accountSetReviewColumns();
 
 // The statements that create the tables; plain SQL that SQLite and PostgreSQL both run.
 const std::vector<std::string> &serviceSchemaStatements();

@@ -247,6 +247,14 @@ void TDataSet::detachSource(TDataSource *source) {
     m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
 }
 
+Variant TDataSet::ValueAt(std::int64_t position, int field) const {
+    checkActive();
+    if (position < 1 || position > doRecordCount())
+        throw EDatabaseError("数据集 \"" + displayName() + "\" 的记录号 " +
+                             std::to_string(position) + " 超出范围");
+    return doValueAt(position, field);
+}
+
 Variant TDataSet::doValueAt(std::int64_t position, int field) const {
     auto *self = const_cast<TDataSet *>(this);
     const std::int64_t saved = doPosition();

@@ -138,6 +138,10 @@ public:
     void setBookmark(std::int64_t bookmark);  // raises when the record is gone
     bool BookmarkValid(std::int64_t bookmark) const;
 
+    // Value of field `field` at record number `position` (1..RecordCount, the dataset's order)
+    // without moving the cursor, as Locate reads it.
+    Variant ValueAt(std::int64_t position, int field) const;
+
     // Fields of the open dataset.
     int FieldCount() const;
     TField &Fields(int index) const;

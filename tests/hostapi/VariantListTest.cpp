@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -94,6 +95,43 @@ TEST(VariantList, DeleteKeepsTheIndexRight) {
     }
     for (std::size_t i = 0; i < model.size(); ++i)
         ASSERT_EQ(list.Get(static_cast<int>(i)), model[i]);
+}
+
+// A long run of Adds goes into the index at once, at the first look-up: the first of equal
+// values must stay the one found, also after deletes and more Adds.
+TEST(VariantList, BulkAddsKeepTheFirstOfEqualValues) {
+    TVariantList list;
+    std::vector<Variant> model;
+    auto valueOf = [](int n) {
+        return n % 2 ? Variant(n % 3000) : Variant::array({Variant(n % 3000), Variant("k")});
+    };
+    for (int n = 0; n < 20000; ++n) {
+        list.Add(valueOf(n));
+        model.push_back(valueOf(n));
+    }
+    auto check = [&] {
+        for (int probe = 0; probe < 6000; probe += 37) {
+            const Variant v = valueOf(probe);
+            const auto it = std::find(model.begin(), model.end(), v);
+            ASSERT_EQ(list.IndexOf(v), it == model.end() ? -1 : int(it - model.begin()))
+                << v.describe();
+        }
+    };
+    check();
+    for (int at : {0, 1, 5000, 19990, 3000}) {
+        list.Delete(at);
+        model.erase(model.begin() + at);
+    }
+    check();
+    for (int n = 0; n < 9000; ++n) {
+        list.Add(valueOf(n * 7));
+        model.push_back(valueOf(n * 7));
+    }
+    check();
+    list.Add(Variant(std::nan("")));
+    EXPECT_EQ(list.IndexOf(Variant(std::nan(""))), -1);
+    list.Delete(list.Count() - 1);
+    check();
 }
 
 }  // namespace

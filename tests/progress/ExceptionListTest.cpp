@@ -5,6 +5,7 @@
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
+#include "tests/support/LiquidateConfirm.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ class ExceptionList : public FrameFixture {
 protected:
     void SetUp() override {
         FrameFixture::SetUp();
+        confirm = std::make_unique<LiquidateConfirm>();
+        ASSERT_TRUE(confirm->installed());
         service.reply("ProcessOverview", RowsetXml({{"l_type", RsType::Integer}}, {}));
         service.reply("ProcessException", exceptionsXml({{1, -90001, "RZQS"},
                                                          {2, -90020, "DZDZ"},
@@ -42,6 +45,7 @@ protected:
         frame->LoadProgress();
     }
     void TearDown() override {
+        confirm.reset();
         frame.reset();
         ReleaseFrameUnits();
         FrameFixture::TearDown();
@@ -55,6 +59,7 @@ protected:
     }
 
     std::unique_ptr<TFrameProgress> frame;
+    std::unique_ptr<LiquidateConfirm> confirm;
 };
 
 }  // namespace
@@ -131,4 +136,55 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "处理出错");
     EXPECT_FALSE(messages[0].text.empty());
+}
+
+TEST_F(ExceptionList, DecliningTheClearingDialogWritesNothing) {
+    confirm->setAnswer(false);
+    service.calls.clear();
+    EXPECT_FALSE(frame->OpenException(nodeOf(2)));
+    ASSERT_EQ(confirm->asked().size(), 1u);
+    EXPECT_EQ(confirm->asked()[0].accountSet, 2);
+    EXPECT_EQ(confirm->asked()[0].errCode, -90020);
+    EXPECT_EQ(confirm->asked()[0].errText, QStringLiteral("估值表未生成"));
+    EXPECT_TRUE(service.callsOf("Liquidate_Exception").empty());
+    EXPECT_TRUE(service.callsOf("ProcessException").empty());
+    EXPECT_TRUE(messages.empty()) << "declining is no error";
+}
+
+// The list's own ways to view a record: double click, Enter and the menu's "查看".
+TEST_F(ExceptionList, DoubleClickEnterAndTheMenuOpenTheException) {
+    QWidget window;
+    frame->setParent(&window);
+    window.resize(817, 600);
+    frame->resize(817, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TDBGridEh *grid = list().DBGridEh1();
+    const int nameCol = grid->DataColToGridCol(list().FindColumn("vc_name", false)->Index());
+    auto pointOf = [&](int gridRow) {
+        return grid->viewport()->mapFrom(grid, grid->CellRect(nameCol, gridRow).center());
+    };
+
+    service.reply("Liquidate_Exception", clearedXml(1));
+    // Double click on the second row (account set 2, code -90020).
+    QCursor::setPos(grid->viewport()->mapToGlobal(pointOf(2)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, pointOf(2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, pointOf(2));
+    ASSERT_EQ(confirm->asked().size(), 1u);
+    EXPECT_EQ(confirm->asked()[0].accountSet, 2);
+
+    // Enter on the first row.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, pointOf(1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(confirm->asked().size(), 2u);
+    EXPECT_EQ(confirm->asked()[1].accountSet, 1);
+
+    // The menu's default entry.
+    frame->dsProcessException.setRecNo(2);
+    EXPECT_TRUE(list().NacOpen()->Click());
+    ASSERT_EQ(confirm->asked().size(), 3u);
+    EXPECT_EQ(confirm->asked()[2].errCode, -90020);
+    EXPECT_EQ(service.callsOf("Liquidate_Exception").size(), 3u);
+    frame->setParent(nullptr);
 }

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 
 #include "context/HostEntryPoints.h"
@@ -19,6 +23,7 @@
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/keloLib.h"
 #include "platform/data/OleDate.h"
+#include "tests/support/LiquidateConfirm.h"
 
 namespace {
 
@@ -89,6 +94,8 @@ TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce) {
         GetLibProcAddress("qvLiquidate.dll", "LiquidateUseInput"));
     ASSERT_NE(liquidate, nullptr);
     ASSERT_EQ(Trunc(GetBusinessDate()), day);
+    LiquidateConfirm confirm(false);
+    ASSERT_TRUE(confirm.installed());
 
     RecordsetPtr exceptions = openExceptions();
     ASSERT_NE(exceptions, nullptr);
@@ -104,7 +111,18 @@ TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce) {
     EXPECT_FALSE(liquidate(ztbh, code, &withNul, &message));
     EXPECT_TRUE(message.contains(QStringLiteral("XML 无法表示的字符"))) << message.toStdString();
     EXPECT_EQ(openExceptions()->RecordCount(), before);
+    EXPECT_TRUE(confirm.asked().empty()) << "refused before anyone is asked";
 
+    // Declined: nothing is written and there is nothing to report.
+    message.clear();
+    EXPECT_FALSE(liquidate(ztbh, code, &text, &message));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_EQ(openExceptions()->RecordCount(), before);
+    ASSERT_EQ(confirm.asked().size(), 1u);
+    EXPECT_EQ(confirm.asked()[0].accountSet, ztbh);
+    EXPECT_EQ(confirm.asked()[0].errText, text);
+
+    confirm.setAnswer(true);
     EXPECT_TRUE(liquidate(ztbh, code, &text, &message)) << message.toStdString();
     EXPECT_EQ(openExceptions()->RecordCount(), before - 1);
 
@@ -117,4 +135,47 @@ TEST_F(HostLibraries, LiquidateResolvesAnOpenExceptionOnce) {
     message.clear();
     EXPECT_FALSE(liquidate(ztbh, code, &text, &message));
     EXPECT_FALSE(message.isEmpty());
+}
+
+// The dialog itself: it names the exception and only the explicit button resolves it.
+TEST_F(HostLibraries, TheClearingDialogShowsTheExceptionAndAsks) {
+    const auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
+        GetLibProcAddress("qvLiquidate.dll", "LiquidateUseInput"));
+    ASSERT_NE(liquidate, nullptr);
+    RecordsetPtr exceptions = openExceptions();
+    ASSERT_GT(exceptions->RecordCount(), 0);
+    const auto before = exceptions->RecordCount();
+    const auto ztbh = static_cast<std::int32_t>(exceptions->value("l_ztbh").toInt());
+    const auto code = static_cast<std::int32_t>(exceptions->value("l_errCode").toInt());
+    QString text = QString::fromStdString(exceptions->value("vc_error").toString());
+
+    for (const QString &button : {QStringLiteral("取消"), QStringLiteral("标记为已处理")}) {
+        QStringList shown;
+        bool defaultIsCancel = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                shown << label->text();
+            const auto buttons = dialog->findChildren<QPushButton *>();
+            for (const QPushButton *b : buttons) {
+                if (b->text() == QStringLiteral("取消"))
+                    defaultIsCancel = b->isDefault();
+            }
+            for (QPushButton *b : buttons) {
+                if (b->text() == button)
+                    b->click();
+            }
+        });
+        QString message;
+        const bool resolved = liquidate(ztbh, code, &text, &message);
+        EXPECT_TRUE(shown.contains(QString::number(ztbh)));
+        EXPECT_TRUE(shown.contains(QString::number(code)));
+        EXPECT_TRUE(shown.contains(text));
+        EXPECT_TRUE(defaultIsCancel) << "Enter in the dialog changes nothing";
+        const bool confirmed = button != QStringLiteral("取消");
+        EXPECT_EQ(resolved, confirmed) << message.toStdString();
+        EXPECT_EQ(openExceptions()->RecordCount(), confirmed ? before - 1 : before);
+    }
 }

@@ -8,11 +8,18 @@ namespace {
 TEST(Catalogue, TheShippedCatalogueOffersEveryMethod) {
     const ServiceCatalogue c = ServiceFixture::shippedCatalogue();
     EXPECT_EQ(c.methodNames(),
-              (std::vector<std::string>{"Get_Account_SysParam", "Get_Database_Date",
-                                        "Get_Dictionary", "Liquidate_Exception", "ProcessException",
-                                        "ProcessOverview", "ZZJDZL_Chart_List"}));
-    for (const std::string &name : c.methodNames())
-        EXPECT_EQ(c.find(name)->write, name == "Liquidate_Exception") << name;
+              (std::vector<std::string>{
+                  "Account_Set_Delete", "Account_Set_Edit", "Account_Set_List", "Account_Set_New",
+                  "Account_Set_UnVerify", "Account_Set_Verify", "Account_Set_Verify_Batch",
+                  "Account_Set_Withdraw", "Account_Set_Withdraw_New", "Get_Account_SysParam",
+                  "Get_Database_Date", "Get_Dictionary", "Liquidate_Exception", "Person_List",
+                  "ProcessException", "ProcessOverview", "ZZJDZL_Chart_List"}));
+    // Writes run on a connection that may write; everything else cannot.
+    for (const std::string &name : c.methodNames()) {
+        const bool writes = name == "Liquidate_Exception" ||
+                            (name.rfind("Account_Set_", 0) == 0 && name != "Account_Set_List");
+        EXPECT_EQ(c.find(name)->write, writes) << name;
+    }
     EXPECT_EQ(c.find("processoverview"), nullptr);
     const CatalogueMethod *chart = c.find("ZZJDZL_Chart_List");
     ASSERT_NE(chart->column("YWC"), nullptr);

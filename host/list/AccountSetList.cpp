@@ -1,0 +1,392 @@
+#include "host/list/AccountSetList.h"
+
+#include <QStringList>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "context/qvPubUtils.h"
+#include "host/list/AccountSetDialog.h"
+#include "hostapi/core/XmlEscape.h"
+#include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
+#include "listframe/BaseListFrame.h"
+#include "platform/data/Exceptions.h"
+#include "platform/widgets/Action.h"
+
+namespace {
+
+constexpr int kVerified = 1, kAdded = 2, kModified = 3, kDeleted = 4, kVoid = 5;
+
+// A write business method's outcome: the rows it changed, or why it failed.
+struct WriteResult {
+    bool ok = false;
+    std::int64_t count = 0;
+    RecordsetPtr rows;
+    std::string error;
+};
+
+std::string attribute(const char *name, const QString &value) {
+    return std::string(" ") + name + "=\"" + escapeXmlAttribute(value.toStdString()) + "\"";
+}
+
+std::string attribute(const char *name, std::int64_t value) {
+    return std::string(" ") + name + "=\"" + std::to_string(value) + "\"";
+}
+
+RecordsetPtr call(const std::string &method, const std::string &attributes, std::string &error) {
+    Variant reply;
+    if (BussinessMethod(method, "<Param" + attributes + "/>", reply, error) < 0) {
+        if (error.empty())
+            error = "业务方法 " + method + " 执行失败";
+        return nullptr;
+    }
+    std::string reason;
+    RecordsetPtr rows = XmlToRecordSet(reply.toString(), &reason);
+    if (!rows)
+        error = "业务方法 " + method + " 的应答无法读取：" + reason;
+    return rows;
+}
+
+WriteResult write(const std::string &method, const std::string &attributes) {
+    WriteResult result;
+    result.rows = call(method, attributes, result.error);
+    if (!result.rows)
+        return result;
+    result.ok = true;
+    const int count = result.rows->fieldIndex("l_count");
+    if (count >= 0 && result.rows->RecordCount() > 0)
+        result.count = result.rows->value(count).toInt();
+    else
+        result.count = result.rows->RecordCount();  // a statement that returns its rows
+    return result;
+}
+
+void warn(const QString &text, const char *caption) {
+    qvMsgBox(text.toStdString(), caption, 48);
+}
+
+QString text(const Variant &value) {
+    return value.isNullOrEmpty() ? QString() : QString::fromStdString(value.toString());
+}
+
+}  // namespace
+
+ListUser ResolveListUser(const QString &requested) {
+    QStringList values;
+    QStringList captions;
+    const int count = FillDictionary("用户列表", &values, &captions);
+    if (count <= 0 || values.isEmpty())
+        throw Exception("数据库的“用户列表”中没有用户");
+    const qsizetype n = std::min(values.size(), captions.size());
+    if (requested.isEmpty())
+        return {values[0], n > 0 ? captions[0] : values[0]};
+    for (qsizetype i = 0; i < n; ++i) {
+        if (values[i] == requested || captions[i] == requested)
+            return {values[i], captions[i]};
+    }
+    QStringList known;
+    for (qsizetype i = 0; i < n; ++i)
+        known << QStringLiteral("%1（%2）").arg(values[i], captions[i]);
+    throw Exception(QStringLiteral("“用户列表”中没有用户 %1；可用的用户：%2")
+                        .arg(requested, known.join(QStringLiteral("、")))
+                        .toStdString());
+}
+
+TAccountSetList::TAccountSetList(TBaseListFrame *frame, ListUser user)
+    : m_frame(frame), m_user(std::move(user)) {
+    m_data.setName("dsAccountSets");
+    frame->setLookField("l_ztbh");
+    frame->ApplyColumnSpec(frame->FindColumn("l_ztbh", true), "title=账套号,align=right,width=60");
+    frame->ApplyColumnSpec(frame->FindColumn("vc_name", true), "title=账套,align=left,width=220");
+    frame->ApplyColumnSpec(frame->FindColumn("vc_fzrmc", true), "title=负责人,align=left,width=90");
+    frame->setbShowSerialNO(true);
+    frame->setMultiSelect(true);
+    frame->setVerifyEnabled(true);
+    frame->setVerifyModes({vmUndo, vmUnVerify});
+
+    frame->setOnRefresh({this, &TAccountSetList::Refresh});
+    frame->setOnAddNode({this, &TAccountSetList::AddNode});
+    frame->setOnOpenNode({this, &TAccountSetList::OpenNode});
+    frame->setOnEditNode({this, &TAccountSetList::EditNode});
+    frame->setOnDelNode({this, &TAccountSetList::DelNode});
+    frame->setOnVerifyNode({this, &TAccountSetList::VerifyNode});
+    frame->setOnUndoNode({this, &TAccountSetList::UndoNode});
+    frame->setOnUnVerifyNode({this, &TAccountSetList::UnVerifyNode});
+    // The frame leaves these to its host; the handlers say why a record cannot move.
+    for (TAction *action : {frame->acVerify(), frame->acUndo(), frame->acUnVerify()})
+        action->setEnabled(true);
+}
+
+TAccountSetList::~TAccountSetList() {
+    if (m_frame->dsData()->DataSet() == &m_data)
+        m_frame->dsData()->setDataSet(nullptr);
+}
+
+void TAccountSetList::Refresh(TDataSet *&dataSet) {
+    std::string error;
+    RecordsetPtr rows = call("Account_Set_List", "", error);
+    if (!rows) {
+        warn(QString::fromStdString(error), "查询账套");
+        return;
+    }
+    m_data.setRecordset(std::move(rows));
+    dataSet = &m_data;
+}
+
+std::optional<TAccountSetList::Record> TAccountSetList::recordOf(const Variant &nodeID) const {
+    const RecordsetPtr &source = m_data.Recordset();
+    if (!source || nodeID.isNullOrEmpty())
+        return std::nullopt;
+    const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
+    if (rows->RecordCount() <= 0)
+        return std::nullopt;
+    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
+        if (rows->value("l_ztbh") != nodeID)
+            continue;
+        Record r;
+        r.ztbh = rows->value("l_ztbh").toInt();
+        r.name = text(rows->value("vc_name"));
+        r.fzr = text(rows->value("fzr"));
+        r.fzrName = text(rows->value("vc_fzrmc"));
+        const Variant state = rows->value("state");
+        r.state = state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt());
+        r.modifier = text(rows->value("VC_LLR"));
+        r.verifier = text(rows->value("VC_FHR"));
+        return r;
+    }
+    return std::nullopt;
+}
+
+QString TAccountSetList::captionOf(const QString &userValue) const {
+    QStringList values;
+    QStringList captions;
+    FillDictionary("用户列表", &values, &captions);
+    const qsizetype i = values.indexOf(userValue);
+    return i >= 0 && i < captions.size() ? captions[i] : userValue;
+}
+
+namespace {
+
+QList<QPair<QString, QString>> persons() {
+    QList<QPair<QString, QString>> list;
+    std::string error;
+    const RecordsetPtr rows = call("Person_List", "", error);
+    if (!rows || rows->RecordCount() <= 0)
+        return list;
+    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext())
+        list.append({text(rows->value("fzr")), text(rows->value("vc_name"))});
+    return list;
+}
+
+const char *const kStateCaptions[] = {"未复核", "复核", "新增", "修改", "删除", "作废"};
+
+QString stateCaption(int state) {
+    return state >= 0 && state <= 5 ? QString::fromUtf8(kStateCaptions[state])
+                                    : QString::number(state);
+}
+
+}  // namespace
+
+bool TAccountSetList::AddNode(Variant &nodeID) {
+    AccountSetForm form;
+    form.title = QStringLiteral("新建账套");
+    form.persons = persons();
+    if (!form.persons.isEmpty())
+        form.personInCharge = form.persons.front().first;
+    if (!RunAccountSetDialog(form))
+        return false;
+    const WriteResult r = write("Account_Set_New", attribute("Name", form.name) +
+                                                       attribute("Fzr", form.personInCharge) +
+                                                       attribute("User", m_user.value));
+    if (!r.ok || r.count <= 0) {
+        warn(QString::fromStdString(r.error), "新建账套");
+        return false;
+    }
+    nodeID = r.rows->value("l_ztbh");
+    return true;
+}
+
+bool TAccountSetList::OpenNode(const Variant &nodeID) {
+    const std::optional<Record> r = recordOf(nodeID);
+    if (!r)
+        return false;
+    AccountSetForm form;
+    form.title = QStringLiteral("查看账套");
+    form.number = QString::number(r->ztbh);
+    form.name = r->name;
+    form.personInCharge = r->fzr;
+    form.persons = {{r->fzr, r->fzrName.isEmpty() ? r->fzr : r->fzrName}};
+    form.details = {{QStringLiteral("状态"), stateCaption(r->state)},
+                    {QStringLiteral("修改人"), captionOf(r->modifier)},
+                    {QStringLiteral("复核人"), captionOf(r->verifier)}};
+    form.readOnly = true;
+    RunAccountSetDialog(form);
+    return false;
+}
+
+bool TAccountSetList::EditNode(const Variant &nodeID) {
+    const std::optional<Record> r = recordOf(nodeID);
+    if (!r)
+        return false;
+    if (r->state == kDeleted || r->state == kVoid) {
+        warn(QStringLiteral("账套 %1 已%2，不能编辑").arg(r->ztbh).arg(stateCaption(r->state)),
+             "编辑账套");
+        return false;
+    }
+    AccountSetForm form;
+    form.title = QStringLiteral("编辑账套");
+    form.number = QString::number(r->ztbh);
+    form.name = r->name;
+    form.personInCharge = r->fzr;
+    form.persons = persons();
+    if (!RunAccountSetDialog(form))
+        return false;
+    const WriteResult w =
+        write("Account_Set_Edit", attribute("Ztbh", r->ztbh) + attribute("Name", form.name) +
+                                      attribute("Fzr", form.personInCharge) +
+                                      attribute("User", m_user.value));
+    if (!w.ok || w.count <= 0) {
+        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
+                  : QString::fromStdString(w.error),
+             "编辑账套");
+        return w.ok;
+    }
+    return true;
+}
+
+bool TAccountSetList::DelNode(const Variant &nodeID) {
+    const std::optional<Record> r = recordOf(nodeID);
+    if (!r)
+        return false;
+    if (r->state == kDeleted || r->state == kVoid) {
+        warn(QStringLiteral("账套 %1 已%2").arg(r->ztbh).arg(stateCaption(r->state)), "删除账套");
+        return false;
+    }
+    const WriteResult w =
+        write("Account_Set_Delete", attribute("Ztbh", r->ztbh) + attribute("User", m_user.value));
+    if (!w.ok || w.count <= 0) {
+        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
+                  : QString::fromStdString(w.error),
+             "删除账套");
+        return w.ok;
+    }
+    return true;
+}
+
+bool TAccountSetList::VerifyNode(const Variant &nodeID) {
+    const std::optional<Record> r = recordOf(nodeID);
+    if (!r)
+        return false;
+    if (r->state == kVerified || r->state == kVoid) {
+        warn(QStringLiteral("账套 %1 没有待复核的修改（%2）")
+                 .arg(r->ztbh)
+                 .arg(stateCaption(r->state)),
+             "复核");
+        return false;
+    }
+    if (r->modifier == m_user.value) {
+        warn(QStringLiteral(
+                 "账套 %1 的修改是您（%2）做的，不能由您复核：修改与复核须由不同的人完成。")
+                 .arg(r->ztbh)
+                 .arg(m_user.caption),
+             "复核");
+        return false;
+    }
+    const WriteResult w =
+        write("Account_Set_Verify", attribute("Ztbh", r->ztbh) + attribute("User", m_user.value));
+    if (!w.ok || w.count <= 0) {
+        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
+                  : QString::fromStdString(w.error),
+             "复核");
+        return w.ok;
+    }
+    return true;
+}
+
+bool TAccountSetList::UndoNode(const Variant &nodeID) {
+    const std::optional<Record> r = recordOf(nodeID);
+    if (!r)
+        return false;
+    if (r->state != kAdded && r->state != kModified && r->state != kDeleted) {
+        warn(QStringLiteral("账套 %1 没有可撤回的修改").arg(r->ztbh), "撤回");
+        return false;
+    }
+    const std::string key = attribute("Ztbh", r->ztbh);
+    WriteResult w = write("Account_Set_Withdraw", key);
+    if (w.ok && w.count <= 0)
+        w = write("Account_Set_Withdraw_New", key);  // never verified: it goes
+    if (!w.ok || w.count <= 0) {
+        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
+                  : QString::fromStdString(w.error),
+             "撤回");
+        return w.ok;
+    }
+    return true;
+}
+
+bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
+    const std::optional<Record> r = recordOf(nodeID);
+    if (!r)
+        return false;
+    if (r->state != kVerified) {
+        warn(QStringLiteral("账套 %1 未复核，无需取消").arg(r->ztbh), "取消复核");
+        return false;
+    }
+    const WriteResult w = write("Account_Set_UnVerify", attribute("Ztbh", r->ztbh));
+    if (!w.ok || w.count <= 0) {
+        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
+                  : QString::fromStdString(w.error),
+             "取消复核");
+        return w.ok;
+    }
+    return true;
+}
+
+void TAccountSetList::BatchVerify() {
+    const TVariantList *selected = m_frame->SelectedNodes();
+    if (!selected || selected->Count() == 0) {
+        warn(QStringLiteral("请先选择要复核的账套"), "批量复核");
+        return;
+    }
+    // What the loaded list says about each selected record, to tell the refusals apart.
+    std::unordered_map<std::int64_t, std::pair<int, QString>> known;
+    if (const RecordsetPtr &source = m_data.Recordset(); source && source->RecordCount() > 0) {
+        const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
+        for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
+            const Variant state = rows->value("state");
+            known[rows->value("l_ztbh").toInt()] = {
+                state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt()),
+                text(rows->value("VC_LLR"))};
+        }
+    }
+    std::string keys;
+    std::unordered_set<std::int64_t> distinct;
+    int own = 0;
+    for (int i = 0; i < selected->Count(); ++i) {
+        const Variant &id = selected->Get(i);
+        if (!id.isNumeric())
+            continue;
+        const std::int64_t key = id.toInt();
+        if (!distinct.insert(key).second)
+            continue;
+        keys += (keys.empty() ? "" : ",") + std::to_string(key);
+        const auto it = known.find(key);
+        if (it != known.end() && it->second.first != kVerified && it->second.first != kVoid &&
+            it->second.second == m_user.value)
+            ++own;
+    }
+    const WriteResult w =
+        write("Account_Set_Verify_Batch",
+              attribute("Keys", QString::fromStdString(keys)) + attribute("User", m_user.value));
+    if (!w.ok) {
+        warn(QString::fromStdString(w.error), "批量复核");
+        return;
+    }
+    const auto total = static_cast<std::int64_t>(distinct.size());
+    const std::int64_t refused = total - w.count;
+    QString report = QStringLiteral("已复核 %1 个账套，拒绝 %2 个").arg(w.count).arg(refused);
+    if (refused > 0)
+        report += QStringLiteral("（其中本人修改的 %1 个；其余没有待复核的修改）").arg(own);
+    qvMsgBox(report.toStdString(), "批量复核", 64);
+    m_frame->RefreshData();
+}

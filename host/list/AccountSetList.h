@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "platform/data/ADODataSet.h"
+#include "platform/data/Variant.h"
+
+class TBaseListFrame;
+
+// Who works in qvlist: an entry of the host's dictionary "用户列表".
+struct ListUser {
+    QString value;    // the code stored as VC_LLR / VC_FHR
+    QString caption;  // the name the columns show
+};
+
+// The entry whose code or name is `requested`, the first entry when it is empty. Raises
+// Exception naming the known users when there is no such entry or the dictionary is empty.
+ListUser ResolveListUser(const QString &requested);
+
+// The host's side of a list frame over the account sets: it loads them through the business
+// service and moves them through the verification workflow in its command handlers, each a
+// write business method. A record changed by one user is verified by another: verifying one's
+// own change is refused (segregation of duties).
+class TAccountSetList {
+public:
+    // Configures `frame` (not owned; it outlives this object's use) and binds the handlers.
+    TAccountSetList(TBaseListFrame *frame, ListUser user);
+    ~TAccountSetList();
+    TAccountSetList(const TAccountSetList &) = delete;
+    TAccountSetList &operator=(const TAccountSetList &) = delete;
+
+    const ListUser &user() const { return m_user; }
+    TADODataSet &data() { return m_data; }
+
+    // Verifies every selected account set in one transaction, reports how many were verified
+    // and how many refused, and reloads.
+    void BatchVerify();
+
+    // The handlers, as the frame calls them.
+    void Refresh(TDataSet *&dataSet);
+    bool AddNode(Variant &nodeID);
+    bool OpenNode(const Variant &nodeID);
+    bool EditNode(const Variant &nodeID);
+    bool DelNode(const Variant &nodeID);
+    bool VerifyNode(const Variant &nodeID);
+    bool UndoNode(const Variant &nodeID);
+    bool UnVerifyNode(const Variant &nodeID);
+
+private:
+    struct Record {
+        std::int64_t ztbh = 0;
+        QString name;
+        QString fzr;
+        QString fzrName;
+        int state = 0;
+        QString modifier;
+        QString verifier;
+    };
+    std::optional<Record> recordOf(const Variant &nodeID) const;
+    QString captionOf(const QString &userValue) const;
+
+    TBaseListFrame *m_frame;  // Not owned.
+    ListUser m_user;
+    TADODataSet m_data;
+};

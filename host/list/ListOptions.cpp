@@ -1,0 +1,35 @@
+#include "host/list/ListOptions.h"
+
+#include "platform/data/Exceptions.h"
+
+ListOptions ParseListOptions(const QStringList &arguments) {
+    ListOptions options;
+    auto value = [&](qsizetype &i) {
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            throw Exception("选项 " + arguments[i].toStdString() + " 缺少参数");
+        return arguments[++i];
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == QLatin1String("--db"))
+            options.database = value(i);
+        else if (arg == QLatin1String("--user"))
+            options.user = value(i);
+        else if (arg == QLatin1String("--screenshot"))
+            options.screenshot = value(i);
+        else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            options.help = true;
+        else
+            throw Exception("未知选项：" + arg.toStdString());
+    }
+    return options;
+}
+
+QString ListUsage() {
+    return QStringLiteral(
+        "用法：qvlist [--db 文件] [--user 用户] [--screenshot 图片]\n"
+        "  --db 文件          显示此 SQLite 数据库的账套；文件不存在时创建演示数据库\n"
+        "                     （默认：qvhost 的演示数据库）\n"
+        "  --user 用户        以“用户列表”中的此用户（代码或名称）操作（默认：列表第一项）\n"
+        "  --screenshot 图片  列表加载后把窗口保存为 PNG 并退出（无需显示器）\n");
+}

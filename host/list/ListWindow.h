@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "host/list/AccountSetList.h"
+
+class TBaseListFrame;
+class QToolBar;
+
+// qvlist's window: the account-set list frame with a toolbar of its commands and "批量复核".
+class ListWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    ListWindow(ListUser user, const QString &databaseText);
+    ~ListWindow() override;
+
+    TBaseListFrame *frame() const { return m_frame; }
+    TAccountSetList &list() { return *m_list; }
+    QToolBar *toolBar() const { return m_toolBar; }
+
+private:
+    TBaseListFrame *m_frame = nullptr;  // Owned (central widget).
+    QToolBar *m_toolBar = nullptr;      // Owned (child).
+    std::unique_ptr<TAccountSetList> m_list;
+};

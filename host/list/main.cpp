@@ -1,0 +1,109 @@
+// qvlist: the list frame as a host uses it. It links TBaseListFrame directly (an example, not
+// through the module), shows the account sets of qvhost's demo database with serial numbers,
+// multi-selection and the verification workflow, and changes them through write business
+// methods of the same business service.
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QTimer>
+#include <cstdio>
+
+#include "host/list/ListDatabase.h"
+#include "host/list/ListOptions.h"
+#include "host/list/ListWindow.h"
+#include "host/service/SqlBusinessService.h"
+#include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
+#include "listframe/BaseListFrame.h"
+
+namespace {
+
+void complain(const QString &line) {
+    std::fprintf(stderr, "qvlist: %s\n", line.toUtf8().constData());
+}
+
+int run(QApplication &app, const ListOptions &options) {
+    const ListDatabase database = PrepareListDatabase(options.database);
+    DatabaseSettings settings;
+    settings.database = database.path;
+    SqlBusinessService service(
+        ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
+                                       .filePath(QStringLiteral("catalogue.xml"))
+                                       .toStdString()),
+        settings);
+    SetBusinessService(&service);
+    struct ServiceReset {
+        ~ServiceReset() {
+            SetMsgBoxHook({});
+            SetBusinessService(nullptr);
+        }
+    } reset;
+
+    const bool screenshot = !options.screenshot.isEmpty();
+    bool failed = false;
+    if (screenshot) {
+        // Nobody could close a message box: print it instead.
+        SetMsgBoxHook([&failed](const std::string &text, const std::string &caption, int) {
+            failed = true;
+            complain(QString::fromStdString(caption + "：" + text));
+        });
+    }
+    const ListUser user = ResolveListUser(options.user);
+    std::printf("qvlist: 数据库：%s\nqvlist: 当前用户：%s（%s）\n",
+                database.path.toUtf8().constData(), user.caption.toUtf8().constData(),
+                user.value.toUtf8().constData());
+    std::fflush(stdout);
+
+    ListWindow window(user, QStringLiteral("数据库：%1").arg(database.path));
+    window.show();
+    window.frame()->RefreshData();
+    if (!screenshot)
+        return app.exec();
+    QCoreApplication::processEvents();
+    if (failed)
+        return 1;
+    if (!window.grab().save(options.screenshot, "PNG")) {
+        complain(QStringLiteral("无法保存截图：%1").arg(options.screenshot));
+        return 1;
+    }
+    std::printf("qvlist: 截图已保存：%s\n", options.screenshot.toUtf8().constData());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    ListOptions options;
+    try {
+        options = ParseListOptions(arguments);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvlist: %s\n%s", e.what(), ListUsage().toUtf8().constData());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", ListUsage().toUtf8().constData());
+        return 0;
+    }
+    const bool hasDisplay =
+        qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (!options.screenshot.isEmpty() && !hasDisplay &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qvlist"));
+    const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+    if (QFontDatabase::families().contains(cjk))
+        QApplication::setFont(QFont(cjk, 9));
+    try {
+        return run(app, options);
+    } catch (const std::exception &e) {
+        complain(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}

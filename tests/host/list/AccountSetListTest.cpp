@@ -1,0 +1,336 @@
+// qvlist's verification workflow against a real SQLite demo database with two users: the
+// transitions of each command, the maker-checker refusal and the batch verification.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "host/list/AccountSetDialog.h"
+#include "host/list/AccountSetList.h"
+#include "host/list/ListDatabase.h"
+#include "host/list/ListWindow.h"
+#include "host/service/DemoData.h"
+#include "host/service/SqlBusinessService.h"
+#include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
+#include "listframe/BaseListFrame.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/OleDate.h"
+#include "platform/widgets/ColumnEh.h"
+#include "platform/widgets/DBGridEh.h"
+
+namespace {
+
+struct Row {
+    int state = -1;  // -1: no such account set
+    QString name;
+    QString modifier;
+    QString verifier;
+};
+
+class AccountSetWorkflow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        path = folder.filePath(QStringLiteral("list.sqlite"));
+        createDemoDatabase(path, {5, 3, 7, static_cast<std::int32_t>(std::trunc(oleDateNow())), 0});
+        DatabaseSettings settings;
+        settings.database = path;
+        service = std::make_unique<SqlBusinessService>(
+            ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
+                                           .filePath(QStringLiteral("catalogue.xml"))
+                                           .toStdString()),
+            settings);
+        SetBusinessService(service.get());
+        SetMsgBoxHook([this](const std::string &text, const std::string &, int) {
+            messages.push_back(QString::fromStdString(text));
+        });
+        SetAccountSetDialogHook([this](AccountSetForm &form) {
+            dialogs.push_back(form.title);
+            if (!answer)
+                return false;
+            form.name = enteredName;
+            if (!form.persons.isEmpty())
+                form.personInCharge = form.persons.back().first;
+            return true;
+        });
+        alice = std::make_unique<User>(ResolveListUser(QStringLiteral("fzr01")));
+        bob = std::make_unique<User>(ResolveListUser(QStringLiteral("fzr02")));
+    }
+    void TearDown() override {
+        alice.reset();
+        bob.reset();
+        SetAccountSetDialogHook({});
+        SetMsgBoxHook({});
+        SetBusinessService(nullptr);
+        service.reset();
+    }
+
+    // One user's qvlist: a frame with the handlers, loaded.
+    struct User {
+        TBaseListFrame frame;
+        TAccountSetList list;
+        explicit User(ListUser user) : list(&frame, std::move(user)) { frame.RefreshData(); }
+    };
+
+    Row row(int ztbh) {
+        Row r;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
+        {
+            db.setDatabaseName(path);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.prepare("SELECT state, vc_name, VC_LLR, VC_FHR FROM account_sets WHERE l_ztbh = ?");
+            q.addBindValue(ztbh);
+            EXPECT_TRUE(q.exec());
+            if (q.next())
+                r = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString()};
+            db.close();
+        }
+        db = {};
+        QSqlDatabase::removeDatabase("check");
+        return r;
+    }
+
+    QTemporaryDir folder;
+    QString path;
+    std::unique_ptr<SqlBusinessService> service;
+    std::vector<QString> messages;
+    std::vector<QString> dialogs;
+    bool answer = true;
+    QString enteredName = QStringLiteral("测试账套");
+    std::unique_ptr<User> alice;  // fzr01
+    std::unique_ptr<User> bob;    // fzr02
+};
+
+TEST_F(AccountSetWorkflow, UsersComeFromTheDictionary) {
+    EXPECT_EQ(ResolveListUser({}).value, QStringLiteral("admin"));  // the first entry
+    EXPECT_EQ(ResolveListUser(QStringLiteral("fzr02")).value, bob->list.user().value);
+    EXPECT_EQ(ResolveListUser(bob->list.user().caption).value, QStringLiteral("fzr02"));
+    EXPECT_THROW(ResolveListUser(QStringLiteral("nobody")), Exception);
+    // The modified-by and verified-by columns show the users' names for their codes.
+    for (const char *field : {"VC_LLR", "VC_FHR"}) {
+        TColumnEh *column = alice->frame.FindColumn(field, false);
+        ASSERT_NE(column, nullptr) << field;
+        const int at = column->KeyList().IndexOf("fzr02");
+        ASSERT_GE(at, 0) << field;
+        EXPECT_EQ(QString::fromStdString(column->PickList()[at]), bob->list.user().caption);
+    }
+}
+
+// Each step: who acts, on which account set, and the row afterwards (or the refusal).
+TEST_F(AccountSetWorkflow, Transitions) {
+    enum Cmd { New, Edit, Del, Verify, Undo, UnVerify };
+    struct Step {
+        const char *what;
+        char who;  // 'A' or 'B'
+        Cmd cmd;
+        int ztbh;  // 0: the account set made by the first step
+        int state;
+        const char *name;      // nullptr: not checked
+        const char *modifier;  // nullptr: not checked
+        bool refused = false;
+    };
+    const Step steps[] = {
+        {"new is added, by its maker", 'A', New, 0, 2, "测试账套", "fzr01"},
+        {"its maker cannot verify it", 'A', Verify, 0, 2, nullptr, "fzr01", true},
+        {"another user verifies", 'B', Verify, 0, 1, "测试账套", "fzr01"},
+        {"cancel verification", 'B', UnVerify, 0, 0, nullptr, nullptr},
+        {"cancel again is refused", 'B', UnVerify, 0, 0, nullptr, nullptr, true},
+        {"edit of a verified account set", 'B', Edit, 1, 3, "改名", "fzr02"},
+        {"withdraw restores name, state and modifier", 'B', Undo, 1, 1, nullptr, ""},
+        {"edit of an unverified one", 'A', Edit, 0, 3, "改名", "fzr01"},
+        {"delete on top of the edit", 'A', Del, 0, 4, "改名", "fzr01"},
+        {"withdraw goes back before both", 'A', Undo, 0, 0, "测试账套", "fzr01"},
+        {"withdraw with nothing pending is refused", 'A', Undo, 0, 0, nullptr, nullptr, true},
+        {"delete", 'B', Del, 2, 4, nullptr, "fzr02"},
+        {"deleter cannot verify", 'B', Verify, 2, 4, nullptr, nullptr, true},
+        {"a verified deletion voids", 'A', Verify, 2, 5, nullptr, nullptr},
+        {"a void account set cannot be edited", 'A', Edit, 2, 5, nullptr, nullptr, true},
+    };
+    int made = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (std::string_view(s.what).find("edit") != std::string_view::npos)
+            enteredName = QStringLiteral("改名");
+        User &u = s.who == 'A' ? *alice : *bob;
+        u.frame.RefreshData();  // what the other user did shows after a reload
+        const int ztbh = s.ztbh == 0 ? made : s.ztbh;
+        const Variant id(ztbh);
+        messages.clear();
+        bool changed = false;
+        switch (s.cmd) {
+            case New: {
+                Variant created;
+                changed = u.list.AddNode(created);
+                made = static_cast<int>(created.toInt());
+                EXPECT_GT(made, 5);
+                break;
+            }
+            case Edit:
+                changed = u.list.EditNode(id);
+                break;
+            case Del:
+                changed = u.list.DelNode(id);
+                break;
+            case Verify:
+                changed = u.list.VerifyNode(id);
+                break;
+            case Undo:
+                changed = u.list.UndoNode(id);
+                break;
+            case UnVerify:
+                changed = u.list.UnVerifyNode(id);
+                break;
+        }
+        EXPECT_EQ(changed, !s.refused);
+        EXPECT_EQ(messages.size(), s.refused ? 1u : 0u);
+        const Row r = row(s.cmd == New ? made : ztbh);
+        EXPECT_EQ(r.state, s.state);
+        if (s.name) {
+            EXPECT_EQ(r.name, QString::fromUtf8(s.name));
+        }
+        if (s.modifier) {
+            EXPECT_EQ(r.modifier, QString::fromUtf8(s.modifier));
+        }
+        if (s.cmd == Verify && !s.refused) {
+            EXPECT_EQ(r.verifier, u.list.user().value);
+        }
+        enteredName = QStringLiteral("测试账套");
+    }
+    // The maker's refusal names the rule.
+    alice->frame.RefreshData();
+    Variant created;
+    ASSERT_TRUE(alice->list.AddNode(created));
+    alice->frame.RefreshData();
+    messages.clear();
+    EXPECT_FALSE(alice->list.VerifyNode(created));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("不能由您复核"))) << messages[0].toStdString();
+}
+
+TEST_F(AccountSetWorkflow, WithdrawingANewAccountSetRemovesIt) {
+    Variant created;
+    ASSERT_TRUE(alice->list.AddNode(created));
+    alice->frame.RefreshData();
+    ASSERT_TRUE(alice->list.DelNode(created));
+    alice->frame.RefreshData();
+    ASSERT_TRUE(alice->list.UndoNode(created));
+    EXPECT_EQ(row(static_cast<int>(created.toInt())).state, -1);
+}
+
+TEST_F(AccountSetWorkflow, DecliningADialogChangesNothing) {
+    answer = false;
+    Variant created;
+    EXPECT_FALSE(alice->list.AddNode(created));
+    EXPECT_FALSE(alice->list.EditNode(Variant(1)));
+    EXPECT_EQ(row(1).state, 1);
+    EXPECT_EQ(row(6).state, -1);
+    EXPECT_EQ(dialogs.size(), 2u);
+}
+
+TEST_F(AccountSetWorkflow, CommandsThroughTheFrameReloadOntoTheRecord) {
+    // Bob edits account set 3 through the frame's command, Alice verifies it the same way.
+    bob->frame.dsData()->DataSet()->setRecNo(3);
+    bob->frame.DBGridEh1TitleClick(bob->frame.FindColumn("_Select", false));  // all
+    bob->frame.DBGridEh1TitleClick(bob->frame.FindColumn("_Select", false));  // none
+    bob->frame.acEditExecute(nullptr);                                        // rule A: current
+    EXPECT_EQ(row(3).state, 3);
+    EXPECT_EQ(bob->frame.GetNodeID(), Variant(3));
+    alice->frame.RefreshData();
+    alice->frame.dsData()->DataSet()->setRecNo(3);
+    alice->frame.acVerifyExecute(nullptr);  // rule B: nothing selected, nothing happens
+    EXPECT_EQ(row(3).state, 3);
+    alice->frame.DBGridEh1TitleClick(alice->frame.FindColumn("_Select", false));
+    ASSERT_GT(alice->frame.SelectedNodes()->Count(), 0);
+    EXPECT_EQ(alice->frame.SelectedNodes()->Get(0), Variant(1));
+    alice->frame.acVerifyExecute(nullptr);  // the first selected: account set 1, verified
+    ASSERT_EQ(messages.size(), 1u);         // nothing to verify there
+    EXPECT_EQ(row(3).state, 3);
+}
+
+TEST_F(AccountSetWorkflow, BatchVerificationInOneStatement) {
+    enteredName = QStringLiteral("甲改");
+    ASSERT_TRUE(alice->list.EditNode(Variant(1)));
+    enteredName = QStringLiteral("乙改");
+    ASSERT_TRUE(bob->list.EditNode(Variant(2)));
+    ASSERT_TRUE(bob->list.DelNode(Variant(4)));
+    alice->frame.RefreshData();
+    // Alice selects everything: 1 is hers, 2 and 4 are Bob's, 3 and 5 are verified already.
+    alice->frame.DBGridEh1TitleClick(alice->frame.FindColumn("_Select", false));
+    ASSERT_EQ(alice->frame.SelectedNodes()->Count(), 5);
+    messages.clear();
+    alice->list.BatchVerify();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0],
+        QStringLiteral("已复核 2 个账套，拒绝 3 个（其中本人修改的 1 个；其余没有待复核的修改）"));
+    EXPECT_EQ(row(1).state, 3);
+    EXPECT_EQ(row(2).state, 1);
+    EXPECT_EQ(row(2).verifier, QStringLiteral("fzr01"));
+    EXPECT_EQ(row(4).state, 5);
+    EXPECT_EQ(row(3).state, 1);
+    // The list was reloaded: the selection survives it.
+    EXPECT_EQ(alice->frame.SelectedNodes()->Count(), 5);
+}
+
+TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
+    QTemporaryDir folder;
+    const QString old = folder.filePath(QStringLiteral("old.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "old");
+        db.setDatabaseName(old);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec("CREATE TABLE account_sets (l_ztbh INTEGER PRIMARY KEY, vc_name "
+                   "VARCHAR(200), fzr VARCHAR(32))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("old");
+    try {
+        PrepareListDatabase(old);
+        FAIL() << "a database qvlist did not make is refused";
+    } catch (const Exception &e) {
+        EXPECT_NE(std::string(e.what()).find("缺少复核字段"), std::string::npos);
+    }
+    const QString fresh = folder.filePath(QStringLiteral("new.sqlite"));
+    const ListDatabase made = PrepareListDatabase(fresh);
+    EXPECT_TRUE(made.own);
+    EXPECT_NO_THROW(PrepareListDatabase(fresh));
+}
+
+TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
+    QTemporaryDir folder;
+    auto run = [&](const QStringList &arguments) {
+        QProcess list;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), folder.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+        list.setProcessEnvironment(env);
+        list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
+                   arguments);
+        EXPECT_TRUE(list.waitForFinished(60000));
+        return std::pair{list.exitCode(), QString::fromUtf8(list.readAllStandardError())};
+    };
+    const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
+    const QString png = folder.filePath(QStringLiteral("list.png"));
+    const auto [ok, okErr] = run({"--db", db, "--user", "fzr02", "--screenshot", png});
+    EXPECT_EQ(ok, 0) << okErr.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+    const auto [bad, badErr] = run({"--db", db, "--user", "nobody", "--screenshot", png});
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(badErr.contains(QStringLiteral("没有用户 nobody"))) << badErr.toStdString();
+}
+
+}  // namespace
