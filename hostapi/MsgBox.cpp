@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <mutex>
 
@@ -9,6 +10,15 @@ namespace {
 
 std::mutex g_mutex;
 MsgBoxHook g_hook;
+
+// The window a box belongs to: the active one, but never a menu or tool tip, which close (and a
+// menu deletes itself) while the box is still open; their owner's window instead.
+QWidget *boxParent() {
+    QWidget *window = QApplication::activeWindow();
+    while (window && (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip))
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
 
 }  // namespace
 
@@ -46,7 +56,11 @@ void qvMsgBox(const std::string &text, const std::string &caption, int flags) {
         default:
             break;
     }
-    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    // On the heap and guarded: a window that goes while its box is open takes the box along,
+    // which must not be freed a second time here.
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                        QMessageBox::Ok, boxParent());
+    box->exec();
+    delete box.data();
 }

@@ -1,6 +1,23 @@
 #include "host/app/HostOptions.h"
 
+#include <QRegularExpression>
+
 #include "platform/data/Exceptions.h"
+
+namespace {
+
+void parseMonkey(const QString &text, HostOptions &options) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,9}):(\\d{1,9})$"));
+    const auto match = form.match(text);
+    const int events = match.hasMatch() ? match.captured(2).toInt() : 0;
+    if (events <= 0)
+        throw Exception("选项 --monkey 的参数应为 种子:事件数（正整数），而不是 " +
+                        text.toStdString());
+    options.monkeySeed = match.captured(1).toUInt();
+    options.monkeyEvents = events;
+}
+
+}  // namespace
 
 HostOptions ParseHostOptions(const QStringList &arguments) {
     HostOptions options;
@@ -17,11 +34,15 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
             options.screenshot = value(i);
         else if (arg == QLatin1String("--dump-chart"))
             options.dumpChart = true;
+        else if (arg == QLatin1String("--monkey"))
+            parseMonkey(value(i), options);
         else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             options.help = true;
         else
             throw Exception("未知选项：" + arg.toStdString());
     }
+    if (options.monkeyEvents > 0 && !options.screenshot.isEmpty())
+        throw Exception("选项 --monkey 不能与 --screenshot 同时使用");
     return options;
 }
 
@@ -31,5 +52,6 @@ QString HostUsage() {
         "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"
         "                     （默认：用户数据目录中的演示数据库）\n"
         "  --screenshot 图片  首次加载完成后把窗口保存为 PNG 并退出（无需显示器）\n"
-        "  --dump-chart       在标准输出打印各图表的序列与数值\n");
+        "  --dump-chart       在标准输出打印各图表的序列与数值\n"
+        "  --monkey 种子:数目 测试用：送入该数目的随机按键、点击与滚轮事件后退出\n");
 }

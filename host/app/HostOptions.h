@@ -9,6 +9,9 @@ struct HostOptions {
     QString screenshot;      // --screenshot FILE: render once the first load is applied, then exit
     bool dumpChart = false;  // --dump-chart: print each chart's series and values on stdout
     bool help = false;
+    // --monkey SEED:EVENTS (for tests): that many seeded random input events, then exit.
+    quint32 monkeySeed = 0;
+    int monkeyEvents = 0;
 };
 
 // Raises Exception with a message naming the bad argument.

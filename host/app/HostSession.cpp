@@ -6,11 +6,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "context/HostColor.h"
 #include "host/app/DemoDatabase.h"
 #include "host/app/HostCallback.h"
 #include "host/app/HostMainWindow.h"
+#include "host/app/HostMonkey.h"
 #include "host/app/HostSettingsBlock.h"
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
@@ -108,6 +110,13 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
         HostMainWindow window;
         window.setDatabaseText(databaseText);
         SetHostActionReporter([&window](const QString &line) { window.showAction(line); });
+        // Started before the frames exist: their first message boxes come while they are made.
+        std::unique_ptr<HostMonkey> monkey;
+        if (options.monkeyEvents > 0) {
+            monkey =
+                std::make_unique<HostMonkey>(&window, options.monkeySeed, options.monkeyEvents);
+            monkey->start();
+        }
 
         std::int32_t result = -1;
         QWidget *progress = module.progress(window.progressSlot(), &result);

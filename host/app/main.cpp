@@ -28,10 +28,10 @@ int main(int argc, char **argv) {
         std::printf("%s", HostUsage().toUtf8().constData());
         return 0;
     }
-    // A screenshot needs no display: render offscreen when there is none.
+    // A screenshot and the monkey need no display: render offscreen when there is none.
     const bool hasDisplay =
         qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    if (!options.screenshot.isEmpty() && !hasDisplay &&
+    if ((!options.screenshot.isEmpty() || options.monkeyEvents > 0) && !hasDisplay &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

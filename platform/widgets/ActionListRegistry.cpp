@@ -43,19 +43,18 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override {
         if (event->type() == QEvent::KeyRelease) {
-            m_lastEvent = nullptr;
+            m_last = {};
             return false;
         }
         if (event->type() != QEvent::KeyPress || !receiver->isWidgetType())
             return false;
-        // Qt offers an unhandled key to each parent in turn with the same event: look once.
-        if (event == m_lastEvent && isAncestor(receiver, m_lastReceiver))
-            return false;
-        m_lastEvent = event;
-        m_lastReceiver = receiver;
-
         auto *widget = static_cast<QWidget *>(receiver);
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Qt offers an unhandled key to each parent in turn with the same event: look once.
+        if (m_last.isOfferedOnward(key, receiver))
+            return false;
+        m_last = LookedAt(key, receiver);
+
         const TShortCut shortCut = ShortCutOf(key->key(), key->modifiers());
         if (shortCut == scNone)
             return false;
@@ -80,8 +79,34 @@ protected:
     }
 
 private:
-    const QEvent *m_lastEvent = nullptr;
-    const QObject *m_lastReceiver = nullptr;
+    // The press last looked at. Its release, which ends the memory, may never come: a press that
+    // closes a message box leaves the focus on a window the next box blocks, and the platform
+    // drops key events to a blocked window before any filter. The next press, delivered from
+    // the same depth, then has the old event's address while the old receiver is deleted with
+    // its box. So the receiver is guarded and the press is recognised by what it says, not by
+    // its address alone.
+    struct LookedAt {
+        LookedAt() = default;
+        LookedAt(const QKeyEvent *key, QObject *receiver)
+            : event(key),
+              receiver(receiver),
+              code(key->key()),
+              modifiers(key->modifiers()),
+              timestamp(key->timestamp()) {}
+
+        bool isOfferedOnward(const QKeyEvent *key, const QObject *next) const {
+            return key == event && receiver && key->key() == code &&
+                   key->modifiers() == modifiers && key->timestamp() == timestamp &&
+                   isAncestor(next, receiver.data());
+        }
+
+        const QEvent *event = nullptr;  // compared, never dereferenced
+        QPointer<QObject> receiver;
+        int code = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+    };
+    LookedAt m_last;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -19,7 +20,15 @@ void showDeferred(const std::string &message) {
     pending = true;
     const QString text = QString::fromStdString(message);
     QTimer::singleShot(0, qApp, [text] {
-        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("错误"), text);
+        // Not owned by a menu, which deletes itself once closed; guarded, as its window may
+        // still go while the box is open and take it along.
+        QWidget *parent = QApplication::activeWindow();
+        while (parent && (parent->windowType() == Qt::Popup || parent->windowType() == Qt::ToolTip))
+            parent = parent->parentWidget() ? parent->parentWidget()->window() : nullptr;
+        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误"),
+                                                    text, QMessageBox::Ok, parent);
+        box->exec();
+        delete box.data();
         pending = false;
     });
 }
