@@ -55,9 +55,10 @@ class TBaseListFrame : public QWidget {
     Q_OBJECT
     // The published settings, in the order stored settings are applied (ApplyStoredSettings):
     // MultiSelect before VerifyEnabled before VerifyModes, so a stored pair of VerifyEnabled
-    // and VerifyModes takes effect.
+    // and VerifyModes takes effect; SortEnabled and ColVisibility before bShowSerialNO.
     Q_PROPERTY(QString ID READ idText WRITE setIDText)
     Q_PROPERTY(bool SortEnabled READ SortEnabled WRITE setSortEnabled)
+    Q_PROPERTY(bool ColVisibility READ ColVisibility WRITE setColVisibility)
     Q_PROPERTY(bool FindEnabled READ FindEnabled WRITE setFindEnabled)
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE setMultiSelect)
     Q_PROPERTY(bool MultiSelectEx READ MultiSelectEx WRITE setMultiSelectEx)

@@ -103,6 +103,9 @@ TAccountSetList::TAccountSetList(TBaseListFrame *frame, ListUser user)
     frame->setMultiSelect(true);
     frame->setVerifyEnabled(true);
     frame->setVerifyModes({vmUndo, vmUnVerify});
+    frame->setSortEnabled(true);
+    frame->setColVisibility(true);
+    frame->setFindEnabled(true);
 
     frame->setOnRefresh({this, &TAccountSetList::Refresh});
     frame->setOnAddNode({this, &TAccountSetList::AddNode});

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "dialogs/SelectForm.h"
+#include "host/libs/HostBusinessDate.h"
 #include "host/list/ListDatabase.h"
 #include "host/list/ListOptions.h"
 #include "host/list/ListWindow.h"
@@ -34,8 +36,13 @@ int run(QApplication &app, const ListOptions &options) {
                                        .toStdString()),
         settings);
     SetBusinessService(&service);
+    // The filter dialog remembers its conditions in qvlist's own settings file beside the
+    // executable, so they survive a restart.
+    IniFilename() = HostExecutableIniPath();
+    RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {
+            SetFilterDialogFactory({});
             SetMsgBoxHook({});
             SetBusinessService(nullptr);
         }

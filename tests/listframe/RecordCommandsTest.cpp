@@ -373,8 +373,10 @@ TEST(Verification, StoredSettingsApplyInPublishedOrder) {
                                {"VerifyEnabled", true},
                                {"MultiSelect", true},
                                {"bShowSerialNO", true},
+                               {"ColVisibility", true},
                                {"LookField", "a|b"}});
     EXPECT_TRUE(frame.VerifyEnabled());
+    EXPECT_TRUE(frame.ColVisibility());
     EXPECT_EQ(frame.VerifyModes(), TVerifyModes{vmUndo});
     EXPECT_TRUE(frame.MultiSelect());
     EXPECT_EQ(frame.LookField(), "a;b");
