@@ -267,11 +267,15 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
 
 }  // namespace
 
-RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
+namespace {
+
+// `load` fills the document; the reading and every reason are the same whichever buffer the
+// parser works on.
+template <typename Load>
+RecordsetPtr readDocument(std::string *reason, Load &&load) {
     try {
         pugi::xml_document doc;
-        const pugi::xml_parse_result parsed =
-            doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        const pugi::xml_parse_result parsed = load(doc);
         if (!parsed)
             fail(std::string("不是合法的XML（") + parsed.description() + "，位置 " +
                  std::to_string(parsed.offset) + "）");
@@ -297,4 +301,22 @@ RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
             *reason = std::string("记录集XML无效：") + e.what();
     }
     return nullptr;
+}
+
+}  // namespace
+
+RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
+    // The parser copies the text into a buffer of its own.
+    return readDocument(reason, [xml](pugi::xml_document &doc) {
+        return doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    });
+}
+
+RecordsetPtr readRowsetXml(std::string &&xml, std::string *reason) {
+    // The text itself is the parser's buffer; it goes once the recordset is read.
+    std::string buffer = std::move(xml);
+    return readDocument(reason, [&buffer](pugi::xml_document &doc) {
+        return doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default,
+                                       pugi::encoding_utf8);
+    });
 }

@@ -28,6 +28,8 @@ public:
     Variant(const char *text);
     Variant(std::string_view text);
     Variant(const std::string &text);
+    // A long text (4 KiB and more) keeps the string itself instead of a copy.
+    Variant(std::string &&text);
     Variant(const Variant &other) noexcept;
     Variant(Variant &&other) noexcept;
     Variant &operator=(const Variant &other) noexcept;
@@ -65,6 +67,9 @@ public:
     std::int64_t toInt() const;
     double toFloat() const;
     std::string toString() const;
+    // toString() that leaves the value Empty: a text this value alone holds as the string it
+    // was made from is moved out, not copied.
+    std::string takeString();
     double toDate() const;
     bool toBool() const;
 

@@ -122,6 +122,11 @@ TEST(RowsetReader, ReadsTheAdoLayoutWithTypesNullsAndHiddenColumns) {
     EXPECT_EQ(rs->value("l_ztbh"), Variant(102));
     for (int i = 1; i < rs->fieldCount(); ++i)
         EXPECT_TRUE(rs->value(i).isNull()) << rs->field(i).name;
+
+    // Handed over and parsed in place (entities decoded inside the text itself): the same.
+    const RecordsetPtr inPlace = readRowsetXml(std::string(xml), &reason);
+    ASSERT_TRUE(inPlace) << reason;
+    EXPECT_EQ(writeRowsetXml(*inPlace), writeRowsetXml(*rs));
 }
 
 TEST(RowsetReader, ResolvesPrefixesThroughTheNamespaceDeclarations) {
@@ -214,6 +219,10 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
         std::string reason;
         EXPECT_EQ(readRowsetXml(c.xml, &reason), nullptr) << c.what;
         EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.what << ": " << reason;
+        // Parsed in place, the reply gives the same reason.
+        std::string inPlaceReason;
+        EXPECT_EQ(readRowsetXml(std::string(c.xml), &inPlaceReason), nullptr) << c.what;
+        EXPECT_EQ(inPlaceReason, reason) << c.what;
     }
     // Nesting up to the cap is fine.
     EXPECT_NE(readRowsetXml(deepNesting(kRowsetMaxDepth - 2)), nullptr);
