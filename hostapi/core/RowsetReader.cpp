@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,27 +34,36 @@ std::string quoted(std::string_view text) {
     return out + "”";
 }
 
-// The document is walked without recursion; its depth is checked before anything is read.
-void checkDepth(const pugi::xml_document &doc) {
-    pugi::xml_node node = doc.first_child();
-    int depth = 1;
+// Walked without recursion. The children of `skip` are left out: they are the rows, which the
+// row walk visits anyway.
+void checkDepth(const pugi::xml_node &top, int topDepth, const pugi::xml_node &skip = {}) {
+    pugi::xml_node node = top.first_child();
+    int depth = topDepth + 1;
     while (node) {
         if (depth > kRowsetMaxDepth)
             fail("XML嵌套层次超过 " + std::to_string(kRowsetMaxDepth) + " 层");
-        if (node.first_child()) {
+        if (node != skip && node.first_child()) {
             node = node.first_child();
             ++depth;
             continue;
         }
-        while (node && !node.next_sibling()) {
+        while (!node.next_sibling()) {
             node = node.parent();
             --depth;
-            if (node == doc)
+            if (node == top)
                 return;
         }
-        if (node)
-            node = node.next_sibling();
+        node = node.next_sibling();
     }
+}
+
+// `name` (NUL-terminated, from the document) equals `expected`, without measuring `name` first.
+bool sameName(const char *name, std::string_view expected) {
+    for (const char c : expected) {
+        if (*name++ != c)
+            return false;
+    }
+    return *name == '\0';
 }
 
 // Qualified names for the prefixes the document binds to the rowset namespaces.
@@ -213,16 +221,13 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
         fields.push_back(columns[i].field);
     }
 
+    // Rows are counted up to the first element that is not one, where the walk below stops.
     std::size_t rowCount = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element)
             continue;
-        if (n.row != row.name())
-            fail(n.data + " 中有未知元素：" + quoted(row.name()));
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (c.type() == pugi::node_element)
-                fail("数据行不应含有子元素");
-        }
+        if (!sameName(row.name(), n.row))
+            break;
         ++rowCount;
     }
 
@@ -230,37 +235,64 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
     recordset->reserve(rowCount);
     const std::size_t width = columns.size();
     std::vector<std::size_t> seenInRow(width, 0);
+    std::vector<Variant> values(width);
+    // A fault in a value is reported only once every row's shape has been checked: a misshapen
+    // row anywhere outranks it.
+    std::string valueFault;
     std::size_t rowNumber = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element)
             continue;
+        if (!sameName(row.name(), n.row))
+            fail(n.data + " 中有未知元素：" + quoted(row.name()));
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element)
+                fail("数据行不应含有子元素");
+        }
         ++rowNumber;
-        std::vector<Variant> values(width, Variant::null());
+        if (!valueFault.empty())
+            continue;
         std::size_t expected = 0;
         for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             const char *name = a.name();
             std::size_t index;
             // Writers put attributes in column order, so the next column is the usual match.
-            if (expected < width && std::strcmp(columns[expected].attribute.data(), name) == 0) {
+            if (expected < width && sameName(name, columns[expected].attribute)) {
                 index = expected;
             } else {
                 const auto it = byAttribute.find(name);
-                if (it == byAttribute.end())
-                    fail("第 " + std::to_string(rowNumber) + " 行有未声明的列：" + quoted(name));
+                if (it == byAttribute.end()) {
+                    valueFault =
+                        "第 " + std::to_string(rowNumber) + " 行有未声明的列：" + quoted(name);
+                    break;
+                }
                 index = it->second;
             }
             expected = index + 1;
-            if (seenInRow[index] == rowNumber)
-                fail("第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name));
+            if (seenInRow[index] == rowNumber) {
+                valueFault = "第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name);
+                break;
+            }
             seenInRow[index] = rowNumber;
             const std::string_view text = a.value();
-            if (!rowset::parseValueInto(columns[index].field.type, text, values[index]))
-                fail("第 " + std::to_string(rowNumber) + " 行列 " +
-                     quoted(columns[index].field.name) + " 的值不符合类型 " +
-                     rsTypeName(columns[index].field.type) + "：" + quoted(text));
+            if (!rowset::parseValueInto(columns[index].field.type, text, values[index])) {
+                valueFault = "第 " + std::to_string(rowNumber) + " 行列 " +
+                             quoted(columns[index].field.name) + " 的值不符合类型 " +
+                             rsTypeName(columns[index].field.type) + "：" + quoted(text);
+                break;
+            }
         }
-        recordset->appendRow(std::move(values));
+        if (!valueFault.empty())
+            continue;
+        // The buffer is left empty by the last row; a column the row does not name is Null.
+        for (std::size_t i = 0; i < width; ++i) {
+            if (seenInRow[i] != rowNumber)
+                values[i] = Variant::null();
+        }
+        recordset->appendRow(values.data(), width);
     }
+    if (!valueFault.empty())
+        fail(std::move(valueFault));
     recordset->MoveFirst();
     return recordset;
 }
@@ -268,6 +300,18 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
 }  // namespace
 
 namespace {
+
+// The element that holds the rows, or a null node when the names do not resolve (the reader
+// then fails before it reads rows).
+pugi::xml_node dataElement(const pugi::xml_node &root) {
+    if (!root)
+        return {};
+    try {
+        return childNamed(root, resolveNames(root).data);
+    } catch (const Failure &) {
+        return {};
+    }
+}
 
 // `load` fills the document; the reading and every reason are the same whichever buffer the
 // parser works on.
@@ -279,17 +323,27 @@ RecordsetPtr readDocument(std::string *reason, Load &&load) {
         if (!parsed)
             fail(std::string("不是合法的XML（") + parsed.description() + "，位置 " +
                  std::to_string(parsed.offset) + "）");
-        checkDepth(doc);
+        // Nesting too deep outranks every other fault. The rows are left to the row walk,
+        // which sees their children; any fault found before that walk is through checks the
+        // rows' depth first.
         const pugi::xml_node root = doc.document_element();
-        if (!root)
-            fail("XML没有根元素");
-        // The parser takes several top-level elements; well-formed XML has one.
-        for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
-            if (n.type() == pugi::node_element)
-                fail("XML只能有一个根元素");
+        const pugi::xml_node data = dataElement(root);
+        checkDepth(doc, 0, data);
+        try {
+            if (!root)
+                fail("XML没有根元素");
+            // The parser takes several top-level elements; well-formed XML has one.
+            for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
+                if (n.type() == pugi::node_element)
+                    fail("XML只能有一个根元素");
+            }
+            const Names names = resolveNames(root);
+            return readRows(root, names, readSchema(root, names));
+        } catch (const Failure &) {
+            if (data)
+                checkDepth(data, 2);
+            throw;
         }
-        const Names names = resolveNames(root);
-        return readRows(root, names, readSchema(root, names));
     } catch (const Failure &f) {
         if (reason)
             *reason = "记录集XML无效：" + f.reason;

@@ -223,10 +223,6 @@ Variant::Variant(const Variant &other) noexcept : m_u(other.m_u) {
     retain();
 }
 
-Variant::Variant(Variant &&other) noexcept : m_u(other.m_u) {
-    other.m_u.v = Boxed{};
-}
-
 Variant &Variant::operator=(const Variant &other) noexcept {
     if (this != &other) {
         other.retain();
@@ -234,19 +230,6 @@ Variant &Variant::operator=(const Variant &other) noexcept {
         m_u = other.m_u;
     }
     return *this;
-}
-
-Variant &Variant::operator=(Variant &&other) noexcept {
-    if (this != &other) {
-        release();
-        m_u = other.m_u;
-        other.m_u.v = Boxed{};
-    }
-    return *this;
-}
-
-Variant::~Variant() {
-    release();
 }
 
 void Variant::retain() const noexcept {

@@ -157,13 +157,17 @@ struct BadReply {
     const char *reasonPart;
 };
 
-std::string deepNesting(int depth) {
+std::string nested(int depth) {
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
         open += "<a>";
         close += "</a>";
     }
-    return oneColumn("int", "").insert(std::string(kHeader).size(), open + close);
+    return open + close;
+}
+
+std::string deepNesting(int depth) {
+    return oneColumn("int", "").insert(std::string(kHeader).size(), nested(depth));
 }
 
 TEST(RowsetReader, RefusesBadRepliesWithAReason) {
@@ -196,6 +200,17 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
         {"unknown element in data", oneColumn("int", "<z:insert v='1'/>"), "未知元素"},
         {"row with children", oneColumn("int", "<z:row v='1'><x/></z:row>"), "子元素"},
         {"nesting too deep", deepNesting(kRowsetMaxDepth + 1), "嵌套"},
+        // Which fault is named does not depend on where the reader happens to look first.
+        {"nesting too deep in a row, after a bad value",
+         oneColumn("int", "<z:row v='x'/><z:row>" + nested(kRowsetMaxDepth) + "</z:row>"), "嵌套"},
+        {"nesting too deep in a row, without a schema",
+         std::string(kHeader) + "<rs:data><z:row>" + nested(kRowsetMaxDepth) +
+             "</z:row></rs:data></xml>",
+         "嵌套"},
+        {"a misshapen row after a bad value", oneColumn("int", "<z:row v='x'/><z:insert/>"),
+         "未知元素"},
+        {"a row with children after an undeclared column",
+         oneColumn("int", "<z:row w='1'/><z:row v='1'><x/></z:row>"), "子元素"},
         {"duplicate rs:number",
          std::string(kHeader) +
              "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
