@@ -221,14 +221,12 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
         fields.push_back(columns[i].field);
     }
 
-    // Rows are counted up to the first element that is not one, where the walk below stops.
+    // Every element is counted as a row; their names are checked by the walk below. Reading
+    // each name here would cost a cache miss per row, for a count that is only a reservation.
     std::size_t rowCount = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element)
-            continue;
-        if (!sameName(row.name(), n.row))
-            break;
-        ++rowCount;
+        if (row.type() == pugi::node_element)
+            ++rowCount;
     }
 
     RecordsetPtr recordset = Recordset::create(std::move(fields));
