@@ -368,7 +368,10 @@ RecordsetPtr readRowsetXml(std::string &&xml, std::string *reason) {
     // The text itself is the parser's buffer; it goes once the recordset is read.
     std::string buffer = std::move(xml);
     return readDocument(reason, [&buffer](pugi::xml_document &doc) {
-        return doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default,
+        // The parser reads a copy with its terminating zero included, which changes how a text
+        // with a zero byte inside fails; the string's own terminator plays that part here (the
+        // parser writes nothing but zeros into a buffer's last character).
+        return doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, pugi::parse_default,
                                        pugi::encoding_utf8);
     });
 }

@@ -177,6 +177,13 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
     const BadReply cases[] = {
         {"not XML", "<xml><rs:data>", "不是合法的XML"},
         {"empty text", "", "不是合法的XML"},
+        {"a zero byte inside a tag",
+         [] {
+             std::string xml = oneColumn("int", "<z:row v='1'/>");
+             xml[xml.find("ElementType") + 4] = '\0';
+             return xml;
+         }(),
+         "不是合法的XML"},
         {"two roots", oneColumn("int", "") + "<xml/>", "根元素"},
         {"no namespaces", "<xml><s:Schema/><rs:data/></xml>", "命名空间"},
         {"no schema", std::string(kHeader) + "<rs:data/></xml>", "Schema"},
