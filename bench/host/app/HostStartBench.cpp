@@ -6,8 +6,8 @@
 //   bench_host_start [--sizes 300,10000,100000,1000000] [--runs 3] [--exceptions 100]
 //                    [--data FOLDER] [--host PATH]
 //
-// The databases are generated once per size, exception share and business date, and kept in
-// FOLDER (default: bench-data in the build folder).
+// The databases are generated once per size, exception share, business date and schema, and
+// kept in FOLDER (default: bench-data in the build folder).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "host/service/DemoData.h"
+#include "host/service/ServiceSchema.h"
 #include "hostapi/core/Trunc.h"
 #include "hostapi/qvLib.h"
 #include "platform/data/OleDate.h"
@@ -109,10 +111,22 @@ std::int32_t hostBusinessDay(const QString &host) {
     return Trunc(oleDateNow() + step);
 }
 
+// Databases made under another schema (another set of indexes) are not reused.
+QString schemaTag() {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const std::string &statement : serviceSchemaStatements())
+        hash.addData(
+            QByteArrayView(statement.data(), static_cast<qsizetype>(statement.size() + 1)));
+    return QString::fromLatin1(hash.result().toHex().left(8));
+}
+
 QString cachedDatabase(const Options &o, int accountSets, std::int32_t day) {
     QDir().mkpath(o.data);
-    const QString path = QDir(o.data).filePath(
-        QStringLiteral("demo-%1-e%2-%3.sqlite").arg(accountSets).arg(o.exceptionPercent).arg(day));
+    const QString path = QDir(o.data).filePath(QStringLiteral("demo-%1-e%2-%3-%4.sqlite")
+                                                   .arg(accountSets)
+                                                   .arg(o.exceptionPercent)
+                                                   .arg(day)
+                                                   .arg(schemaTag()));
     if (QFileInfo::exists(path))
         return path;
     std::printf("generating %d account sets ...", accountSets);
