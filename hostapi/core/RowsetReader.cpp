@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -145,6 +147,34 @@ pugi::xml_attribute columnAttribute(const pugi::xml_node &column, const pugi::xm
     return column.attribute(name.c_str());
 }
 
+bool isIntegerType(RsType type) {
+    return type == RsType::Integer || type == RsType::SmallInt || type == RsType::BigInt;
+}
+
+// The common spelling of an integer ("-" and up to 18 digits, which cannot overflow), read
+// without measuring the text first. False for anything else, which the general reader takes.
+bool readPlainInteger(const char *text, RsType type, Variant &out) {
+    const bool negative = *text == '-';
+    const char *p = text + (negative ? 1 : 0);
+    std::int64_t value = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 18)
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (*p != '\0' || digits == 0)
+        return false;
+    value = negative ? -value : value;
+    using I32 = std::numeric_limits<std::int32_t>;
+    using I16 = std::numeric_limits<std::int16_t>;
+    if ((type == RsType::Integer && (value < I32::min() || value > I32::max())) ||
+        (type == RsType::SmallInt && (value < I16::min() || value > I16::max())))
+        return false;
+    out = Variant(value);
+    return true;
+}
+
 struct Column {
     RsField field;
     std::string_view attribute;  // the name rows use; points into the document
@@ -272,7 +302,11 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
                 break;
             }
             seenInRow[index] = rowNumber;
-            const std::string_view text = a.value();
+            const char *raw = a.value();
+            if (isIntegerType(columns[index].field.type) &&
+                readPlainInteger(raw, columns[index].field.type, values[index]))
+                continue;
+            const std::string_view text = raw;
             if (!rowset::parseValueInto(columns[index].field.type, text, values[index])) {
                 valueFault = "第 " + std::to_string(rowNumber) + " 行列 " +
                              quoted(columns[index].field.name) + " 的值不符合类型 " +

@@ -193,6 +193,8 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
         {"i4 overflow", oneColumn("int", "<z:row v='2147483648'/>"), "不符合类型"},
         {"int text", oneColumn("int", "<z:row v='12a'/>"), "不符合类型"},
         {"int blank", oneColumn("int", "<z:row v=' 12'/>"), "不符合类型"},
+        {"int sign alone", oneColumn("int", "<z:row v='-'/>"), "不符合类型"},
+        {"i2 underflow", oneColumn("i2", "<z:row v='-32769'/>"), "不符合类型"},
         {"i8 overflow", oneColumn("i8", "<z:row v='9223372036854775808'/>"), "不符合类型"},
         {"float text", oneColumn("r8", "<z:row v='1.5x'/>"), "不符合类型"},
         {"float inf spelled as C", oneColumn("r8", "<z:row v='inf'/>"), "不符合类型"},
@@ -257,6 +259,12 @@ TEST(RowsetReader, AcceptsTheValueSpellingsOfEachType) {
         Variant expected;
     } cases[] = {
         {"int", "+5", Variant(5)},
+        {"int", "007", Variant(7)},
+        {"int", "-0", Variant(0)},
+        {"int", "2147483647", Variant(2147483647)},
+        {"i2", "-32768", Variant(-32768)},
+        {"i8", "123456789012345678", Variant(123456789012345678LL)},
+        {"i8", "1234567890123456789", Variant(1234567890123456789LL)},
         {"i8", "-9223372036854775808", Variant(std::numeric_limits<std::int64_t>::min())},
         {"number", "12", Variant(12)},
         {"number", "12.0", Variant(12.0)},
