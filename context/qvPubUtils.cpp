@@ -66,7 +66,7 @@ std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
             qvMsgBox(error, "获取参数", kMbIconWarning);
         return result;
     }
-    const RecordsetPtr recordset = XmlToRecordSet(reply.toString());
+    const RecordsetPtr recordset = XmlToRecordSet(reply.takeString());
     if (!recordset || recordset->RecordCount() <= 0 || recordset->fieldCount() == 0)
         return result;
     recordset->MoveFirst();

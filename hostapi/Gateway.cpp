@@ -57,7 +57,8 @@ int BussinessMethod(const std::string &method, const std::string &param, Variant
             error = std::move(providerError);
             return result;
         }
-        reply = Variant(replyText);
+        // A reply may be hundreds of megabytes: handed on, not copied.
+        reply = Variant(std::move(replyText));
         return result;
     } catch (const std::exception &e) {
         error = describeFailure(method, e.what());

@@ -4,3 +4,7 @@
 RecordsetPtr XmlToRecordSet(std::string_view xml, std::string *reason) {
     return readRowsetXml(xml, reason);
 }
+
+RecordsetPtr XmlToRecordSet(std::string &&xml, std::string *reason) {
+    return readRowsetXml(std::move(xml), reason);
+}

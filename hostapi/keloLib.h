@@ -63,6 +63,12 @@ private:
 // The reply XML (ADO persisted rowset) as a recordset on its first record, or nullptr. When
 // `reason` is given it receives why there is none (for logging).
 QV_KELO_EXPORT RecordsetPtr XmlToRecordSet(std::string_view xml, std::string *reason = nullptr);
+// The same on a reply handed over (XmlToRecordSet(reply.takeString())): parsed in place, no
+// copy of the text is made.
+QV_KELO_EXPORT RecordsetPtr XmlToRecordSet(std::string &&xml, std::string *reason = nullptr);
+inline RecordsetPtr XmlToRecordSet(const char *xml, std::string *reason = nullptr) {
+    return XmlToRecordSet(std::string_view(xml ? xml : ""), reason);
+}
 
 // Looks up `exportName` in the host library `dllName` ("qvCommon.dll" resolves to
 // libqvCommon.so beside the host executable, then on the loader path). nullptr when the library

@@ -127,7 +127,7 @@ bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double bu
     DataZt.Close();
     // The old recordset goes before the new one is read.
     unitRecordset.reset();
-    unitRecordset = XmlToRecordSet(reply.toString());
+    unitRecordset = XmlToRecordSet(reply.takeString());
     if (!unitRecordset) {
         emit loadApplied(false);
         return false;

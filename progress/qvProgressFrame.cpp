@@ -115,7 +115,7 @@ void TFrameProgress::LoadExceptions() {
     if (!CallForBusinessDate("ProcessException", ProgressUnit().ViewDate, "获取异常信息出错",
                              reply))
         return;
-    const RecordsetPtr recordset = XmlToRecordSet(reply.toString());
+    const RecordsetPtr recordset = XmlToRecordSet(reply.takeString());
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);

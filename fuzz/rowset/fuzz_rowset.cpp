@@ -1,5 +1,6 @@
 // The rowset reader on arbitrary replies. Whatever it accepts must write back and read again to
-// the same text: the writer and reader agree on every value the reader can produce.
+// the same text: the writer and reader agree on every value the reader can produce. Reading a
+// copy and reading in place agree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view xml(reinterpret_cast<const char *>(data), size);
     std::string reason;
     const RecordsetPtr rs = readRowsetXml(xml, &reason);
+    // Parsed in place, the same text gives the same answer and the same reason.
+    std::string inPlaceReason;
+    const RecordsetPtr inPlace = readRowsetXml(std::string(xml), &inPlaceReason);
+    if (!rs != !inPlace || inPlaceReason != reason ||
+        (rs && writeRowsetXml(*rs) != writeRowsetXml(*inPlace)))
+        __builtin_trap();
     if (!rs) {
         if (reason.empty())
             __builtin_trap();

@@ -16,13 +16,18 @@ QString DefaultDemoDatabasePath() {
     return QDir(folder).filePath(QStringLiteral("demo.sqlite"));
 }
 
-HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay) {
+HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay,
+                                 int accountSets) {
     HostDatabase database;
     database.isDefault = requested.isEmpty();
     database.path =
         absoluteLocalFileName(database.isDefault ? DefaultDemoDatabasePath() : requested);
-    if (localFileExists(database.path))
+    if (localFileExists(database.path)) {
+        if (accountSets >= 0)
+            throw Exception("文件已存在：" + database.path.toStdString() +
+                            "（--demo-accounts 只新建演示数据库）");
         return database;
+    }
     const QString folder = localFolderOf(database.path);
     if (database.isDefault) {
         if (!QDir().mkpath(folder))
@@ -33,6 +38,8 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
     }
     DemoDataOptions options;
     options.businessDate = businessDay;
+    if (accountSets >= 0)
+        options.accountSets = accountSets;
     createDemoDatabase(database.path, options);
     database.created = true;
     return database;

@@ -14,8 +14,10 @@ struct HostDatabase {
 QString DefaultDemoDatabasePath();
 
 // `requested` (or the default when empty) as an absolute path. When the file does not exist it
-// is created as a demo database with the data of `businessDay`. Raises Exception.
-HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay);
+// is created as a demo database with the data of `businessDay`, of `accountSets` account sets
+// when that is 0 or more; such a count for an existing file is refused. Raises Exception.
+HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay,
+                                 int accountSets = -1);
 
 // The default demo database gets the data of `businessDay` when it has none for that day; any
 // other database is left alone. Returns whether data was added. Raises Exception.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "host/service/DemoData.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -32,7 +33,15 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
             options.database = value(i);
         else if (arg == QLatin1String("--screenshot"))
             options.screenshot = value(i);
-        else if (arg == QLatin1String("--dump-chart"))
+        else if (arg == QLatin1String("--demo-accounts")) {
+            bool ok = false;
+            const int count = value(i).toInt(&ok);
+            if (!ok || count < 0 || count > kDemoMaxAccountSets)
+                throw Exception("选项 --demo-accounts 的账套数须为 0 到 " +
+                                std::to_string(kDemoMaxAccountSets) + " 之间的整数：" +
+                                arguments[i].toStdString());
+            options.demoAccounts = count;
+        } else if (arg == QLatin1String("--dump-chart"))
             options.dumpChart = true;
         else if (arg == QLatin1String("--monkey"))
             parseMonkey(value(i), options);
@@ -43,14 +52,19 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
     }
     if (options.monkeyEvents > 0 && !options.screenshot.isEmpty())
         throw Exception("选项 --monkey 不能与 --screenshot 同时使用");
+    // Made only as a new file, so an existing database is never replaced by mistake.
+    if (options.demoAccounts >= 0 && options.database.isEmpty())
+        throw Exception("选项 --demo-accounts 须与 --db 一起使用，指定要新建的数据库文件");
     return options;
 }
 
 QString HostUsage() {
     return QStringLiteral(
-        "用法：qvhost [--db 文件] [--screenshot 图片] [--dump-chart]\n"
+        "用法：qvhost [--db 文件 [--demo-accounts 数量]] [--screenshot 图片] [--dump-chart]\n"
         "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"
         "                     （默认：用户数据目录中的演示数据库）\n"
+        "  --demo-accounts 数量  新建的演示数据库含此数量的账套（0 到 1000000）；\n"
+        "                     --db 须指定尚不存在的文件\n"
         "  --screenshot 图片  首次加载完成后把窗口保存为 PNG 并退出（无需显示器）\n"
         "  --dump-chart       在标准输出打印各图表的序列与数值\n"
         "  --monkey 种子:数目 测试用：送入该数目的随机按键、点击与滚轮事件后退出\n");

@@ -192,7 +192,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         // The database answers the date only once it exists; a new one is made for the local
         // date, which is the database's too.
         const HostDatabase database =
-            PrepareHostDatabase(options.database, Trunc(oleDateNow() + step));
+            PrepareHostDatabase(options.database, Trunc(oleDateNow() + step), options.demoAccounts);
         const std::string cataloguePath = QDir(QCoreApplication::applicationDirPath())
                                               .filePath(QStringLiteral("catalogue.xml"))
                                               .toStdString();

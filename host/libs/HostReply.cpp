@@ -12,7 +12,7 @@ RecordsetPtr CallForRecordset(const std::string &method, const std::string &para
         return nullptr;
     }
     std::string reason;
-    RecordsetPtr recordset = XmlToRecordSet(reply.toString(), &reason);
+    RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
         error = method + " 的返回数据无法读取：" + reason;
     return recordset;

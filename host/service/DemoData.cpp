@@ -187,7 +187,7 @@ void commitBulk(SqliteFile &file) {
 }  // namespace
 
 DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options) {
-    if (options.accountSets < 0 || options.accountSets > 1'000'000 || options.persons < 1)
+    if (options.accountSets < 0 || options.accountSets > kDemoMaxAccountSets || options.persons < 1)
         throw Exception("演示数据的账套数或负责人数无效");
     createServiceDatabase(path);
     try {

@@ -8,8 +8,10 @@
 #include <QString>
 #include <cstdint>
 
+inline constexpr int kDemoMaxAccountSets = 1'000'000;
+
 struct DemoDataOptions {
-    int accountSets = 60;  // up to 1,000,000
+    int accountSets = 60;  // up to kDemoMaxAccountSets
     int persons = 6;
     std::uint64_t seed = 1;
     std::int32_t businessDate = 0;  // the day number (Trunc of the business date)

@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <limits>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,27 +36,36 @@ std::string quoted(std::string_view text) {
     return out + "”";
 }
 
-// The document is walked without recursion; its depth is checked before anything is read.
-void checkDepth(const pugi::xml_document &doc) {
-    pugi::xml_node node = doc.first_child();
-    int depth = 1;
+// Walked without recursion. The children of `skip` are left out: they are the rows, which the
+// row walk visits anyway.
+void checkDepth(const pugi::xml_node &top, int topDepth, const pugi::xml_node &skip = {}) {
+    pugi::xml_node node = top.first_child();
+    int depth = topDepth + 1;
     while (node) {
         if (depth > kRowsetMaxDepth)
             fail("XML嵌套层次超过 " + std::to_string(kRowsetMaxDepth) + " 层");
-        if (node.first_child()) {
+        if (node != skip && node.first_child()) {
             node = node.first_child();
             ++depth;
             continue;
         }
-        while (node && !node.next_sibling()) {
+        while (!node.next_sibling()) {
             node = node.parent();
             --depth;
-            if (node == doc)
+            if (node == top)
                 return;
         }
-        if (node)
-            node = node.next_sibling();
+        node = node.next_sibling();
     }
+}
+
+// `name` (NUL-terminated, from the document) equals `expected`, without measuring `name` first.
+bool sameName(const char *name, std::string_view expected) {
+    for (const char c : expected) {
+        if (*name++ != c)
+            return false;
+    }
+    return *name == '\0';
 }
 
 // Qualified names for the prefixes the document binds to the rowset namespaces.
@@ -137,6 +147,34 @@ pugi::xml_attribute columnAttribute(const pugi::xml_node &column, const pugi::xm
     return column.attribute(name.c_str());
 }
 
+bool isIntegerType(RsType type) {
+    return type == RsType::Integer || type == RsType::SmallInt || type == RsType::BigInt;
+}
+
+// The common spelling of an integer ("-" and up to 18 digits, which cannot overflow), read
+// without measuring the text first. False for anything else, which the general reader takes.
+bool readPlainInteger(const char *text, RsType type, Variant &out) {
+    const bool negative = *text == '-';
+    const char *p = text + (negative ? 1 : 0);
+    std::int64_t value = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 18)
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (*p != '\0' || digits == 0)
+        return false;
+    value = negative ? -value : value;
+    using I32 = std::numeric_limits<std::int32_t>;
+    using I16 = std::numeric_limits<std::int16_t>;
+    if ((type == RsType::Integer && (value < I32::min() || value > I32::max())) ||
+        (type == RsType::SmallInt && (value < I16::min() || value > I16::max())))
+        return false;
+    out = Variant(value);
+    return true;
+}
+
 struct Column {
     RsField field;
     std::string_view attribute;  // the name rows use; points into the document
@@ -213,79 +251,131 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
         fields.push_back(columns[i].field);
     }
 
+    // Every element is counted as a row; their names are checked by the walk below. Reading
+    // each name here would cost a cache miss per row, for a count that is only a reservation.
     std::size_t rowCount = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element)
-            continue;
-        if (n.row != row.name())
-            fail(n.data + " 中有未知元素：" + quoted(row.name()));
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (c.type() == pugi::node_element)
-                fail("数据行不应含有子元素");
-        }
-        ++rowCount;
+        if (row.type() == pugi::node_element)
+            ++rowCount;
     }
 
     RecordsetPtr recordset = Recordset::create(std::move(fields));
     recordset->reserve(rowCount);
     const std::size_t width = columns.size();
     std::vector<std::size_t> seenInRow(width, 0);
+    std::vector<Variant> values(width);
+    // A fault in a value is reported only once every row's shape has been checked: a misshapen
+    // row anywhere outranks it.
+    std::string valueFault;
     std::size_t rowNumber = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element)
             continue;
+        if (!sameName(row.name(), n.row))
+            fail(n.data + " 中有未知元素：" + quoted(row.name()));
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element)
+                fail("数据行不应含有子元素");
+        }
         ++rowNumber;
-        std::vector<Variant> values(width, Variant::null());
+        if (!valueFault.empty())
+            continue;
         std::size_t expected = 0;
         for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
             const char *name = a.name();
             std::size_t index;
             // Writers put attributes in column order, so the next column is the usual match.
-            if (expected < width && std::strcmp(columns[expected].attribute.data(), name) == 0) {
+            if (expected < width && sameName(name, columns[expected].attribute)) {
                 index = expected;
             } else {
                 const auto it = byAttribute.find(name);
-                if (it == byAttribute.end())
-                    fail("第 " + std::to_string(rowNumber) + " 行有未声明的列：" + quoted(name));
+                if (it == byAttribute.end()) {
+                    valueFault =
+                        "第 " + std::to_string(rowNumber) + " 行有未声明的列：" + quoted(name);
+                    break;
+                }
                 index = it->second;
             }
             expected = index + 1;
-            if (seenInRow[index] == rowNumber)
-                fail("第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name));
+            if (seenInRow[index] == rowNumber) {
+                valueFault = "第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name);
+                break;
+            }
             seenInRow[index] = rowNumber;
-            const std::string_view text = a.value();
-            if (!rowset::parseValueInto(columns[index].field.type, text, values[index]))
-                fail("第 " + std::to_string(rowNumber) + " 行列 " +
-                     quoted(columns[index].field.name) + " 的值不符合类型 " +
-                     rsTypeName(columns[index].field.type) + "：" + quoted(text));
+            const char *raw = a.value();
+            if (isIntegerType(columns[index].field.type) &&
+                readPlainInteger(raw, columns[index].field.type, values[index]))
+                continue;
+            const std::string_view text = raw;
+            if (!rowset::parseValueInto(columns[index].field.type, text, values[index])) {
+                valueFault = "第 " + std::to_string(rowNumber) + " 行列 " +
+                             quoted(columns[index].field.name) + " 的值不符合类型 " +
+                             rsTypeName(columns[index].field.type) + "：" + quoted(text);
+                break;
+            }
         }
-        recordset->appendRow(std::move(values));
+        if (!valueFault.empty())
+            continue;
+        // The buffer is left empty by the last row; a column the row does not name is Null.
+        for (std::size_t i = 0; i < width; ++i) {
+            if (seenInRow[i] != rowNumber)
+                values[i] = Variant::null();
+        }
+        recordset->appendRow(values.data(), width);
     }
+    if (!valueFault.empty())
+        fail(std::move(valueFault));
     recordset->MoveFirst();
     return recordset;
 }
 
 }  // namespace
 
-RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
+namespace {
+
+// The element that holds the rows, or a null node when the names do not resolve (the reader
+// then fails before it reads rows).
+pugi::xml_node dataElement(const pugi::xml_node &root) {
+    if (!root)
+        return {};
+    try {
+        return childNamed(root, resolveNames(root).data);
+    } catch (const Failure &) {
+        return {};
+    }
+}
+
+// `load` fills the document; the reading and every reason are the same whichever buffer the
+// parser works on.
+template <typename Load>
+RecordsetPtr readDocument(std::string *reason, Load &&load) {
     try {
         pugi::xml_document doc;
-        const pugi::xml_parse_result parsed =
-            doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        const pugi::xml_parse_result parsed = load(doc);
         if (!parsed)
             fail(std::string("不是合法的XML（") + parsed.description() + "，位置 " +
                  std::to_string(parsed.offset) + "）");
-        checkDepth(doc);
+        // Nesting too deep outranks every other fault. The rows are left to the row walk,
+        // which sees their children; any fault found before that walk is through checks the
+        // rows' depth first.
         const pugi::xml_node root = doc.document_element();
-        if (!root)
-            fail("XML没有根元素");
-        // The parser takes several top-level elements; well-formed XML has one.
-        for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
-            if (n.type() == pugi::node_element)
-                fail("XML只能有一个根元素");
+        const pugi::xml_node data = dataElement(root);
+        checkDepth(doc, 0, data);
+        try {
+            if (!root)
+                fail("XML没有根元素");
+            // The parser takes several top-level elements; well-formed XML has one.
+            for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
+                if (n.type() == pugi::node_element)
+                    fail("XML只能有一个根元素");
+            }
+            const Names names = resolveNames(root);
+            return readRows(root, names, readSchema(root, names));
+        } catch (const Failure &) {
+            if (data)
+                checkDepth(data, 2);
+            throw;
         }
-        const Names names = resolveNames(root);
-        return readRows(root, names, readSchema(root, names));
     } catch (const Failure &f) {
         if (reason)
             *reason = "记录集XML无效：" + f.reason;
@@ -297,4 +387,25 @@ RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
             *reason = std::string("记录集XML无效：") + e.what();
     }
     return nullptr;
+}
+
+}  // namespace
+
+RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
+    // The parser copies the text into a buffer of its own.
+    return readDocument(reason, [xml](pugi::xml_document &doc) {
+        return doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    });
+}
+
+RecordsetPtr readRowsetXml(std::string &&xml, std::string *reason) {
+    // The text itself is the parser's buffer; it goes once the recordset is read.
+    std::string buffer = std::move(xml);
+    return readDocument(reason, [&buffer](pugi::xml_document &doc) {
+        // The parser reads a copy with its terminating zero included, which changes how a text
+        // with a zero byte inside fails; the string's own terminator plays that part here (the
+        // parser writes nothing but zeros into a buffer's last character).
+        return doc.load_buffer_inplace(buffer.data(), buffer.size() + 1, pugi::parse_default,
+                                       pugi::encoding_utf8);
+    });
 }

@@ -41,6 +41,12 @@ inline constexpr int kRowsetMaxDepth = 32;
 // deeper than kRowsetMaxDepth, or a row attribute that names no column. `reason`, when given,
 // receives why (for logging).
 QV_CORE_EXPORT RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason = nullptr);
+// The same, parsed in place: the text is taken over as the parser's buffer (no copy of a reply
+// of hundreds of megabytes) and freed before this returns.
+QV_CORE_EXPORT RecordsetPtr readRowsetXml(std::string &&xml, std::string *reason = nullptr);
+inline RecordsetPtr readRowsetXml(const char *xml, std::string *reason = nullptr) {
+    return readRowsetXml(std::string_view(xml ? xml : ""), reason);
+}
 
 // Writes a rowset row by row, so a reply can be produced without building a recordset first.
 // Values are checked against their column's type: a value that does not fit raises

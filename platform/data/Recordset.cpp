@@ -18,6 +18,10 @@ void Recordset::appendRow(std::vector<Variant> values) {
     m_store->appendRow(std::move(values));
 }
 
+void Recordset::appendRow(Variant *values, std::size_t count) {
+    m_store->appendRow(values, count);
+}
+
 void Recordset::reserve(std::size_t rows) {
     m_store->reserve(rows);
 }

@@ -62,6 +62,9 @@ public:
     // Null). The new row is visible to every clone whose filter it passes, at the end of the
     // natural order. Reserve before a large build.
     void appendRow(std::vector<Variant> values);
+    // The same from a buffer of `count` values, moved out (left Empty): a reader fills one
+    // buffer for every row.
+    void appendRow(Variant *values, std::size_t count);
     void reserve(std::size_t rows);
 
     // Fields.

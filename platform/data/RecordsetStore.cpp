@@ -23,13 +23,17 @@ void RecordsetStore::reserve(std::size_t rows) {
 }
 
 void RecordsetStore::appendRow(std::vector<Variant> values) {
-    if (values.size() > m_fields.size())
-        throw EDatabaseError("记录有 " + std::to_string(values.size()) + " 个值，但记录集只有 " +
+    appendRow(values.data(), values.size());
+}
+
+void RecordsetStore::appendRow(Variant *values, std::size_t count) {
+    if (count > m_fields.size())
+        throw EDatabaseError("记录有 " + std::to_string(count) + " 个值，但记录集只有 " +
                              std::to_string(m_fields.size()) + " 个字段");
     if (m_rowCount == std::numeric_limits<std::uint32_t>::max())
         throw EDatabaseError("记录集的记录数超出上限");
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        m_columns[i].push_back(i < values.size() ? std::move(values[i]) : Variant::null());
+        m_columns[i].push_back(i < count ? std::move(values[i]) : Variant::null());
     m_deleted.push_back(0);
     if (tracksLive())
         m_live.append(true);

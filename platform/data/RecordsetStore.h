@@ -23,6 +23,7 @@ public:
     int fieldIndex(std::string_view name) const;
 
     void appendRow(std::vector<Variant> values);
+    void appendRow(Variant *values, std::size_t count);  // moves the values out
     void reserve(std::size_t rows);
 
     std::uint32_t rowCount() const { return m_rowCount; }

@@ -14,25 +14,38 @@
 #include "platform/data/OleDate.h"
 #include "platform/data/TextScan.h"
 
-// Text payloads carry their bytes right after the header; arrays hold a vector so that
-// elements() can hand it out.
+// Text payloads carry their bytes right after the header, or, for a text handed over as a
+// std::string, keep that string; arrays hold a vector so that elements() can hand it out.
 struct Variant::Payload {
     std::atomic<std::uint32_t> refs{1};
-    std::uint32_t size = 0;  // text bytes
+    std::uint32_t size = 0;  // text bytes; kOwnedString for a kept std::string
 };
 
 namespace {
 
+constexpr std::uint32_t kOwnedString = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kKeptStringBytes = 4096;
+
 struct ArrayPayload : Variant::Payload {
     std::vector<Variant> elements;
 };
+
+// A reply of hundreds of megabytes is kept as the string it arrived in, not copied.
+struct StringPayload : Variant::Payload {
+    explicit StringPayload(std::string &&s) : text(std::move(s)) { size = kOwnedString; }
+    std::string text;
+};
+
+bool ownsString(const Variant::Payload *p) {
+    return p->size == kOwnedString;
+}
 
 char *textBytes(Variant::Payload *p) {
     return reinterpret_cast<char *>(p + 1);
 }
 
 Variant::Payload *makeText(std::string_view text) {
-    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    if (text.size() >= kOwnedString)
         throw std::length_error("Variant text too long");
     void *mem = ::operator new(sizeof(Variant::Payload) + text.size() + 1);
     auto *p = new (mem) Variant::Payload;
@@ -182,6 +195,17 @@ Variant::Variant(const char *text) : Variant(std::string_view(text ? text : ""))
 
 Variant::Variant(const std::string &text) : Variant(std::string_view(text)) {}
 
+Variant::Variant(std::string &&text) {
+    // Short texts are copied into the compact form cells use; only a long one is worth the
+    // string's own header and spare capacity.
+    if (text.size() < kKeptStringBytes) {
+        *this = Variant(std::string_view(text));
+    } else {
+        m_u.v.p = new StringPayload(std::move(text));
+        m_u.v.type = VarType::Text;
+    }
+}
+
 Variant::Variant(std::string_view text) {
     if (text.size() <= kInlineText) {
         m_u.s = Inline{};
@@ -199,10 +223,6 @@ Variant::Variant(const Variant &other) noexcept : m_u(other.m_u) {
     retain();
 }
 
-Variant::Variant(Variant &&other) noexcept : m_u(other.m_u) {
-    other.m_u.v = Boxed{};
-}
-
 Variant &Variant::operator=(const Variant &other) noexcept {
     if (this != &other) {
         other.retain();
@@ -210,19 +230,6 @@ Variant &Variant::operator=(const Variant &other) noexcept {
         m_u = other.m_u;
     }
     return *this;
-}
-
-Variant &Variant::operator=(Variant &&other) noexcept {
-    if (this != &other) {
-        release();
-        m_u = other.m_u;
-        other.m_u.v = Boxed{};
-    }
-    return *this;
-}
-
-Variant::~Variant() {
-    release();
 }
 
 void Variant::retain() const noexcept {
@@ -236,8 +243,12 @@ void Variant::release() noexcept {
     if (t == VarType::Text && m_u.v.inlineLength == 0) {
         Payload *p = m_u.v.p;
         if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            p->~Payload();
-            ::operator delete(p);
+            if (ownsString(p)) {
+                delete static_cast<StringPayload *>(p);
+            } else {
+                p->~Payload();
+                ::operator delete(p);
+            }
         }
     } else if (t == VarType::Array) {
         auto *p = static_cast<ArrayPayload *>(m_u.v.p);
@@ -274,7 +285,20 @@ std::string_view Variant::textView() const noexcept {
         return {};
     if (m_u.s.inlineLength != 0)
         return {m_u.s.chars, static_cast<std::size_t>(m_u.s.inlineLength - 1)};
+    if (ownsString(m_u.v.p))
+        return static_cast<const StringPayload *>(m_u.v.p)->text;
     return {textBytes(m_u.v.p), m_u.v.p->size};
+}
+
+std::string Variant::takeString() {
+    std::string text;
+    if (type() == VarType::Text && m_u.v.inlineLength == 0 && ownsString(m_u.v.p) &&
+        m_u.v.p->refs.load(std::memory_order_acquire) == 1)
+        text = std::move(static_cast<StringPayload *>(m_u.v.p)->text);
+    else
+        text = toString();
+    release();
+    return text;
 }
 
 std::size_t Variant::size() const noexcept {

@@ -28,11 +28,26 @@ public:
     Variant(const char *text);
     Variant(std::string_view text);
     Variant(const std::string &text);
+    // A long text (4 KiB and more) keeps the string itself instead of a copy.
+    Variant(std::string &&text);
     Variant(const Variant &other) noexcept;
-    Variant(Variant &&other) noexcept;
+    // Moves and destruction are inline: readers and recordsets do them per cell, and most
+    // cells hold no payload.
+    Variant(Variant &&other) noexcept : m_u(other.m_u) { other.m_u.v = Boxed{}; }
     Variant &operator=(const Variant &other) noexcept;
-    Variant &operator=(Variant &&other) noexcept;
-    ~Variant();
+    Variant &operator=(Variant &&other) noexcept {
+        if (this != &other) {
+            if (holdsPayload())
+                release();
+            m_u = other.m_u;
+            other.m_u.v = Boxed{};
+        }
+        return *this;
+    }
+    ~Variant() {
+        if (holdsPayload())
+            release();
+    }
 
     static Variant null() noexcept;
     static Variant fromDate(double oleDate) noexcept;
@@ -65,6 +80,9 @@ public:
     std::int64_t toInt() const;
     double toFloat() const;
     std::string toString() const;
+    // toString() that leaves the value Empty: a text this value alone holds as the string it
+    // was made from is moved out, not copied.
+    std::string takeString();
     double toDate() const;
     bool toBool() const;
 
@@ -94,6 +112,9 @@ public:
     struct Payload;  // reference-counted text or array; defined in Variant.cpp
 
 private:
+    bool holdsPayload() const noexcept {
+        return (type() == VarType::Text && m_u.v.inlineLength == 0) || type() == VarType::Array;
+    }
     void release() noexcept;
     void retain() const noexcept;
 

@@ -122,6 +122,11 @@ TEST(RowsetReader, ReadsTheAdoLayoutWithTypesNullsAndHiddenColumns) {
     EXPECT_EQ(rs->value("l_ztbh"), Variant(102));
     for (int i = 1; i < rs->fieldCount(); ++i)
         EXPECT_TRUE(rs->value(i).isNull()) << rs->field(i).name;
+
+    // Handed over and parsed in place (entities decoded inside the text itself): the same.
+    const RecordsetPtr inPlace = readRowsetXml(std::string(xml), &reason);
+    ASSERT_TRUE(inPlace) << reason;
+    EXPECT_EQ(writeRowsetXml(*inPlace), writeRowsetXml(*rs));
 }
 
 TEST(RowsetReader, ResolvesPrefixesThroughTheNamespaceDeclarations) {
@@ -152,13 +157,17 @@ struct BadReply {
     const char *reasonPart;
 };
 
-std::string deepNesting(int depth) {
+std::string nested(int depth) {
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
         open += "<a>";
         close += "</a>";
     }
-    return oneColumn("int", "").insert(std::string(kHeader).size(), open + close);
+    return open + close;
+}
+
+std::string deepNesting(int depth) {
+    return oneColumn("int", "").insert(std::string(kHeader).size(), nested(depth));
 }
 
 TEST(RowsetReader, RefusesBadRepliesWithAReason) {
@@ -168,6 +177,13 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
     const BadReply cases[] = {
         {"not XML", "<xml><rs:data>", "不是合法的XML"},
         {"empty text", "", "不是合法的XML"},
+        {"a zero byte inside a tag",
+         [] {
+             std::string xml = oneColumn("int", "<z:row v='1'/>");
+             xml[xml.find("ElementType") + 4] = '\0';
+             return xml;
+         }(),
+         "不是合法的XML"},
         {"two roots", oneColumn("int", "") + "<xml/>", "根元素"},
         {"no namespaces", "<xml><s:Schema/><rs:data/></xml>", "命名空间"},
         {"no schema", std::string(kHeader) + "<rs:data/></xml>", "Schema"},
@@ -177,6 +193,8 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
         {"i4 overflow", oneColumn("int", "<z:row v='2147483648'/>"), "不符合类型"},
         {"int text", oneColumn("int", "<z:row v='12a'/>"), "不符合类型"},
         {"int blank", oneColumn("int", "<z:row v=' 12'/>"), "不符合类型"},
+        {"int sign alone", oneColumn("int", "<z:row v='-'/>"), "不符合类型"},
+        {"i2 underflow", oneColumn("i2", "<z:row v='-32769'/>"), "不符合类型"},
         {"i8 overflow", oneColumn("i8", "<z:row v='9223372036854775808'/>"), "不符合类型"},
         {"float text", oneColumn("r8", "<z:row v='1.5x'/>"), "不符合类型"},
         {"float inf spelled as C", oneColumn("r8", "<z:row v='inf'/>"), "不符合类型"},
@@ -191,6 +209,17 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
         {"unknown element in data", oneColumn("int", "<z:insert v='1'/>"), "未知元素"},
         {"row with children", oneColumn("int", "<z:row v='1'><x/></z:row>"), "子元素"},
         {"nesting too deep", deepNesting(kRowsetMaxDepth + 1), "嵌套"},
+        // Which fault is named does not depend on where the reader happens to look first.
+        {"nesting too deep in a row, after a bad value",
+         oneColumn("int", "<z:row v='x'/><z:row>" + nested(kRowsetMaxDepth) + "</z:row>"), "嵌套"},
+        {"nesting too deep in a row, without a schema",
+         std::string(kHeader) + "<rs:data><z:row>" + nested(kRowsetMaxDepth) +
+             "</z:row></rs:data></xml>",
+         "嵌套"},
+        {"a misshapen row after a bad value", oneColumn("int", "<z:row v='x'/><z:insert/>"),
+         "未知元素"},
+        {"a row with children after an undeclared column",
+         oneColumn("int", "<z:row w='1'/><z:row v='1'><x/></z:row>"), "子元素"},
         {"duplicate rs:number",
          std::string(kHeader) +
              "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
@@ -214,6 +243,10 @@ TEST(RowsetReader, RefusesBadRepliesWithAReason) {
         std::string reason;
         EXPECT_EQ(readRowsetXml(c.xml, &reason), nullptr) << c.what;
         EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << c.what << ": " << reason;
+        // Parsed in place, the reply gives the same reason.
+        std::string inPlaceReason;
+        EXPECT_EQ(readRowsetXml(std::string(c.xml), &inPlaceReason), nullptr) << c.what;
+        EXPECT_EQ(inPlaceReason, reason) << c.what;
     }
     // Nesting up to the cap is fine.
     EXPECT_NE(readRowsetXml(deepNesting(kRowsetMaxDepth - 2)), nullptr);
@@ -226,6 +259,12 @@ TEST(RowsetReader, AcceptsTheValueSpellingsOfEachType) {
         Variant expected;
     } cases[] = {
         {"int", "+5", Variant(5)},
+        {"int", "007", Variant(7)},
+        {"int", "-0", Variant(0)},
+        {"int", "2147483647", Variant(2147483647)},
+        {"i2", "-32768", Variant(-32768)},
+        {"i8", "123456789012345678", Variant(123456789012345678LL)},
+        {"i8", "1234567890123456789", Variant(1234567890123456789LL)},
         {"i8", "-9223372036854775808", Variant(std::numeric_limits<std::int64_t>::min())},
         {"number", "12", Variant(12)},
         {"number", "12.0", Variant(12.0)},

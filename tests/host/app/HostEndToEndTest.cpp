@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <numeric>
 
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
@@ -252,4 +253,39 @@ TEST_F(HostEndToEnd, ADatabaseNameThatIsNotUtf8IsTheFileOpened) {
     EXPECT_FALSE(host.out.contains(QStringLiteral("演示数据库"))) << host.out.toStdString();
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("caf\uFFFD.sqlite"))))
         << "a new demo database was made beside it";
+}
+
+TEST_F(HostEndToEnd, DemoAccountsSizesANewDemoDatabase) {
+    const QString database = home.filePath(QStringLiteral("office.sqlite"));
+    const HostRun host = run({"--db", database, "--demo-accounts", "2345", "--screenshot",
+                              home.filePath(QStringLiteral("office.png")), "--dump-chart"});
+    ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+    const std::vector<double> counts = stageCounts(database, host.businessDay());
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0.0), 2345);
+    const QJsonArray progress = host.chart(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1);
+    EXPECT_EQ(values(progress[0].toObject()), counts);
+
+    // Only a new file is made; the one just made is left as it is.
+    const QByteArray before = fileHash(database);
+    struct Refused {
+        QStringList arguments;
+        int exitCode;
+        const char *message;
+    };
+    const Refused cases[] = {
+        {{"--db", database, "--demo-accounts", "10"}, 1, "文件已存在"},
+        {{"--demo-accounts", "10"}, 2, "须与 --db 一起使用"},
+        {{"--db", database + "x", "--demo-accounts", "-1"}, 2, "0 到 1000000"},
+        {{"--db", database + "x", "--demo-accounts", "1000001"}, 2, "0 到 1000000"},
+        {{"--db", database + "x", "--demo-accounts", "many"}, 2, "0 到 1000000"},
+    };
+    for (const Refused &c : cases) {
+        const HostRun refused = run(c.arguments + QStringList{"--screenshot", "refused.png"});
+        EXPECT_EQ(refused.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.contains(QString::fromUtf8(c.message)))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(fileHash(database), before);
+    EXPECT_FALSE(QFile::exists(database + "x"));
 }

@@ -29,6 +29,38 @@ TEST(Variant, IsSixteenBytesAndCopiesShareText) {
     EXPECT_EQ(Variant(std::string_view("abcdefghijklmno")).textView(), "abcdefghijklmno");
 }
 
+// A reply of hundreds of megabytes passes through a Variant without being copied; shorter texts
+// are copied into the compact forms cells use.
+TEST(Variant, TakesOverALongStringAndHandsItBack) {
+    std::string reply(100'000, 'r');
+    const char *bytes = reply.data();
+    Variant held(std::move(reply));
+    EXPECT_EQ(held.textView().data(), bytes);
+    EXPECT_EQ(held, Variant(std::string_view(std::string(100'000, 'r'))));
+    EXPECT_EQ(held.hash(), Variant(std::string(100'000, 'r')).hash());
+
+    Variant shared = held;  // a second holder: taking copies, the other keeps its text
+    const std::string copy = shared.takeString();
+    EXPECT_NE(copy.data(), bytes);
+    EXPECT_EQ(copy.size(), 100'000u);
+    EXPECT_TRUE(shared.isEmpty());
+    EXPECT_EQ(held.textView().data(), bytes);
+
+    const std::string back = held.takeString();  // the only holder: moved out
+    EXPECT_EQ(back.data(), bytes);
+    EXPECT_TRUE(held.isEmpty());
+
+    for (const std::string &text : {std::string("短"), std::string(4000, 's')}) {
+        Variant small{std::string(text)};
+        EXPECT_EQ(small.textView(), text);
+        EXPECT_EQ(small.takeString(), text);
+        EXPECT_TRUE(small.isEmpty());
+    }
+    Variant number(42);
+    EXPECT_EQ(number.takeString(), "42");
+    EXPECT_TRUE(number.isEmpty());
+}
+
 TEST(Variant, CopiesMoveBetweenThreads) {
     const Variant shared(std::string(64, 'q'));
     std::vector<std::thread> threads;
