@@ -1,0 +1,172 @@
+#include "progress/BackgroundWorker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "hostapi/keloLib.h"
+#include "module/qvPubUtils.h"
+#include "progress/ProgressFrameBase.h"
+
+namespace {
+
+// Set while the module unloads: no worker starts a request or hands over any more.
+std::atomic<bool> g_unloading{false};
+
+// The workers whose objects exist; touched on the user-interface thread only.
+std::vector<TBackgroundWorker *> &liveWorkers() {
+    static std::vector<TBackgroundWorker *> workers;
+    return workers;
+}
+
+std::string currentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "后台加载异常结束";
+    }
+}
+
+}  // namespace
+
+void TLoadOutcome::fail(const std::string &text) {
+    ok = false;
+    if (text.empty())
+        return;
+    if (!error.empty())
+        error += '\n';
+    error += text;
+}
+
+TBackgroundWorker::TBackgroundWorker(TProgressFrameBase *frame)
+    : m_frame(frame), m_databaseDate(LookUpDatabaseDate()) {
+    liveWorkers().push_back(this);
+}
+
+TBackgroundWorker::~TBackgroundWorker() {
+    // Reached only once the thread has ended (free-on-terminate, or StopAll after its wait).
+    wait();
+    std::erase(liveWorkers(), this);
+}
+
+void TBackgroundWorker::setFreeOnTerminate(bool value) {
+    if (value == m_freeOnTerminate)
+        return;
+    m_freeOnTerminate = value;
+    if (value)
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    else
+        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TBackgroundWorker::Resume() {
+    start();
+}
+
+bool TBackgroundWorker::Cancelled() const noexcept {
+    return m_cancelled.load(std::memory_order_relaxed) ||
+           g_unloading.load(std::memory_order_relaxed);
+}
+
+void TBackgroundWorker::run() {
+    {
+        // Attached for the requests and detached whatever happens, the hand-over included.
+        TGatewayThreadScope gateway;
+        try {
+            Execute();
+        } catch (...) {
+            Outcome.fail(currentErrorText());
+        }
+    }
+    // A load that ended before its hand-over still tells its frame, which otherwise would show
+    // its busy mark for ever; the unit's values and the timer stay as they were.
+    if (!m_handedOver)
+        Synchronize([] {});
+}
+
+bool TBackgroundWorker::Synchronize(const std::function<void()> &handOver) {
+    m_handedOver = true;
+    if (Cancelled())
+        return false;
+    bool ran = false;
+    // The call is queued to this object, which lives on the user-interface thread and outlives
+    // the run; the frame itself is looked at only there.
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            if (Cancelled() || !m_frame)
+                return;
+            ran = true;
+            try {
+                handOver();
+            } catch (...) {
+                Outcome.fail(currentErrorText());
+            }
+            // The hand-over may have destroyed nothing, but check again: the frame is all that
+            // is touched here.
+            if (m_frame)
+                m_frame->FinishBackgroundLoad(Outcome);
+        },
+        Qt::BlockingQueuedConnection);
+    return ran;
+}
+
+RecordsetPtr TBackgroundWorker::RequestRecordset(const std::string &method,
+                                                 const std::string &param) {
+    if (Cancelled()) {
+        Outcome.fail({});
+        return nullptr;
+    }
+    Variant reply;
+    std::string error;
+    if (BussinessMethod(method, param, reply, error) < 0) {
+        Outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+        return nullptr;
+    }
+    if (Cancelled()) {
+        Outcome.fail({});
+        return nullptr;
+    }
+    std::string reason;
+    RecordsetPtr recordset = XmlToRecordSet(reply.toString(), &reason);
+    if (!recordset)
+        Outcome.fail("业务方法 " + method + " 的返回无法读取：" + reason);
+    return recordset;
+}
+
+double TBackgroundWorker::BusinessDate() {
+    Outcome.businessDate = GetBusinessDate(m_databaseDate);
+    return Outcome.businessDate;
+}
+
+int TBackgroundWorker::LiveCount() {
+    return static_cast<int>(liveWorkers().size());
+}
+
+bool TBackgroundWorker::StopAll(std::chrono::milliseconds limit) {
+    g_unloading.store(true);
+    const QDeadlineTimer deadline(limit);
+    bool allEnded = true;
+    // A copy: deleting a worker takes it out of the list.
+    const std::vector<TBackgroundWorker *> workers = liveWorkers();
+    for (TBackgroundWorker *worker : workers) {
+        worker->Cancel();
+        // A worker blocked in its hand-over waits for this thread: run its queued call now,
+        // which sees the unload and returns at once.
+        while (!worker->wait(QDeadlineTimer(std::min<qint64>(20, deadline.remainingTime())))) {
+            QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
+            if (deadline.hasExpired())
+                break;
+        }
+        if (!worker->isRunning())
+            delete worker;
+        else
+            allEnded = false;
+    }
+    g_unloading.store(false);
+    return allEnded;
+}
