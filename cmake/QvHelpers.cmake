@@ -18,6 +18,10 @@ function(qv_set_sanitizers)
                             -fno-omit-frame-pointer)
         add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
     endif()
+    if(QV_SANITIZE_THREAD)
+        add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=thread)
+    endif()
     if(QV_FUZZ)
         # The libraries get coverage instrumentation; only fuzz targets link the fuzzer's main.
         add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
@@ -40,6 +44,7 @@ function(qv_add_gtest name)
     set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
             "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     # Parameterised cases carry readable names of their own: no "GetParam() = <bytes>" suffix.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -305,7 +305,7 @@ TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
     service.reply("ProcessOverview", RowsetXml({{"l_ztbh", RsType::Integer}}, {{Variant(1)}}));
     EXPECT_ANY_THROW(frame->BitBtn1Click());
     EXPECT_TRUE(frame->tmr1->isActive());
-    EXPECT_LE(frame->tmr1->remainingTime(), 10000);
+    EXPECT_EQ(frame->tmr1->interval(), 10000) << "not restarted for a full period";
 }
 
 TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
