@@ -150,22 +150,26 @@ int TBackgroundWorker::LiveCount() {
 bool TBackgroundWorker::StopAll(std::chrono::milliseconds limit) {
     g_unloading.store(true);
     const QDeadlineTimer deadline(limit);
-    bool allEnded = true;
-    // A copy: deleting a worker takes it out of the list.
-    const std::vector<TBackgroundWorker *> workers = liveWorkers();
-    for (TBackgroundWorker *worker : workers) {
+    for (TBackgroundWorker *worker : liveWorkers())
         worker->Cancel();
-        // A worker blocked in its hand-over waits for this thread: run its queued call now,
-        // which sees the unload and returns at once.
-        while (!worker->wait(QDeadlineTimer(std::min<qint64>(20, deadline.remainingTime())))) {
+    bool allEnded = false;
+    for (;;) {
+        // A copy: deleting a worker takes it out of the list.
+        const std::vector<TBackgroundWorker *> workers = liveWorkers();
+        for (TBackgroundWorker *worker : workers) {
+            // A worker blocked in its hand-over waits for this thread: run its queued call now,
+            // which sees the unload and returns at once.
             QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
-            if (deadline.hasExpired())
-                break;
+            if (worker->wait(QDeadlineTimer(0)))
+                delete worker;
         }
-        if (!worker->isRunning())
-            delete worker;
-        else
-            allEnded = false;
+        if (liveWorkers().empty()) {
+            allEnded = true;
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
+        liveWorkers().front()->wait(QDeadlineTimer(std::min<qint64>(5, deadline.remainingTime())));
     }
     g_unloading.store(false);
     return allEnded;

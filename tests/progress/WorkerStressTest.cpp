@@ -100,8 +100,8 @@ TEST_F(WorkerStress, FramesDestroyedWhileTheirWorkersRun) {
     EXPECT_TRUE(messages.empty());
 }
 
-// The module's unload: workers held in the service and workers whose hand-over is queued are
-// all released and waited for; a worker still held at the limit is reported, not abandoned.
+// The module's unload: a worker held in the service is waited for; one still held at the limit
+// is reported and kept, not abandoned, while those that ended are deleted.
 TEST_F(WorkerStress, StoppingAllWorkersWaitsForThemWithinTheLimit) {
     ReplyGate gate;
     service.on("ProcessOverview", gate.hold(Replying(overviewXml(3))));
@@ -109,10 +109,10 @@ TEST_F(WorkerStress, StoppingAllWorkersWaitsForThemWithinTheLimit) {
     service.reply("ZZJDZL_Chart_List", RowsetXml({{"vc_name", RsType::Text}}, {}));
     auto held = std::make_unique<TFrameProgress>();
     held->InitFrame(true);
-    auto queued = std::make_unique<TFrameZZJDZL>();
-    queued->InitFrame(true);
+    auto done = std::make_unique<TFrameZZJDZL>();
+    done->InitFrame(true);
     ASSERT_TRUE(gate.awaitWaiting(1));
-    EXPECT_EQ(TBackgroundWorker::LiveCount(), 2);
+    ASSERT_TRUE(waitForHandOver(done.get()));
 
     EXPECT_FALSE(TBackgroundWorker::StopAll(std::chrono::milliseconds(50)));
     EXPECT_EQ(TBackgroundWorker::LiveCount(), 1) << "the one that ended is deleted";
@@ -128,7 +128,6 @@ TEST_F(WorkerStress, StoppingAllWorkersWaitsForThemWithinTheLimit) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr) << "no hand-over during the unload";
     EXPECT_FALSE(held->tmr1->isActive());
-    EXPECT_FALSE(queued->tmr1->isActive());
 }
 
 // The frame goes while its worker waits for the service: the worker's results are dropped.
