@@ -57,14 +57,24 @@ void TBackgroundWorker::setFreeOnTerminate(bool value) {
     if (value == m_freeOnTerminate)
         return;
     m_freeOnTerminate = value;
-    if (value)
-        connect(this, &QThread::finished, this, &QObject::deleteLater);
-    else
-        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (value) {
+        m_freeConnection = connect(this, &QThread::finished, this, [this] {
+            settle();
+            deleteLater();
+        });
+    } else {
+        disconnect(m_freeConnection);
+    }
 }
 
 void TBackgroundWorker::Resume() {
     start();
+}
+
+void TBackgroundWorker::settle() {
+    wait();
+    // The thread's last writes happen before this; the destructor's writes come after it.
+    m_fence.load(std::memory_order_acquire);
 }
 
 bool TBackgroundWorker::Cancelled() const noexcept {
@@ -86,33 +96,46 @@ void TBackgroundWorker::run() {
     // its busy mark for ever; the unit's values and the timer stay as they were.
     if (!m_handedOver)
         Synchronize([] {});
+    m_fence.store(3, std::memory_order_release);
 }
 
 bool TBackgroundWorker::Synchronize(const std::function<void()> &handOver) {
     m_handedOver = true;
     if (Cancelled())
         return false;
-    bool ran = false;
-    // The call is queued to this object, which lives on the user-interface thread and outlives
-    // the run; the frame itself is looked at only there.
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            if (Cancelled() || !m_frame)
-                return;
-            ran = true;
-            try {
-                handOver();
-            } catch (...) {
-                Outcome.fail(currentErrorText());
-            }
-            // The hand-over may have destroyed nothing, but check again: the frame is all that
-            // is touched here.
-            if (m_frame)
-                m_frame->FinishBackgroundLoad(Outcome);
-        },
-        Qt::BlockingQueuedConnection);
-    return ran;
+    m_handOver = &handOver;
+    m_handOverRan = false;
+    m_fence.store(1, std::memory_order_release);
+    // The call is queued to an object that lives on the user-interface thread and outlives the
+    // run; the frame itself is looked at only there.
+    QMetaObject::invokeMethod(&m_handOverCall, "run", Qt::BlockingQueuedConnection);
+    m_fence.load(std::memory_order_acquire);
+    m_handOver = nullptr;
+    return m_handOverRan;
+}
+
+void THandOverCall::run() {
+    m_worker->runHandOver();
+}
+
+void TBackgroundWorker::runHandOver() {
+    m_fence.load(std::memory_order_acquire);
+    // Whatever happens here is seen by the worker once its call returns.
+    struct Release {
+        std::atomic<int> &fence;
+        ~Release() { fence.store(2, std::memory_order_release); }
+    } release{m_fence};
+    if (Cancelled() || !m_frame || !m_handOver)
+        return;
+    m_handOverRan = true;
+    try {
+        (*m_handOver)();
+    } catch (...) {
+        Outcome.fail(currentErrorText());
+    }
+    // The frame is all that is touched here; check it again after the frame's own code ran.
+    if (m_frame)
+        m_frame->FinishBackgroundLoad(Outcome);
 }
 
 RecordsetPtr TBackgroundWorker::RequestRecordset(const std::string &method,
@@ -159,9 +182,11 @@ bool TBackgroundWorker::StopAll(std::chrono::milliseconds limit) {
         for (TBackgroundWorker *worker : workers) {
             // A worker blocked in its hand-over waits for this thread: run its queued call now,
             // which sees the unload and returns at once.
-            QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
-            if (worker->wait(QDeadlineTimer(0)))
+            QCoreApplication::sendPostedEvents(&worker->m_handOverCall, QEvent::MetaCall);
+            if (worker->wait(QDeadlineTimer(0))) {
+                worker->settle();
                 delete worker;
+            }
         }
         if (liveWorkers().empty()) {
             allEnded = true;

@@ -10,7 +10,21 @@
 #include "platform/data/Event.h"
 #include "platform/data/Recordset.h"
 
+class TBackgroundWorker;
 class TProgressFrameBase;
+
+// The object a worker's hand-over is queued to: it lives on the user-interface thread as long
+// as its worker, and is invoked by name so that the queued call carries no code of ours.
+class THandOverCall : public QObject {
+    Q_OBJECT
+
+public:
+    explicit THandOverCall(TBackgroundWorker *worker) : m_worker(worker) {}
+    Q_INVOKABLE void run();
+
+private:
+    TBackgroundWorker *m_worker;  // Not owned: the worker owns this.
+};
 
 // What a background load brought: whether every request gave a recordset, the error texts of
 // those that did not, and the business date the requests were made for.
@@ -74,11 +88,24 @@ protected:
     TLoadOutcome Outcome;
 
 private:
+    friend class THandOverCall;
     void run() final;
+    // The hand-over's user-interface side.
+    void runHandOver();
+    // Waits for the ended thread before its object goes.
+    void settle();
+
+    THandOverCall m_handOverCall{this};
+    const std::function<void()> *m_handOver = nullptr;  // during Synchronize only
+    bool m_handOverRan = false;
 
     QPointer<TProgressFrameBase> m_frame;  // read on the user-interface thread only
     double (*m_databaseDate)() = nullptr;  // the host's clock, or nullptr for the local one
     std::atomic<bool> m_cancelled{false};
+    // Qt's queue, semaphore and thread end order the two threads' accesses; this states that
+    // order again where a thread sanitizer can see it (it does not see into Qt).
+    std::atomic<int> m_fence{0};
     bool m_freeOnTerminate = false;
+    QMetaObject::Connection m_freeConnection;
     bool m_handedOver = false;  // worker thread only
 };
