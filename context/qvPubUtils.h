@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/data/Export.h"
+#include "platform/data/CallingConvention.h"
 #include "platform/data/Variant.h"
 
 class QWidget;

@@ -20,8 +20,8 @@ constexpr std::chrono::seconds kWorkerStopLimit{30};
 
 struct ModuleLifetime {
     ModuleLifetime() {
-        // The unit states and the worker list are made first, so they outlive this object: statics go in the
-        // reverse order of their making, and the unload below still needs them.
+        // The unit states and the worker list are made first, so they outlive this object: statics
+        // go in the reverse order of their making, and the unload below still needs them.
         ProgressUnit();
         ZZJDZLUnit();
         TBackgroundWorker::LiveCount();

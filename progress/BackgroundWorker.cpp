@@ -6,8 +6,8 @@
 #include <exception>
 #include <vector>
 
+#include "context/qvPubUtils.h"
 #include "hostapi/keloLib.h"
-#include "module/qvPubUtils.h"
 #include "progress/ProgressFrameBase.h"
 
 namespace {
