@@ -41,10 +41,15 @@ function(qv_add_gtest name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     endif()
+    if(QV_SANITIZE_THREAD)
+        # The options are built in, so a test run by hand and one run by ctest see the same.
+        target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/tsan_options.cpp)
+        target_compile_definitions(${name} PRIVATE
+            QV_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+    endif()
     set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-            "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
             "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     # Parameterised cases carry readable names of their own: no "GetParam() = <bytes>" suffix.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
