@@ -134,8 +134,16 @@ void StyleAxes(QBarCategoryAxis *categories, QValueAxis *values, const QFont &fo
 
 void ApplyAxes(const TQtChartsPlot &plot, QBarCategoryAxis *categories, QValueAxis *values) {
     categories->setCategories(plot.categories);
-    values->setRange(0, plot.scale.top);
-    values->setTickInterval(plot.scale.step);
+    // Qt Charts lays out one tick per step as soon as the range changes: a range set under a
+    // much finer old step (or a fine step under the old wide range) would ask for a tick per
+    // unit. Whichever goes first, range or step, keeps the coarser step in force.
+    if (plot.scale.step >= values->tickInterval()) {
+        values->setTickInterval(plot.scale.step);
+        values->setRange(0, plot.scale.top);
+    } else {
+        values->setRange(0, plot.scale.top);
+        values->setTickInterval(plot.scale.step);
+    }
     values->setLabelFormat(plot.scale.step == std::trunc(plot.scale.step) ? QStringLiteral("%.0f")
                                                                           : QStringLiteral("%g"));
     categories->setVisible(plot.series != nullptr);

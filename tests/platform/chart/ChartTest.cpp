@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBarSet>
+#include <QChart>
 #include <QChartView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStackedBarSeries>
 #include <QTest>
+#include <QValueAxis>
 #include <cmath>
 
 #include "platform/chart/CategoryLabels.h"
@@ -322,4 +324,34 @@ TEST(Chart, DumpsItsSeriesAsJson) {
     ASSERT_EQ(points.size(), 1);
     EXPECT_EQ(points[0].toObject()["label"].toString(), "张三");
     EXPECT_EQ(points[0].toObject()["value"].toDouble(), 3);
+}
+
+// Qt Charts lays out one tick, grid line and label per step of the value axis as soon as the
+// axis range changes. Fed a count of a million, the chart must never pass through a state with
+// the new range under the old step (or the old range under a much smaller step).
+TEST(Chart, ValueAxisNeverLaysOutMoreThanAFewDozenTicks) {
+    ShownChart shown;
+    shown.show();
+    QChart *qchart = shown.chart.findChild<QChartView *>()->chart();
+    auto *axis = qobject_cast<QValueAxis *>(qchart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    qsizetype most = 0;
+    const auto count = [&] { most = std::max(most, qchart->scene()->items().size()); };
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis, count);
+    QObject::connect(axis, &QValueAxis::tickIntervalChanged, axis, count);
+    QObject::connect(axis, &QValueAxis::labelFormatChanged, axis, count);
+
+    // Up from whole steps, down to fractions, and up from them.
+    const std::vector<double> feeds[] = {{3, 1}, {1'000'000}, {0.5}, {2, 1'000'000, 7}};
+    for (const std::vector<double> &values : feeds) {
+        most = 0;
+        shown.chart.RemoveAllSeries();
+        shown.chart.AddSeries(stageLike(shown.chart, values));
+        QCoreApplication::processEvents();
+        count();
+        // A chart of three bars and its axes take some dozens of items; a million-unit axis
+        // under a step of 1 would take millions.
+        EXPECT_LT(most, 300) << values.size() << " values up to " << values.back();
+        EXPECT_LE(axis->max() / axis->tickInterval(), 12);
+    }
 }
