@@ -60,8 +60,13 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
         settings);
     SetBusinessService(&service);
 
-    double entryMs = 0, worstGapMs = 0, worstHandOverMs = 0, loadMs = 0;
+    double entryMs = 0, worstGapMs = 0, loadMs = 0;
+    double worstHandOverMs[2] = {0, 0};  // the progress view's, the overview's
+    int round = 0;
     for (auto _ : state) {
+        // The first round warms up what every process pays once (fonts, styles, the SQL
+        // driver, the database's pages); the figures are the worst of the later rounds.
+        const bool counted = round++ > 0;
         QWidget window;
         window.resize(1480, 760);
         window.show();
@@ -72,12 +77,12 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
         // The probe: the gap between two of its ticks is how long the loop could not run. The
         // gap that ends in a hand-over is the hand-over's (with up to one probe period before).
         qint64 lastTick = 0;
-        double gap = 0, handOver = 0;
+        double gap = 0;
+        double handOver[2] = {0, 0};
         int pending = 2;
         QEventLoop loop;
-        auto handedOver = [&](bool) {
-            handOver =
-                std::max(handOver, static_cast<double>(clock.nsecsElapsed() - lastTick) / 1e6);
+        auto handedOver = [&](int which) {
+            handOver[which] = static_cast<double>(clock.nsecsElapsed() - lastTick) / 1e6;
             lastTick = clock.nsecsElapsed();
             if (--pending == 0)
                 loop.quit();
@@ -100,8 +105,10 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
         overview->setGeometry(1150, 0, 330, 740);
         overview->InitFrame(true);
         const qint64 t2 = clock.nsecsElapsed();
-        QObject::connect(progress, &TProgressFrameBase::backgroundLoadApplied, handedOver);
-        QObject::connect(overview, &TProgressFrameBase::backgroundLoadApplied, handedOver);
+        QObject::connect(progress, &TProgressFrameBase::backgroundLoadApplied,
+                         [&] { handedOver(0); });
+        QObject::connect(overview, &TProgressFrameBase::backgroundLoadApplied,
+                         [&] { handedOver(1); });
         progress->show();
         overview->show();
         lastTick = clock.nsecsElapsed();
@@ -117,11 +124,14 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
             state.SkipWithError("the background loads did not hand over within 300 s");
             break;
         }
-        entryMs = std::max(
-            {entryMs, static_cast<double>(t1 - t0) / 1e6, static_cast<double>(t2 - t1) / 1e6});
-        worstGapMs = std::max(worstGapMs, gap);
-        worstHandOverMs = std::max(worstHandOverMs, handOver);
-        loadMs += static_cast<double>(now - t0) / 1e6;
+        if (counted) {
+            entryMs = std::max(
+                {entryMs, static_cast<double>(t1 - t0) / 1e6, static_cast<double>(t2 - t1) / 1e6});
+            worstGapMs = std::max(worstGapMs, gap);
+            for (int i : {0, 1})
+                worstHandOverMs[i] = std::max(worstHandOverMs[i], handOver[i]);
+            loadMs += static_cast<double>(now - t0) / 1e6;
+        }
         delete progress;
         delete overview;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,8 +145,9 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
     SetBusinessService(nullptr);
     state.counters["entry_ms_max"] = entryMs;
     state.counters["ui_gap_ms_max"] = worstGapMs;
-    state.counters["handover_ms_max"] = worstHandOverMs;
-    state.counters["first_load_ms"] = loadMs / static_cast<double>(state.iterations());
+    state.counters["handover_progress_ms"] = worstHandOverMs[0];
+    state.counters["handover_overview_ms"] = worstHandOverMs[1];
+    state.counters["first_load_ms"] = loadMs / static_cast<double>(state.iterations() - 1);
 }
 
 }  // namespace
