@@ -54,6 +54,7 @@ void TFrameLoadStatus::loadEnded() {
     m_running = std::max(m_running - 1, 0);
     if (m_running == 0)
         m_spin->stop();
+    place();
 }
 
 void TFrameLoadStatus::loadSucceeded(double businessDate, const QDateTime &at) {
@@ -79,9 +80,13 @@ void TFrameLoadStatus::loadFailed(const QString &error) {
     update();
 }
 
+int TFrameLoadStatus::textLeft() const {
+    return busy() ? kMarkSize + 6 : 0;
+}
+
 QSize TFrameLoadStatus::sizeHint() const {
     // A few pixels spare: advances are rounded, and elision must not cut a text that fits.
-    return {kMarkSize + 6 + fontMetrics().horizontalAdvance(m_text) + 4, 24};
+    return {textLeft() + fontMetrics().horizontalAdvance(m_text) + 4, 24};
 }
 
 void TFrameLoadStatus::place() {
@@ -118,7 +123,7 @@ void TFrameLoadStatus::paintEvent(QPaintEvent *) {
         painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(circle, -m_angle * 16, 100 * 16);
     }
-    x = kMarkSize + 6;
+    x = textLeft();
     painter.setPen(m_failed ? kFailedColor : ink);
     const QRect textRect(x, 0, std::max(0, width() - x), height());
     const QFontMetrics metrics = fontMetrics();

@@ -39,6 +39,8 @@ protected:
 private:
     void loadEnded();
     void place();
+    // Where the text starts: after the busy mark while it shows.
+    int textLeft() const;
 
     QLabel *m_title;            // Not owned.
     QWidget *m_rightNeighbour;  // Not owned.
