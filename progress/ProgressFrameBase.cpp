@@ -96,8 +96,8 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     Chart1->AddSeries(Series2);
     m_loadStatus = new TFrameLoadStatus(Panel1, Label1, Image1);
     new TChartToolTips(
-        Chart1, [this](int series, int index) { return BarToolTip(series, index); },
-        [this](int entry) { return LegendToolTip(entry); });
+        Chart1, [this](int series, int index) { return ShownToolTip(BarToolTip(series, index)); },
+        [this](int entry) { return ShownToolTip(LegendToolTip(entry)); });
     connect(Chart1, &TChart::ClickSeries, this,
             [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
                    Qt::KeyboardModifiers shift, int x, int y) {
@@ -139,6 +139,13 @@ void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome) noexc
     } catch (...) {
         // Called from the worker's hand-over, which has nobody to report to.
     }
+}
+
+QString TProgressFrameBase::ShownToolTip(const QString &text) const {
+    // After a failed load the bars are those of the last load that succeeded.
+    if (text.isEmpty() || !m_chartLoaded || !m_loadStatus->failed())
+        return text;
+    return text + QStringLiteral("\n（上次成功加载的数据，最近一次加载失败）");
 }
 
 void TProgressFrameBase::NoteLoadError(const std::string &error) {

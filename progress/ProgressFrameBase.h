@@ -55,6 +55,8 @@ public:
     // account sets; empty for none.
     virtual QString BarToolTip(int seriesIndex, int valueIndex) const = 0;
     virtual QString LegendToolTip(int entryIndex) const = 0;
+    // A tooltip as the chart shows it: after a failed load it says the bars are older.
+    QString ShownToolTip(const QString &text) const;
 
     // What a click on the refresh image does, callable by name (QMetaObject::invokeMethod) by a
     // host that does not link the frame. An error goes to the application's error handling

@@ -259,11 +259,14 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
     EXPECT_EQ(status(frame).toolTip(), "数据库正忙");
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 1, 1, 0, 0, 0, 0, 0}))
         << "the previous bars stay, marked as not fresh";
+    EXPECT_EQ(frame->ShownToolTip(frame->BarToolTip(0, 1)),
+              "未开始：1 个账套，占全部账套 50.0%\n（上次成功加载的数据，最近一次加载失败）");
 
     service.reply("ProcessOverview", overviewXml({3}));
     frame->tmr1Timer();
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(status(frame).failed()) << "until the next success";
+    EXPECT_EQ(frame->ShownToolTip(frame->BarToolTip(0, 3)), "清算：1 个账套，占全部账套 100.0%");
     EXPECT_TRUE(frame->tmr1->isActive());
 }
 
