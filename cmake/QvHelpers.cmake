@@ -18,6 +18,10 @@ function(qv_set_sanitizers)
                             -fno-omit-frame-pointer)
         add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
     endif()
+    if(QV_SANITIZE_THREAD)
+        add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=thread)
+    endif()
     if(QV_FUZZ)
         # The libraries get coverage instrumentation; only fuzz targets link the fuzzer's main.
         add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
@@ -36,6 +40,12 @@ function(qv_add_gtest name)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} qvtestmain_qt GTest::gtest GTest::gmock)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    endif()
+    if(QV_SANITIZE_THREAD)
+        # The options are built in, so a test run by hand and one run by ctest see the same.
+        target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/tsan_options.cpp)
+        target_compile_definitions(${name} PRIVATE
+            QV_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
     endif()
     set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"

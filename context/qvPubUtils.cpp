@@ -41,11 +41,17 @@ std::string HostIniPathFor(const std::string &executablePath) {
     return path + ".ini";
 }
 
+GetDatabaseDateProc LookUpDatabaseDate() {
+    return reinterpret_cast<GetDatabaseDateProc>(GetLibProcAddress(kQvCommonDll, kGetDatabaseDate));
+}
+
 double GetBusinessDate() {
+    return GetBusinessDate(LookUpDatabaseDate());
+}
+
+double GetBusinessDate(GetDatabaseDateProc databaseDate) {
     std::int32_t step = 0;
     ReadIniValue(HostIniPath(), "SysInfo", "AccountDateStep", step);
-    const auto databaseDate =
-        reinterpret_cast<GetDatabaseDateProc>(GetLibProcAddress(kQvCommonDll, kGetDatabaseDate));
     const double now = databaseDate ? databaseDate() : oleDateNow();
     // The step is added before the time of day is dropped.
     return std::trunc(now + step);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/data/CallingConvention.h"
 #include "platform/data/Variant.h"
 
 class QWidget;
@@ -20,6 +21,12 @@ std::string HostIniPathFor(const std::string &executablePath);
 // when the host's library does not give one) plus "SysInfo"/"AccountDateStep" days from the
 // host's INI file, cut to the whole day. Reads both afresh on every call; any thread.
 double GetBusinessDate();
+// The same with the database clock already looked up (nullptr: the local clock). A worker uses
+// this so that it never enters the dynamic loader, which a module unload holds while it waits
+// for the worker.
+double GetBusinessDate(double(QV_STDCALL *databaseDate)());
+// The host's database clock as GetBusinessDate finds it, or nullptr.
+double(QV_STDCALL *LookUpDatabaseDate())();
 
 // Asks the host for a system parameter through "Get_Account_SysParam". `value` becomes
 // `defaultValue`, then the first field of the reply's first record when there is one. Returns

@@ -1,5 +1,6 @@
 #include "progress/ProgressFrameBase.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -15,7 +16,10 @@
 #include "hostapi/keloLib.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/EventGuard.h"
+#include "progress/BackgroundWorker.h"
 #include "progress/BusinessDateRequest.h"
+#include "progress/ChartToolTips.h"
+#include "progress/FrameLoadStatus.h"
 
 namespace {
 
@@ -62,7 +66,12 @@ TProgressFrameBase::TProgressFrameBase(QWidget *parent) : QWidget(parent) {
     connect(tmr1, &QTimer::timeout, this, &TProgressFrameBase::tmr1Timer);
 }
 
-TProgressFrameBase::~TProgressFrameBase() = default;
+TProgressFrameBase::~TProgressFrameBase() {
+    // Never wait here: the worker may be blocked in its hand-over to this very thread. It is
+    // told to stop, and its hand-over finds the frame gone.
+    if (m_worker)
+        m_worker->Cancel();
+}
 
 void TProgressFrameBase::bindForm(const FormParts &parts) {
     DataFrame = parts.DataFrame;
@@ -85,6 +94,10 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
     Chart1->Legend()->setTopPos(9);
     Chart1->AddSeries(Series2);
+    m_loadStatus = new TFrameLoadStatus(Panel1, Label1, Image1);
+    new TChartToolTips(
+        Chart1, [this](int series, int index) { return ShownToolTip(BarToolTip(series, index)); },
+        [this](int entry) { return ShownToolTip(LegendToolTip(entry)); });
     connect(Chart1, &TChart::ClickSeries, this,
             [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
                    Qt::KeyboardModifiers shift, int x, int y) {
@@ -110,7 +123,58 @@ void TProgressFrameBase::ApplyPanelColors() {
     Label1->setPalette(palette);
 }
 
-void TProgressFrameBase::StartBackgroundLoad() {}
+void TProgressFrameBase::StartBackgroundLoad(TBackgroundWorker *worker) {
+    m_worker = worker;
+    m_loadStatus->loadStarted();
+    worker->Resume();
+}
+
+void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome) noexcept {
+    try {
+        if (outcome.ok)
+            m_loadStatus->loadSucceeded(outcome.businessDate, QDateTime::currentDateTime());
+        else
+            m_loadStatus->loadFailed(QString::fromStdString(outcome.error));
+        emit backgroundLoadApplied(outcome.ok);
+    } catch (...) {
+        // Called from the worker's hand-over, which has nobody to report to.
+    }
+}
+
+QString TProgressFrameBase::ShownToolTip(const QString &text) const {
+    // After a failed load the bars are those of the last load that succeeded.
+    if (text.isEmpty() || !m_chartLoaded || !m_loadStatus->failed())
+        return text;
+    return text + QStringLiteral("\n（上次成功加载的数据，最近一次加载失败）");
+}
+
+void TProgressFrameBase::NoteLoadError(const std::string &error) {
+    m_loadFailed = true;
+    if (error.empty())
+        return;
+    if (!m_loadErrors.empty())
+        m_loadErrors += '\n';
+    m_loadErrors += error;
+}
+
+void TProgressFrameBase::RunMainThreadLoad() {
+    m_loadErrors.clear();
+    m_loadFailed = false;
+    m_loadStatus->loadStarted();
+    try {
+        MainThreadLoad();
+    } catch (const std::exception &error) {
+        m_loadStatus->loadFailed(QString::fromUtf8(error.what()));
+        throw;
+    } catch (...) {
+        m_loadStatus->loadFailed(QStringLiteral("加载时发生未知错误"));
+        throw;
+    }
+    if (m_loadFailed)
+        m_loadStatus->loadFailed(QString::fromStdString(m_loadErrors));
+    else
+        m_loadStatus->loadSucceeded(LoadedBusinessDate(), QDateTime::currentDateTime());
+}
 
 void TProgressFrameBase::EnableTimer() {
     if (FRefreshInterval > 0)
@@ -120,15 +184,19 @@ void TProgressFrameBase::EnableTimer() {
 bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double businessDate,
                                             RecordsetPtr &unitRecordset) {
     Variant reply;
-    if (!CallForBusinessDate(method, businessDate, "查询做账进度", reply)) {
+    std::string error;
+    if (!CallForBusinessDate(method, businessDate, "查询做账进度", reply, &error)) {
+        NoteLoadError(error.empty() ? "业务方法 " + method + " 执行失败" : error);
         emit loadApplied(false);
         return false;
     }
     DataZt.Close();
     // The old recordset goes before the new one is read.
     unitRecordset.reset();
-    unitRecordset = XmlToRecordSet(reply.takeString());
+    std::string reason;
+    unitRecordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!unitRecordset) {
+        NoteLoadError("业务方法 " + method + " 的返回无法读取：" + reason);
         emit loadApplied(false);
         return false;
     }
@@ -145,7 +213,7 @@ void TProgressFrameBase::FrameResize() {
 }
 
 void TProgressFrameBase::BitBtn1Click() {
-    MainThreadLoad();
+    RunMainThreadLoad();
     tmr1->stop();
     EnableTimer();
 }
@@ -162,7 +230,7 @@ void TProgressFrameBase::RefreshNow() {
 void TProgressFrameBase::tmr1Timer() {
     tmr1->stop();
     try {
-        MainThreadLoad();
+        RunMainThreadLoad();
         EnableTimer();
     } catch (...) {
         // A timed load that fails stops the timer until the refresh image is clicked.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <string>
 
 #include "platform/data/ADODataSet.h"
 
@@ -9,7 +11,10 @@ class QLabel;
 class QTimer;
 class TBarSeries;
 class TBaseListFrame;
+class TBackgroundWorker;
 class TChart;
+class TFrameLoadStatus;
+struct TLoadOutcome;
 
 // What the progress frame and the overview frame share: the title bar with its refresh image,
 // the chart panel, the datasets and the timer, the refresh period, the host's panel colour, the
@@ -39,6 +44,20 @@ public:
     // The refresh period in milliseconds, from the host's "XTCS_ZZJDSXSJ" minutes.
     int RefreshInterval() const { return FRefreshInterval; }
 
+    // The title bar's account of the data shown: business date and load time, busy, failed.
+    TFrameLoadStatus *LoadStatus() const { return m_loadStatus; }
+
+    // The worker's hand-over has run (or the worker ended without one): the outcome goes to the
+    // title bar and out as backgroundLoadApplied. User-interface thread.
+    void FinishBackgroundLoad(const TLoadOutcome &outcome) noexcept;
+
+    // Tooltip texts of the chart: the bar's stage or person, its count and its share of all
+    // account sets; empty for none.
+    virtual QString BarToolTip(int seriesIndex, int valueIndex) const = 0;
+    virtual QString LegendToolTip(int entryIndex) const = 0;
+    // A tooltip as the chart shows it: after a failed load it says the bars are older.
+    QString ShownToolTip(const QString &text) const;
+
     // What a click on the refresh image does, callable by name (QMetaObject::invokeMethod) by a
     // host that does not link the frame. An error goes to the application's error handling
     // (after loadApplied(false)); nothing is thrown back to the caller.
@@ -57,6 +76,8 @@ public slots:
 signals:
     // A main-thread load has ended: `applied` when its reply reached the chart.
     void loadApplied(bool applied);
+    // The background load's hand-over has run: `ok` when every request gave its recordset.
+    void backgroundLoadApplied(bool ok);
 
 protected:
     explicit TProgressFrameBase(QWidget *parent);
@@ -78,9 +99,10 @@ protected:
     // InitFrame's shared steps: the refresh period, then the panel colours.
     void ReadRefreshPeriod();
     void ApplyPanelColors();
-    // The first load in the background. The worker is not built yet: until it is, the host
-    // runs the frame's main-thread load itself once after creating the frame.
-    void StartBackgroundLoad();
+    // Starts the first load in the background with the frame unit's worker, made suspended
+    // with OnLoaded set: it frees itself when it ends; the frame keeps only a weak reference,
+    // to cancel it when the frame goes first.
+    void StartBackgroundLoad(TBackgroundWorker *worker);
     // Starts tmr1 unless the period is 0 or less (such a timer must never fire).
     void EnableTimer();
     // A reload's chart request: `method` for the business date, DataZt closed and `unitRecordset`
@@ -88,11 +110,29 @@ protected:
     // reply emits loadApplied(false) and gives false.
     bool LoadChartRecordset(const std::string &method, double businessDate,
                             RecordsetPtr &unitRecordset);
+    // A request of the running main-thread load failed: the title bar says so when it ends.
+    void NoteLoadError(const std::string &error);
+    // The business date the last main-thread load asked for (the unit's ViewDate).
+    virtual double LoadedBusinessDate() const = 0;
+    // Whether the chart shows loaded data rather than the placeholder bars.
+    bool ChartLoaded() const { return m_chartLoaded; }
+    void setChartLoaded(bool loaded) { m_chartLoaded = loaded; }
 
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     int FRefreshInterval = 0;
+
+private:
+    // The main-thread load with the title bar's busy mark and outcome around it; an exception
+    // goes on to the caller.
+    void RunMainThreadLoad();
+
+    TFrameLoadStatus *m_loadStatus = nullptr;  // Owned: child of Panel1.
+    QPointer<TBackgroundWorker> m_worker;      // Not owned: it frees itself.
+    std::string m_loadErrors;
+    bool m_loadFailed = false;
+    bool m_chartLoaded = false;
 };
 
 // The refresh period for the parameter's text: whole minutes, 5 when the text is no integer;

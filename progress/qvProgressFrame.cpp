@@ -13,7 +13,9 @@
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/MenuItem.h"
+#include "progress/BackgroundWorker.h"
 #include "progress/BusinessDateRequest.h"
+#include "progress/ChartToolTips.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/StageTable.h"
@@ -41,6 +43,32 @@ private:
     Recordset &m_recordset;
 };
 
+// The progress frame's background load: the overview and the exceptions for a business date
+// computed for each request, handed to the unit's recordsets on the user-interface thread.
+class TThreadEx : public TBackgroundWorker {
+public:
+    using TBackgroundWorker::TBackgroundWorker;
+
+protected:
+    void Execute() override {
+        RecordsetPtr overview = RequestRecordset(
+            "ProcessOverview", BackgroundRequest(BusinessDate(), /*twoBlanks=*/true));
+        const double overviewDate = Outcome.businessDate;
+        RecordsetPtr exceptions =
+            Cancelled() ? nullptr
+                        : RequestRecordset("ProcessException",
+                                           BackgroundRequest(BusinessDate(), /*twoBlanks=*/false));
+        // What the chart shows is the overview: its date is the one the title bar gives.
+        Outcome.businessDate = overviewDate;
+        Synchronize([&] {
+            TProgressUnitState &unit = ProgressUnit();
+            unit.OverviewRecordset = std::move(overview);
+            unit.ExceptionRecordset = std::move(exceptions);
+            OnLoaded();
+        });
+    }
+};
+
 }  // namespace
 
 TFrameProgress::TFrameProgress(QWidget *parent)
@@ -62,8 +90,30 @@ void TFrameProgress::InitFrame(bool StartLoad) {
     ProgressUnit().ViewDate = GetBusinessDate();
     ConfigureExceptionList();
     ShowPlaceholderChart();
-    if (StartLoad)
-        StartBackgroundLoad();
+    if (StartLoad) {
+        auto *worker = new TThreadEx(this);
+        worker->setFreeOnTerminate(true);
+        worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
+        StartBackgroundLoad(worker);
+    }
+}
+
+void TFrameProgress::ApplyBackgroundLoad() {
+    const TProgressUnitState &unit = ProgressUnit();
+    DataZt.Close();
+    if (unit.OverviewRecordset) {
+        DataZt.setRecordset(unit.OverviewRecordset);
+        BuildStageChart();
+    }
+    dsProcessException.Close();
+    if (unit.ExceptionRecordset)
+        dsProcessException.setRecordset(unit.ExceptionRecordset);
+    DataFrame->dsData()->setDataSet(&dsProcessException);
+    EnableTimer();
+}
+
+double TFrameProgress::LoadedBusinessDate() const {
+    return ProgressUnit().ViewDate;
 }
 
 void TFrameProgress::ConfigureExceptionList() {
@@ -112,10 +162,16 @@ void TFrameProgress::LoadProgress() {
 void TFrameProgress::LoadExceptions() {
     dsProcessException.Close();
     Variant reply;
-    if (!CallForBusinessDate("ProcessException", ProgressUnit().ViewDate, "获取异常信息出错",
-                             reply))
+    std::string error;
+    if (!CallForBusinessDate("ProcessException", ProgressUnit().ViewDate, "获取异常信息出错", reply,
+                             &error)) {
+        NoteLoadError(error.empty() ? "业务方法 ProcessException 执行失败" : error);
         return;
-    const RecordsetPtr recordset = XmlToRecordSet(reply.takeString());
+    }
+    std::string reason;
+    const RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
+    if (!recordset)
+        NoteLoadError("业务方法 ProcessException 的返回无法读取：" + reason);
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
@@ -145,6 +201,7 @@ void TFrameProgress::BuildStageChart() {
     if (!recordset)
         return;
     Chart1->RemoveAllSeries();
+    setChartLoaded(false);
     // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.
     auto series = std::make_unique<TBarSeries>(Chart1);
     {
@@ -156,7 +213,27 @@ void TFrameProgress::BuildStageChart() {
         }
     }
     series->setMarksVisible(false);
+    m_accountSets = recordset->RecordCount();
     Chart1->AddSeries(series.release());
+    setChartLoaded(true);
+}
+
+QString TFrameProgress::BarToolTip(int seriesIndex, int valueIndex) const {
+    const TBarSeries *series = Chart1->Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count())
+        return {};
+    const TChartPoint &point = series->Point(valueIndex);
+    if (!ChartLoaded())
+        return QStringLiteral("%1：示例高度，尚未加载").arg(point.label);
+    return QStringLiteral("%1：%2 个账套，%3")
+        .arg(point.label)
+        .arg(static_cast<qint64>(point.value))
+        .arg(ShareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
+}
+
+QString TFrameProgress::LegendToolTip(int entryIndex) const {
+    // The legend lists the points of the one series.
+    return BarToolTip(0, entryIndex);
 }
 
 void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardModifiers, int X,

@@ -25,6 +25,10 @@ public:
     Q_INVOKABLE void LoadProgress();
     // Rebuilds the chart from the unit's overview recordset: eight bars in stage order.
     void BuildStageChart();
+    // The background load's hand-over: the chart from the unit's overview recordset when there
+    // is one, the exception list bound to the unit's exception recordset (also when it has no
+    // records), then the timer.
+    void ApplyBackgroundLoad();
     // Requests the exception list for the unit's ViewDate and shows it in DataFrame; an
     // empty or failed reply leaves the list empty.
     void LoadExceptions();
@@ -40,8 +44,13 @@ public slots:
                            Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
                            int Y) override;
 
+public:
+    QString BarToolTip(int seriesIndex, int valueIndex) const override;
+    QString LegendToolTip(int entryIndex) const override;
+
 protected:
     void MainThreadLoad() override { LoadProgress(); }
+    double LoadedBusinessDate() const override;
 
 private:
     void ShowPlaceholderChart();
@@ -49,4 +58,6 @@ private:
     void ConfigureExceptionList();
 
     std::unique_ptr<Ui::TFrameProgress> m_ui;
+    // All account sets of the overview the chart was built from: the base of the bars' shares.
+    std::int64_t m_accountSets = 0;
 };

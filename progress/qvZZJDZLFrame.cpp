@@ -7,6 +7,9 @@
 #include "context/HostColor.h"
 #include "context/qvPubUtils.h"
 #include "platform/chart/Chart.h"
+#include "progress/BackgroundWorker.h"
+#include "progress/BusinessDateRequest.h"
+#include "progress/ChartToolTips.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"
 #include "ui_FrameZZJDZL.h"
@@ -25,6 +28,25 @@ std::unique_ptr<TBarSeries> newOverviewSeries(TChart *chart, const char *title,
     series->setMarksVisible(true);
     return series;
 }
+
+// The overview frame's background load: the overview per person for today's business date,
+// handed to the unit's chart recordset on the user-interface thread.
+class TThreadEx : public TBackgroundWorker {
+public:
+    using TBackgroundWorker::TBackgroundWorker;
+
+protected:
+    void Execute() override {
+        RecordsetPtr chart = RequestRecordset(
+            "ZZJDZL_Chart_List", BackgroundRequest(BusinessDate(), /*twoBlanks=*/true));
+        Synchronize([&] {
+            ZZJDZLUnit().ChartRecordset = std::move(chart);
+            OnLoaded();
+        });
+    }
+};
+
+const char *const kSeriesTitles[2] = {"已完成数", "未完成数"};
 
 }  // namespace
 
@@ -60,8 +82,23 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
     Chart1->Legend()->setVisible(true);
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsSeries);
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
-    if (StartLoad)
-        StartBackgroundLoad();
+    if (StartLoad) {
+        auto *worker = new TThreadEx(this);
+        worker->setFreeOnTerminate(true);
+        worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
+        StartBackgroundLoad(worker);
+    }
+}
+
+void TFrameZZJDZL::ApplyBackgroundLoad() {
+    DataZt.Close();
+    if (ZZJDZLUnit().ChartRecordset)
+        BuildOverviewChart();
+    EnableTimer();
+}
+
+double TFrameZZJDZL::LoadedBusinessDate() const {
+    return ZZJDZLUnit().ViewDate;
 }
 
 void TFrameZZJDZL::LoadOverview() {
@@ -81,6 +118,7 @@ void TFrameZZJDZL::BuildOverviewChart() {
         FPersonKeys = std::make_unique<QStringList>();
     FPersonKeys->clear();
     Chart1->RemoveAllSeries();
+    setChartLoaded(false);
     auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
     auto unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
     const QColor green = HostColorToQColor(kFinishedColor);
@@ -90,16 +128,51 @@ void TFrameZZJDZL::BuildOverviewChart() {
     const int finishedField = recordset->fieldIndexOrThrow("ywc");
     const int unfinishedField = recordset->fieldIndexOrThrow("wwc");
     const int keyField = recordset->fieldIndexOrThrow("fzr");
+    double totals[2] = {0, 0};
     recordset->MoveFirst();
     while (!recordset->EOF_()) {
         const QString name = QString::fromStdString(recordset->value(nameField).toString());
-        finished->Add(recordset->value(finishedField).toFloat(), name, green);
-        unfinished->Add(recordset->value(unfinishedField).toFloat(), name, red);
+        const double done = recordset->value(finishedField).toFloat();
+        const double open = recordset->value(unfinishedField).toFloat();
+        finished->Add(done, name, green);
+        unfinished->Add(open, name, red);
+        totals[0] += done;
+        totals[1] += open;
         FPersonKeys->append(QString::fromStdString(recordset->value(keyField).toString()));
         recordset->MoveNext();
     }
     Chart1->AddSeries(finished.release());
     Chart1->AddSeries(unfinished.release());
+    m_seriesTotals[0] = totals[0];
+    m_seriesTotals[1] = totals[1];
+    setChartLoaded(true);
+}
+
+QString TFrameZZJDZL::BarToolTip(int seriesIndex, int valueIndex) const {
+    const TBarSeries *series = Chart1->Series(seriesIndex);
+    if (!series || seriesIndex > 1 || valueIndex < 0 || valueIndex >= series->Count())
+        return {};
+    const TChartPoint &point = series->Point(valueIndex);
+    if (!ChartLoaded())
+        return QStringLiteral("%1：示例高度，尚未加载").arg(series->Title());
+    return QStringLiteral("%1 · %2：%3 个账套，%4")
+        .arg(point.label, series->Title())
+        .arg(static_cast<qint64>(point.value))
+        .arg(ShareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
+}
+
+QString TFrameZZJDZL::LegendToolTip(int entryIndex) const {
+    // The legend lists the two series.
+    if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())
+        return {};
+    const QString title = QString::fromUtf8(kSeriesTitles[entryIndex]);
+    if (!ChartLoaded())
+        return QStringLiteral("%1：示例高度，尚未加载").arg(title);
+    const double count = m_seriesTotals[entryIndex];
+    return QStringLiteral("%1：共 %2 个账套，%3")
+        .arg(title)
+        .arg(static_cast<qint64>(count))
+        .arg(ShareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
 void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,

@@ -26,6 +26,12 @@ public:
     Q_INVOKABLE void LoadOverview();
     // Rebuilds the two series and FPersonKeys from the unit's chart recordset.
     void BuildOverviewChart();
+    // The background load's hand-over: the chart from the unit's chart recordset when there is
+    // one, then the timer.
+    void ApplyBackgroundLoad();
+
+    QString BarToolTip(int seriesIndex, int valueIndex) const override;
+    QString LegendToolTip(int entryIndex) const override;
 
     // One person key per point, in point order; created by InitFrame.
     const QStringList *PersonKeys() const { return FPersonKeys.get(); }
@@ -37,8 +43,11 @@ public slots:
 
 protected:
     void MainThreadLoad() override { LoadOverview(); }
+    double LoadedBusinessDate() const override;
 
 private:
     std::unique_ptr<Ui::TFrameZZJDZL> m_ui;
     std::unique_ptr<QStringList> FPersonKeys;
+    // The finished and unfinished account sets of everyone, per series: the bars' share base.
+    double m_seriesTotals[2] = {0, 0};
 };

@@ -25,6 +25,7 @@
 
 namespace {
 
+// How long --screenshot waits for both views' background loads.
 constexpr int kFirstLoadTimeoutMs = 120000;
 
 void say(const QString &line) {
@@ -73,10 +74,12 @@ void dumpChart(const char *name, QWidget *frame) {
     std::fflush(stdout);
 }
 
-// Runs the frame's first load as a click on its refresh image would.
-void triggerFirstLoad(QWidget *frame) {
-    if (!QMetaObject::invokeMethod(frame, "RefreshNow", Qt::DirectConnection))
-        complain(QStringLiteral("视图 %1 无法刷新").arg(frame->metaObject()->className()));
+// A view's background load error, as its title bar gives it as tooltip.
+void reportLoadError(QWidget *frame) {
+    const QWidget *status = frame->findChild<QWidget *>(QStringLiteral("LoadStatus"));
+    if (status && !status->toolTip().isEmpty())
+        complain(QStringLiteral("%1：%2").arg(QLatin1String(frame->metaObject()->className()),
+                                              status->toolTip()));
 }
 
 int showModule(QApplication &app, const HostOptions &options, const QString &databaseText) {
@@ -134,27 +137,33 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
         LoadWatcher watcher([&](bool ok) {
             loaded = true;
             loadOk = ok;
+            if (options.dumpChart) {
+                dumpChart("progress", progress);
+                dumpChart("overview", overview);
+            }
             waiting.quit();
         });
-        watcher.watch(progress);
-        watcher.watch(overview);
+        // The views load in the background right after their creation; their hand-overs are what
+        // a screenshot waits for.
+        for (QWidget *frame : {progress, overview}) {
+            if (!watcher.watch(frame))
+                complain(QStringLiteral("视图 %1 不报告后台加载")
+                             .arg(QLatin1String(frame->metaObject()->className())));
+        }
         window.show();
-        triggerFirstLoad(progress);
-        triggerFirstLoad(overview);
-        if (!loaded) {
+        if (screenshot && !loaded) {
             QTimer::singleShot(kFirstLoadTimeoutMs, &waiting, &QEventLoop::quit);
             waiting.exec();
-        }
-        if (loaded && options.dumpChart) {
-            dumpChart("progress", progress);
-            dumpChart("overview", overview);
         }
 
         if (screenshot) {
             if (!loaded || !loadOk) {
-                // The messages themselves were printed as they came.
+                // The background loads show no messages: their errors are in the title bars.
+                for (QWidget *frame : {progress, overview})
+                    reportLoadError(frame);
                 complain(loaded ? QStringLiteral("首次加载失败，未保存截图")
-                                : QStringLiteral("首次加载超时，未保存截图"));
+                                : QStringLiteral("首次加载在 %1 秒内未完成，未保存截图")
+                                      .arg(kFirstLoadTimeoutMs / 1000));
                 exitCode = 1;
             } else {
                 QCoreApplication::processEvents();

@@ -12,7 +12,7 @@ LoadWatcher::LoadWatcher(std::function<void(bool)> done, QObject *parent)
 
 bool LoadWatcher::watch(QObject *frame) {
     auto *relay = new FrameLoadRelay([this, frame](bool ok) { applied(frame, ok); }, this);
-    if (!connect(frame, SIGNAL(loadApplied(bool)), relay, SLOT(applied(bool)))) {
+    if (!connect(frame, SIGNAL(backgroundLoadApplied(bool)), relay, SLOT(applied(bool)))) {
         delete relay;
         return false;
     }

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <functional>
 
-// Passes one frame's loadApplied(bool) on to a function. The signal is connected by name: the
-// host does not link the frames.
+// Passes one frame's backgroundLoadApplied(bool) on to a function. The signal is connected by name:
+// the host does not link the frames.
 class FrameLoadRelay : public QObject {
     Q_OBJECT
 
@@ -18,13 +18,13 @@ private:
     std::function<void(bool)> m_onApplied;
 };
 
-// Waits for the first applied load of each watched frame, then calls `done` once with whether
-// every one succeeded.
+// Waits for the background load's hand-over of each watched frame, then calls `done` once with
+// whether every one succeeded.
 class LoadWatcher : public QObject {
 public:
     explicit LoadWatcher(std::function<void(bool)> done, QObject *parent = nullptr);
 
-    // False when the frame has no loadApplied(bool) signal.
+    // False when the frame has no backgroundLoadApplied(bool) signal.
     bool watch(QObject *frame);
 
 private:

@@ -41,7 +41,7 @@ RecordsetPtr call(const std::string &method, const std::string &attributes, std:
         return nullptr;
     }
     std::string reason;
-    RecordsetPtr rows = XmlToRecordSet(reply.toString(), &reason);
+    RecordsetPtr rows = XmlToRecordSet(reply.takeString(), &reason);
     if (!rows)
         error = "业务方法 " + method + " 的应答无法读取：" + reason;
     return rows;

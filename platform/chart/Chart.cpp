@@ -162,6 +162,9 @@ void TChart::rebuild() {
     // bar set's signal.
     for (QAbstractSeries *series : m_chart->series()) {
         m_chart->removeSeries(series);
+        // Held by the chart until then: a chart destroyed first takes them along, so no deferred
+        // deletion outlives it (and the module's code, when the host unloads it next).
+        series->setParent(this);
         series->deleteLater();
     }
     *m_plot = BuildQtChartsPlot(m_series);

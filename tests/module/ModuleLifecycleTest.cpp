@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <fstream>
+#include <thread>
 
 #include "hostapi/qvLib.h"
 #include "module/qvWorkProgress.h"
@@ -83,6 +84,17 @@ int descriptorsOf(std::int64_t handle) {
         closedir(dir);
     }
     return count;
+}
+
+// Whether the module's file is mapped into this process.
+bool moduleMapped(const std::string &path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() >= path.size() &&
+            line.compare(line.size() - path.size(), path.size(), path) == 0)
+            return true;
+    }
+    return false;
 }
 
 QColor panelColor(QWidget *frame) {
@@ -254,4 +266,44 @@ TEST_F(ModuleLifecycle, EachCallGivesANewUnnamedFrameAndANullResultIsAllowed) {
     EXPECT_STREQ(a->metaObject()->className(), "TFrameProgress");
     EXPECT_STREQ(c->metaObject()->className(), "TFrameZZJDZL");
     qDeleteAll(frames);
+}
+
+// The host unloads the module while background loads still run: one waits for the service (its
+// reply comes while the unload waits), one has its hand-over queued to the thread that unloads.
+// The unload waits for both, and the module's code is gone only when no thread runs in it.
+TEST_F(ModuleLifecycle, UnloadWaitsForWorkersStillRunning) {
+    HostBlock host(handle);
+    ReplyGate gate;
+    service.on("ProcessOverview",
+               gate.hold(Replying(RowsetXml({{"l_type", RsType::Integer}}, {}))));
+    service.reply("ProcessException", RowsetXml({{"l_ztbh", RsType::Integer}}, {}));
+    service.reply("ZZJDZL_Chart_List", RowsetXml({{"vc_name", RsType::Text}}, {}));
+    const std::string path = moduleBesideTest();
+    LoadedModule module(path);
+    QWidget parent;
+    QWidget *progress = module.progress(&parent, nullptr);
+    QWidget *overview = module.overview(&parent, nullptr);
+    ASSERT_NE(progress, nullptr) << module.lastError();
+    ASSERT_NE(overview, nullptr) << module.lastError();
+    ASSERT_TRUE(gate.awaitWaiting(1));
+    // The overview's worker has its reply at once; no event is run here, so its hand-over
+    // stays queued.
+    for (int i = 0; i < 1000 && service.callsOf("ZZJDZL_Chart_List").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    delete progress;
+    delete overview;
+    // As a host does before unloading: what the frames left for later deletion goes first. Only
+    // those events: the queued hand-over stays queued.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    std::thread slowReply([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.open();
+    });
+    module.unload();
+    slowReply.join();
+    EXPECT_FALSE(moduleMapped(path));
+    EXPECT_TRUE(service.callsOf("ProcessException").empty()) << "the unload cancels the rest";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.empty());
 }

@@ -42,6 +42,9 @@ protected:
         frame = std::make_unique<TFrameProgress>();
         frame->resize(817, 600);
         frame->InitFrame(true);
+        ASSERT_TRUE(waitForHandOver(frame.get()));
+        // The tests below count the frame's own requests, not the background load's.
+        service.calls.clear();
         frame->LoadProgress();
     }
     void TearDown() override {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QChartView>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "hostapi/qvLib.h"
 #include "platform/chart/Chart.h"
 #include "platform/data/OleDate.h"
+#include "progress/BackgroundWorker.h"
+#include "progress/ProgressFrameBase.h"
 #include "tests/support/FakeBusinessService.h"
 #include "tests/support/HostBlock.h"
 
@@ -68,9 +72,29 @@ protected:
         HostActionCalls().clear();
     }
     void TearDown() override {
+        EXPECT_TRUE(waitForWorkers()) << "a background load did not end";
         SetMsgBoxHook({});
         CloseSharedSettings();
         host.reset();
+    }
+
+    // Runs the event loop until `frame`'s background load has handed over (at most 10 s, which
+    // only a hung worker reaches). The hand-over is what a test of the loaded frame starts from.
+    static bool waitForHandOver(TProgressFrameBase *frame) {
+        QSignalSpy handedOver(frame, &TProgressFrameBase::backgroundLoadApplied);
+        const QDeadlineTimer limit(10000);
+        while (handedOver.isEmpty() && !limit.hasExpired())
+            handedOver.wait(50);
+        return !handedOver.isEmpty();
+    }
+    // Until every worker has ended and its object is gone (at most 10 s).
+    static bool waitForWorkers() {
+        const QDeadlineTimer limit(10000);
+        while (TBackgroundWorker::LiveCount() > 0 && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return TBackgroundWorker::LiveCount() == 0;
     }
 
     // The business date the host's clock gives (no INI step).

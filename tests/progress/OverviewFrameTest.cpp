@@ -32,6 +32,9 @@ protected:
         frame = std::make_unique<TFrameZZJDZL>();
         frame->resize(817, 500);
         frame->InitFrame(true);
+        ASSERT_TRUE(waitForHandOver(frame.get()));
+        // The tests below count the frame's own requests, not the background load's.
+        service.calls.clear();
     }
     void TearDown() override {
         frame.reset();

@@ -54,6 +54,9 @@ protected:
         frame = std::make_unique<TFrameProgress>();
         frame->resize(817, 600);
         frame->InitFrame(true);
+        ASSERT_TRUE(waitForHandOver(frame.get()));
+        // The tests below count the frame's own requests, not the background load's.
+        service.calls.clear();
     }
     void TearDown() override {
         frame.reset();
@@ -97,11 +100,12 @@ TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour) {
     EXPECT_EQ(frame->Label1->text(), "做账进度");
     EXPECT_EQ(frame->Image1->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(frame->Image1->pixmap().isNull());
-    EXPECT_FALSE(frame->tmr1->isActive());
     EXPECT_EQ(ProgressUnit().ViewDate, businessDate());
 }
 
 TEST_F(ProgressFrame, RefreshPeriodComesFromTheSystemParameterInMinutes) {
+    TFrameProgress fresh;
+    fresh.InitFrame(true);
     const auto asked = service.callsOf("Get_Account_SysParam");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(*asked[0].request.find("FundID"), "0");

@@ -1,10 +1,15 @@
 #pragma once
 
 // A business service for tests: canned replies per method, every request recorded with its
-// attributes. Installed for the lifetime of the object.
+// attributes. Installed for the lifetime of the object. Workers call it beside the test's own
+// thread: handlers and the record are guarded, and a handler runs outside the lock, so one that
+// is held (ReplyGate) blocks only its caller.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,10 @@ public:
     FakeBusinessService(const FakeBusinessService &) = delete;
     FakeBusinessService &operator=(const FakeBusinessService &) = delete;
 
-    void on(const std::string &method, Handler handler) { m_handlers[method] = std::move(handler); }
+    void on(const std::string &method, Handler handler) {
+        std::lock_guard lock(m_mutex);
+        m_handlers[method] = std::move(handler);
+    }
     void reply(const std::string &method, std::string xml, int result = 0) {
         on(method, [xml = std::move(xml), result](const BusinessRequest &, std::string &reply,
                                                   std::string &) {
@@ -48,16 +56,23 @@ public:
     }
     int invoke(const std::string &method, const BusinessRequest &request, std::string &reply,
                std::string &error) override {
-        calls.push_back({method, request});
-        const auto it = m_handlers.find(method);
-        if (it == m_handlers.end()) {
+        Handler handler;
+        {
+            std::lock_guard lock(m_mutex);
+            calls.push_back({method, request});
+            const auto it = m_handlers.find(method);
+            if (it != m_handlers.end())
+                handler = it->second;
+        }
+        if (!handler) {
             error = "未知的业务方法：" + method;
             return -1;
         }
-        return it->second(request, reply, error);
+        return handler(request, reply, error);
     }
 
     std::vector<RecordedCall> callsOf(const std::string &method) const {
+        std::lock_guard lock(m_mutex);
         std::vector<RecordedCall> result;
         for (const RecordedCall &c : calls) {
             if (c.method == method)
@@ -66,11 +81,59 @@ public:
         return result;
     }
 
+    // Read directly only while no worker calls the service.
     std::vector<RecordedCall> calls;
 
 private:
+    mutable std::mutex m_mutex;
     std::map<std::string, Handler> m_handlers;
 };
+
+// Holds the replies of a handler until it is opened: a request that is slow on purpose.
+// hold(handler) gives the held handler; waiting() tells how many callers are held right now.
+class ReplyGate {
+public:
+    ~ReplyGate() { open(); }
+
+    FakeBusinessService::Handler hold(FakeBusinessService::Handler handler) {
+        return [this, handler = std::move(handler)](const BusinessRequest &request,
+                                                    std::string &reply, std::string &error) {
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_waiting;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_open; });
+                --m_waiting;
+            }
+            return handler(request, reply, error);
+        };
+    }
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Until `count` callers are held; false when that does not happen within `seconds`.
+    bool awaitWaiting(int count, int seconds = 10) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(seconds),
+                                  [&] { return m_waiting >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_open = false;
+};
+
+// A handler giving `xml` (result 0).
+inline FakeBusinessService::Handler Replying(std::string xml) {
+    return [xml = std::move(xml)](const BusinessRequest &, std::string &reply, std::string &) {
+        reply = xml;
+        return 0;
+    };
+}
 
 inline std::string RowsetXml(std::vector<RsField> fields,
                              const std::vector<std::vector<Variant>> &rows) {

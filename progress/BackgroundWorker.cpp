@@ -1,0 +1,201 @@
+#include "progress/BackgroundWorker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "context/qvPubUtils.h"
+#include "hostapi/keloLib.h"
+#include "progress/ProgressFrameBase.h"
+
+namespace {
+
+// Set while the module unloads: no worker starts a request or hands over any more.
+std::atomic<bool> g_unloading{false};
+
+// The workers whose objects exist; touched on the user-interface thread only.
+std::vector<TBackgroundWorker *> &liveWorkers() {
+    static std::vector<TBackgroundWorker *> workers;
+    return workers;
+}
+
+std::string currentErrorText() {
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "后台加载异常结束";
+    }
+}
+
+}  // namespace
+
+void TLoadOutcome::fail(const std::string &text) {
+    ok = false;
+    if (text.empty())
+        return;
+    if (!error.empty())
+        error += '\n';
+    error += text;
+}
+
+TBackgroundWorker::TBackgroundWorker(TProgressFrameBase *frame)
+    : m_frame(frame), m_databaseDate(LookUpDatabaseDate()) {
+    liveWorkers().push_back(this);
+}
+
+TBackgroundWorker::~TBackgroundWorker() {
+    // Reached only once the thread has ended (free-on-terminate, or StopAll after its wait).
+    wait();
+    std::erase(liveWorkers(), this);
+}
+
+void TBackgroundWorker::setFreeOnTerminate(bool value) {
+    if (value == m_freeOnTerminate)
+        return;
+    m_freeOnTerminate = value;
+    if (value) {
+        m_freeConnection = connect(this, &QThread::finished, this, [this] {
+            settle();
+            deleteLater();
+        });
+    } else {
+        disconnect(m_freeConnection);
+    }
+}
+
+void TBackgroundWorker::Resume() {
+    start();
+}
+
+void TBackgroundWorker::settle() {
+    wait();
+    // The thread's last writes happen before this; the destructor's writes come after it.
+    m_fence.load(std::memory_order_acquire);
+}
+
+bool TBackgroundWorker::Cancelled() const noexcept {
+    return m_cancelled.load(std::memory_order_relaxed) ||
+           g_unloading.load(std::memory_order_relaxed);
+}
+
+void TBackgroundWorker::run() {
+    {
+        // Attached for the requests and detached whatever happens, the hand-over included.
+        TGatewayThreadScope gateway;
+        try {
+            Execute();
+        } catch (...) {
+            Outcome.fail(currentErrorText());
+        }
+    }
+    // A load that ended before its hand-over still tells its frame, which otherwise would show
+    // its busy mark for ever; the unit's values and the timer stay as they were.
+    if (!m_handedOver)
+        Synchronize([] {});
+    m_fence.store(3, std::memory_order_release);
+}
+
+bool TBackgroundWorker::Synchronize(const std::function<void()> &handOver) {
+    m_handedOver = true;
+    if (Cancelled())
+        return false;
+    m_handOver = &handOver;
+    m_handOverRan = false;
+    m_fence.store(1, std::memory_order_release);
+    // The call is queued to an object that lives on the user-interface thread and outlives the
+    // run; the frame itself is looked at only there.
+    QMetaObject::invokeMethod(&m_handOverCall, "run", Qt::BlockingQueuedConnection);
+    m_fence.load(std::memory_order_acquire);
+    m_handOver = nullptr;
+    return m_handOverRan;
+}
+
+void THandOverCall::run() {
+    m_worker->runHandOver();
+}
+
+void TBackgroundWorker::runHandOver() {
+    m_fence.load(std::memory_order_acquire);
+    // Whatever happens here is seen by the worker once its call returns.
+    struct Release {
+        std::atomic<int> &fence;
+        ~Release() { fence.store(2, std::memory_order_release); }
+    } release{m_fence};
+    if (Cancelled() || !m_frame || !m_handOver)
+        return;
+    m_handOverRan = true;
+    try {
+        (*m_handOver)();
+    } catch (...) {
+        Outcome.fail(currentErrorText());
+    }
+    // The frame is all that is touched here; check it again after the frame's own code ran.
+    if (m_frame)
+        m_frame->FinishBackgroundLoad(Outcome);
+}
+
+RecordsetPtr TBackgroundWorker::RequestRecordset(const std::string &method,
+                                                 const std::string &param) {
+    if (Cancelled()) {
+        Outcome.fail({});
+        return nullptr;
+    }
+    Variant reply;
+    std::string error;
+    if (BussinessMethod(method, param, reply, error) < 0) {
+        Outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+        return nullptr;
+    }
+    if (Cancelled()) {
+        Outcome.fail({});
+        return nullptr;
+    }
+    std::string reason;
+    RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
+    if (!recordset)
+        Outcome.fail("业务方法 " + method + " 的返回无法读取：" + reason);
+    return recordset;
+}
+
+double TBackgroundWorker::BusinessDate() {
+    Outcome.businessDate = GetBusinessDate(m_databaseDate);
+    return Outcome.businessDate;
+}
+
+int TBackgroundWorker::LiveCount() {
+    return static_cast<int>(liveWorkers().size());
+}
+
+bool TBackgroundWorker::StopAll(std::chrono::milliseconds limit) {
+    g_unloading.store(true);
+    const QDeadlineTimer deadline(limit);
+    for (TBackgroundWorker *worker : liveWorkers())
+        worker->Cancel();
+    bool allEnded = false;
+    for (;;) {
+        // A copy: deleting a worker takes it out of the list.
+        const std::vector<TBackgroundWorker *> workers = liveWorkers();
+        for (TBackgroundWorker *worker : workers) {
+            // A worker blocked in its hand-over waits for this thread: run its queued call now,
+            // which sees the unload and returns at once.
+            QCoreApplication::sendPostedEvents(&worker->m_handOverCall, QEvent::MetaCall);
+            if (worker->wait(QDeadlineTimer(0))) {
+                worker->settle();
+                delete worker;
+            }
+        }
+        if (liveWorkers().empty()) {
+            allEnded = true;
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
+        liveWorkers().front()->wait(QDeadlineTimer(std::min<qint64>(5, deadline.remainingTime())));
+    }
+    g_unloading.store(false);
+    return allEnded;
+}
