@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
@@ -254,4 +255,38 @@ TEST_F(ModuleLifecycle, EachCallGivesANewUnnamedFrameAndANullResultIsAllowed) {
     EXPECT_STREQ(a->metaObject()->className(), "TFrameProgress");
     EXPECT_STREQ(c->metaObject()->className(), "TFrameZZJDZL");
     qDeleteAll(frames);
+}
+
+TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesDoNotGrowTheHeap) {
+    if (mallinfo2().uordblks == 0)
+        GTEST_SKIP() << "the allocator in use keeps no malloc statistics";
+    HostBlock host(handle);
+    const std::string path = moduleBesideTest();
+    auto cycle = [&] {
+        LoadedModule module(path);
+        QWidget parent;
+        parent.resize(600, 400);
+        QWidget *progress = module.progress(&parent, nullptr);
+        QWidget *overview = module.overview(&parent, nullptr);
+        ASSERT_TRUE(progress && overview) << module.lastError();
+        parent.show();
+        QCoreApplication::processEvents();
+        delete progress;
+        delete overview;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        module.unload();
+        service.calls.clear();  // the fake's record, not the host's memory
+    };
+    // The first cycles fill what is made once per process (fonts, style, glyph caches).
+    for (int i = 0; i < 30; ++i)
+        cycle();
+    const std::size_t before = mallinfo2().uordblks;
+    constexpr int kCycles = 100;
+    for (int i = 0; i < kCycles; ++i)
+        cycle();
+    const std::size_t after = mallinfo2().uordblks;
+    // A title palette made afresh at each paint used to leave about 50 KB per cycle in the
+    // application's pixmap cache.
+    EXPECT_LT(after, before + kCycles * 1024)
+        << "grew by " << (after - before) / kCycles << " bytes per cycle";
 }
