@@ -122,7 +122,7 @@ TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours) {
     const int hostDescriptors = descriptorsOf(handle);
     {
         LoadedModule module(moduleBesideTest());
-        EXPECT_EQ(mappingsOf(handle), hostMappings + 1);
+        EXPECT_EQ(mappingsOf(handle), hostMappings) << "read through a copy, never mapped";
         EXPECT_EQ(descriptorsOf(handle), hostDescriptors + 1);
 
         QWidget parent;
@@ -154,7 +154,6 @@ TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours) {
         delete frame;
         delete overview;
         module.unload();
-        EXPECT_EQ(mappingsOf(handle), hostMappings) << "unmapped at unload";
         EXPECT_EQ(descriptorsOf(handle), hostDescriptors) << "closed at unload";
     }
     EXPECT_TRUE(BlockExists(handle));
@@ -175,7 +174,7 @@ TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens) {
     const QString copy = folder.filePath(QStringLiteral("libqvOtherModule.so"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(moduleBesideTest()), copy));
     LoadedModule second(copy.toStdString());
-    EXPECT_EQ(mappingsOf(handle), 2);
+    EXPECT_EQ(descriptorsOf(handle), 2);
     BlockWriter(handle).block().PanelBackColor = 0x0000FF00;
     QWidget *green = second.progress(&parent, nullptr);
     ASSERT_NE(green, nullptr) << second.lastError();
@@ -183,10 +182,9 @@ TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens) {
 
     delete green;
     second.unload();
-    EXPECT_EQ(mappingsOf(handle), 1);
+    EXPECT_EQ(descriptorsOf(handle), 1);
     delete black;
     first.unload();
-    EXPECT_EQ(mappingsOf(handle), 0);
     EXPECT_EQ(descriptorsOf(handle), 0);
 }
 
