@@ -217,6 +217,12 @@ TEST_F(IniFileTest, TheDefaultFileIsIniFilename) {
 
 }  // namespace
 
+std::string writerKey(int writer, int key) {
+    std::string name = "w";
+    name.append(std::to_string(writer)).append(1, '_').append(std::to_string(key));
+    return name;
+}
+
 // Writers in several processes, each saving keys of its own into one file at the same time:
 // every save reported as done is in the file afterwards.
 TEST_F(IniFileTest, ConcurrentWritersInOtherProcessesLoseNoSave) {
@@ -234,7 +240,7 @@ TEST_F(IniFileTest, ConcurrentWritersInOtherProcessesLoseNoSave) {
                 return 3;
             TqvIniFile ini(m_path);
             for (int k = 0; k < kKeys; ++k)
-                ini.WriteInteger("Shared", "w" + std::to_string(w) + "_" + std::to_string(k), k);
+                ini.WriteInteger("Shared", writerKey(w, k), k);
             return 0;
         }));
     }
@@ -248,8 +254,7 @@ TEST_F(IniFileTest, ConcurrentWritersInOtherProcessesLoseNoSave) {
     int missing = 0;
     for (int w = 0; w < kWriters; ++w) {
         for (int k = 0; k < kKeys; ++k) {
-            if (ini.ReadInteger("Shared", "w" + std::to_string(w) + "_" + std::to_string(k), -1) !=
-                k)
+            if (ini.ReadInteger("Shared", writerKey(w, k), -1) != k)
                 ++missing;
         }
     }
