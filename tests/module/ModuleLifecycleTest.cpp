@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <fstream>
@@ -287,4 +289,66 @@ TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesDoNotGrowTheHeap) {
     // application's pixmap cache.
     EXPECT_LT(after, before + kCycles * 1024)
         << "grew by " << (after - before) / kCycles << " bytes per cycle";
+}
+
+// How many pixels of `widget`, as painted now, have `color`.
+int pixelsOf(QWidget *widget, const QColor &color) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (line[x] & 0xFFFFFF) == (color.rgb() & 0xFFFFFF);
+    }
+    return count;
+}
+
+TEST_F(ModuleLifecycle, TheGridPaintsWithTheBlocksColoursAndSurvivesABlockCutMeanwhile) {
+    HostBlock host(handle);
+    auto setRowColours = [&host](std::uint32_t bgr) {
+        host.block().GridBackColor = bgr;
+        host.block().GridAltBackColor = bgr;
+        host.block().GridSelBackColor = bgr;
+    };
+    setRowColours(0x0000FF00);
+    service.reply("ProcessOverview", RowsetXml({{"l_type", RsType::Integer}}, {}));
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back({Variant(i), Variant(-90001), Variant("估值表未生成"), Variant("账套"),
+                        Variant("RZQS"), Variant("请检查")});
+    service.reply("ProcessException", RowsetXml({{"l_ztbh", RsType::Integer},
+                                                 {"l_errCode", RsType::Integer},
+                                                 {"vc_error", RsType::Text},
+                                                 {"vc_name", RsType::Text},
+                                                 {"vc_source", RsType::Text},
+                                                 {"vc_exception", RsType::Text}},
+                                                rows));
+    LoadedModule module(moduleBesideTest());
+    QWidget parent;
+    parent.resize(800, 600);
+    QWidget *frame = module.progress(&parent, nullptr);
+    ASSERT_NE(frame, nullptr) << module.lastError();
+    parent.show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "RefreshNow", Qt::DirectConnection));
+    QCoreApplication::processEvents();
+    QWidget *grid = frame->findChild<QWidget *>(QStringLiteral("DBGridEh1"));
+    ASSERT_NE(grid, nullptr);
+
+    EXPECT_GT(pixelsOf(grid, QColor(0, 255, 0)), 1000) << "the rows in the block's colour";
+    setRowColours(0x00FF0000);  // the host changes them: the next paint shows it
+    EXPECT_EQ(pixelsOf(grid, QColor(0, 255, 0)), 0);
+    EXPECT_GT(pixelsOf(grid, QColor(0, 0, 255)), 1000);
+
+    // Another process of the block's owner cuts it: the grid paints on, the colours read zero.
+    const pid_t cutter = fork();
+    if (cutter == 0) {
+        const int fd = shm_open(BlockName(handle).c_str(), O_RDWR, 0);
+        _exit(fd >= 0 && ftruncate(fd, 0) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(cutter, &status, 0), cutter);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(pixelsOf(grid, QColor(0, 0, 255)), 0);
+    EXPECT_GT(pixelsOf(grid, QColor(0, 0, 0)), 1000);
+    delete frame;
 }
