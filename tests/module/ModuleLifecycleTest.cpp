@@ -46,8 +46,11 @@ public:
     LoadedModule &operator=(const LoadedModule &) = delete;
 
     void unload() {
-        if (m_handle)
+        // As a host does: what the frames left for later deletion goes before their code.
+        if (m_handle) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             dlclose(m_handle);
+        }
         m_handle = nullptr;
     }
 
@@ -273,7 +276,6 @@ TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesDoNotGrowTheHeap) {
         QCoreApplication::processEvents();
         delete progress;
         delete overview;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         module.unload();
         service.calls.clear();  // the fake's record, not the host's memory
     };
