@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cinttypes>
+#include <cstdio>
 #include <fstream>
 
 #include "hostapi/qvLib.h"
@@ -260,11 +263,51 @@ TEST_F(ModuleLifecycle, EachCallGivesANewUnnamedFrameAndANullResultIsAllowed) {
     qDeleteAll(frames);
 }
 
-TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesDoNotGrowTheHeap) {
-    if (mallinfo2().uordblks == 0)
-        GTEST_SKIP() << "the allocator in use keeps no malloc statistics";
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's allocator
+#endif
+
+namespace {
+
+// Bytes the allocator has handed out and not got back.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// The address ranges the file at `path` is mapped at in this process.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> mappedRanges(const std::string &path) {
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() < path.size() ||
+            line.compare(line.size() - path.size(), path.size(), path) != 0)
+            continue;
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2)
+            ranges.emplace_back(from, to);
+    }
+    return ranges;
+}
+
+}  // namespace
+
+// A host may load the module again and again, and the loader need not put it where it was: each
+// cycle here keeps the unloaded copy's addresses taken (inaccessible), so the next load lands
+// elsewhere and anything Qt kept pointing into an unloaded copy faults at once. Nor may what Qt
+// keeps of a load (type registrations, cache entries) pile up.
+TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesAtNewAddressesKeepTheHeapFlat) {
     HostBlock host(handle);
     const std::string path = moduleBesideTest();
+    std::vector<std::pair<void *, std::size_t>> taken;
     auto cycle = [&] {
         LoadedModule module(path);
         QWidget parent;
@@ -276,20 +319,31 @@ TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesDoNotGrowTheHeap) {
         QCoreApplication::processEvents();
         delete progress;
         delete overview;
+        const auto ranges = mappedRanges(path);
         module.unload();
+        for (const auto &[from, to] : ranges) {
+            void *at = reinterpret_cast<void *>(from);
+            const std::size_t size = to - from;
+            if (mmap(at, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
+                     0) == at)
+                taken.emplace_back(at, size);
+        }
         service.calls.clear();  // the fake's record, not the host's memory
     };
     // The first cycles fill what is made once per process (fonts, style, glyph caches).
     for (int i = 0; i < 30; ++i)
         cycle();
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heapInUse();
     constexpr int kCycles = 100;
     for (int i = 0; i < kCycles; ++i)
         cycle();
-    const std::size_t after = mallinfo2().uordblks;
-    // A title palette made afresh at each paint used to leave about 50 KB per cycle in the
-    // application's pixmap cache.
-    EXPECT_LT(after, before + kCycles * 1024)
+    const std::size_t after = heapInUse();
+    for (const auto &[at, size] : taken)
+        munmap(at, size);
+    EXPECT_GT(taken.size(), 100u) << "the unloaded copies' addresses were not taken";
+    // A title palette made afresh at each paint used to leave about 30 KB per cycle in the
+    // application's pixmap cache. The sanitizers keep about 1 KB per load of their own.
+    EXPECT_LT(after, before + kCycles * 4096)
         << "grew by " << (after - before) / kCycles << " bytes per cycle";
 }
 
