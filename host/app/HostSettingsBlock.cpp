@@ -99,9 +99,10 @@ std::int64_t randomHandle() {
 }
 
 // What the signal handler removes; prepared while the block is made, as the handler can
-// neither allocate nor format.
+// neither allocate nor format. One block per process is the host's: the first made.
 char g_signalName[96] = {};
 volatile sig_atomic_t g_signalArmed = 0;
+const void *g_signalOwner = nullptr;
 struct sigaction g_previous[3];
 constexpr int kEndSignals[3] = {SIGTERM, SIGHUP, SIGINT};
 
@@ -112,7 +113,10 @@ void removeBlockAndEnd(int signal) {
     ::raise(signal);
 }
 
-void armSignalRemoval(const std::string &name) {
+void armSignalRemoval(const void *owner, const std::string &name) {
+    if (g_signalOwner)
+        return;
+    g_signalOwner = owner;
     std::snprintf(g_signalName, sizeof g_signalName, "%s", name.c_str());
     g_signalArmed = 1;
     struct sigaction action {};
@@ -127,7 +131,10 @@ void armSignalRemoval(const std::string &name) {
     }
 }
 
-void disarmSignalRemoval() {
+void disarmSignalRemoval(const void *owner) {
+    if (g_signalOwner != owner)
+        return;
+    g_signalOwner = nullptr;
     for (int i = 0; i < 3; ++i)
         sigaction(kEndSignals[i], &g_previous[i], nullptr);
     g_signalArmed = 0;
@@ -191,7 +198,7 @@ HostSettingsBlock::HostSettingsBlock() {
     creator.pid = getpid();
     creator.startTicks = processStat(creator.pid).startTicks;
     std::memcpy(m_block->hostArea0, &creator, sizeof creator);
-    armSignalRemoval(m_name);
+    armSignalRemoval(this, m_name);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->setProperty("qvApplicationHandle", QVariant::fromValue<qlonglong>(m_handle));
 }
@@ -200,7 +207,7 @@ HostSettingsBlock::~HostSettingsBlock() {
     if (QCoreApplication *app = QCoreApplication::instance();
         app && app->property("qvApplicationHandle").toLongLong() == m_handle)
         app->setProperty("qvApplicationHandle", QVariant());
-    disarmSignalRemoval();
+    disarmSignalRemoval(this);
     munmap(m_block, kSharedSettingsSize);
     close(m_fd);
     shm_unlink(m_name.c_str());

@@ -23,8 +23,9 @@ HostColors LoadHostColors(const std::string &iniPath);
 // shared-memory object, mode 0600, named after an application handle drawn at random (a name
 // another user could predict, they could make first), which becomes the application's handle
 // (its "qvApplicationHandle" property). Removed when the object goes, and also when the host is
-// ended by SIGTERM, SIGHUP or SIGINT. The host's part of the block records the creating process,
-// so a later host can tell a block left behind (after SIGKILL, say) from a live one.
+// ended by SIGTERM, SIGHUP or SIGINT (of blocks held at once, the first made). The host's part of
+// the block records the creating process, so a later host can tell a block left behind (after
+// SIGKILL, say) from a live one.
 class HostSettingsBlock {
 public:
     HostSettingsBlock();  // raises EOSError
