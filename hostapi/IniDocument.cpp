@@ -218,8 +218,8 @@ void IniDocument::update(const std::string &path,
     const WriterLock lock(target, path);
     IniDocument doc;
     if (lock.file() >= 0) {
-        // Root may write any file: a file no one may write is read-only for root too, as the
-        // read-only attribute of the files this class stands for is.
+        // Root may write any file; a file with no write permission at all is meant to stay as
+        // it is, so it is refused for root too.
         struct stat st {};
         if (::fstat(lock.file(), &st) == 0 && (st.st_mode & 0222) == 0)
             raiseOs("保存设置文件", path, EACCES);
