@@ -30,6 +30,19 @@ function(qv_set_sanitizers)
     endif()
 endfunction()
 
+# Release builds carry the distribution's usual hardening: stack protector, checked libc calls
+# (they need the optimiser), read-only relocations and immediate binding. Sanitizer and fuzz
+# builds are left without: the sanitizers replace the same libc calls.
+function(qv_set_hardening)
+    if(QV_SANITIZE OR QV_FUZZ)
+        return()
+    endif()
+    set(release "$<CONFIG:Release,MinSizeRel,RelWithDebInfo>")
+    add_compile_options("$<${release}:-fstack-protector-strong>"
+                        "$<${release}:-U_FORTIFY_SOURCE>" "$<${release}:-D_FORTIFY_SOURCE=2>")
+    add_link_options("$<${release}:LINKER:-z,relro,-z,now>")
+endfunction()
+
 # qv_add_gtest(NAME SOURCES ... LIBS ... [GUI])
 # One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
 # offscreen platform, so plain `ctest` needs no display.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QVariant>
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "context/HostColor.h"
@@ -17,9 +18,11 @@ namespace {
 
 // Plain values, so they are in place before any code of the module runs.
 int g_fd = -1;
-const SharedSettingsBlock *g_block = nullptr;
 bool g_created = false;
 char g_name[64] = {};
+// The module's own copy of the block. The object itself is never mapped: its owner can cut it
+// at any time, and a read of a mapped page past the new end kills the process with SIGBUS.
+SharedSettingsBlock g_copy{};
 
 std::string systemText(int code) {
     return std::error_code(code, std::generic_category()).message();
@@ -27,6 +30,25 @@ std::string systemText(int code) {
 
 [[noreturn]] void raiseOsError(const std::string &what, int code) {
     throw EOSError(what + "：" + systemText(code), code);
+}
+
+[[noreturn]] void refuse(int fd, const std::string &text, int code) {
+    close(fd);
+    throw EOSError(text, code);
+}
+
+// Copies the object as it is now. Bytes an object cut meanwhile no longer has read as zeros; a
+// failed read keeps the last copy.
+void refreshCopy() noexcept {
+    const int savedErrno = errno;
+    SharedSettingsBlock fresh{};
+    ssize_t n = 0;
+    do {
+        n = pread(g_fd, &fresh, sizeof fresh, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0)
+        g_copy = fresh;
+    errno = savedErrno;
 }
 
 }  // namespace
@@ -48,8 +70,11 @@ void OpenSharedSettings(std::int64_t applicationHandle) {
     const std::string name = SharedSettingsName(applicationHandle);
     const std::string quoted = "“" + name + "”";
 
+    // Read-only is all the module needs, so a block its owner made read-only opens too.
+    // O_NONBLOCK: a FIFO put there in the block's place must not hang the host's start.
+    constexpr int kOpenExisting = O_RDONLY | O_NONBLOCK;
     bool created = false;
-    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    int fd = shm_open(name.c_str(), kOpenExisting, 0);
     if (fd < 0 && errno == ENOENT) {
         fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
@@ -62,52 +87,47 @@ void OpenSharedSettings(std::int64_t applicationHandle) {
                 raiseOsError("无法创建共享设置块" + quoted, code);
             }
         } else if (errno == EEXIST) {
-            fd = shm_open(name.c_str(), O_RDWR, 0);  // made by someone else meanwhile
+            fd = shm_open(name.c_str(), kOpenExisting, 0);  // made by someone else meanwhile
         }
     }
     if (fd < 0)
         raiseOsError("无法打开或创建共享设置块" + quoted, errno);
 
-    // An object that is too small maps without error and faults on the first read beyond its
-    // end, and one of another user could be written by someone other than the host: check both
-    // before mapping.
+    // Only the host may write the block: one of another user, or one that others may write,
+    // could be changed or cut by someone else. A block too small lacks the colours.
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         const int code = errno;
         close(fd);
         raiseOsError("无法读取共享设置块" + quoted + "的属性", code);
     }
+    if (!S_ISREG(info.st_mode))
+        refuse(fd, "共享设置块" + quoted + "不是共享内存对象", EINVAL);
     if (info.st_uid != geteuid()) {
-        close(fd);
-        throw EOSError(
-            "共享设置块" + quoted + "属于其他用户（uid " + std::to_string(info.st_uid) + "）",
-            EPERM);
+        refuse(fd,
+               "共享设置块" + quoted + "属于其他用户（uid " + std::to_string(info.st_uid) + "）",
+               EPERM);
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        refuse(fd,
+               "共享设置块" + quoted + "的权限为 " + mode + "，同组或其他用户可以写入，拒绝使用",
+               EPERM);
     }
     if (info.st_size < static_cast<off_t>(kSharedSettingsSize)) {
-        close(fd);
-        throw EOSError("共享设置块" + quoted + "只有 " + std::to_string(info.st_size) +
-                           " 字节，不足 " + std::to_string(kSharedSettingsSize) + " 字节",
-                       EINVAL);
-    }
-    void *view = mmap(nullptr, kSharedSettingsSize, PROT_READ, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) {
-        const int code = errno;
-        close(fd);
-        if (created)
-            shm_unlink(name.c_str());
-        raiseOsError("无法映射共享设置块" + quoted, code);
+        refuse(fd,
+               "共享设置块" + quoted + "只有 " + std::to_string(info.st_size) + " 字节，不足 " +
+                   std::to_string(kSharedSettingsSize) + " 字节",
+               EINVAL);
     }
     g_fd = fd;
-    g_block = static_cast<const SharedSettingsBlock *>(view);
     g_created = created;
     name.copy(g_name, sizeof g_name - 1);
+    refreshCopy();
 }
 
 void CloseSharedSettings() noexcept {
-    if (g_block) {
-        munmap(const_cast<SharedSettingsBlock *>(g_block), kSharedSettingsSize);
-        g_block = nullptr;
-    }
     if (g_fd >= 0) {
         close(g_fd);
         g_fd = -1;
@@ -116,36 +136,33 @@ void CloseSharedSettings() noexcept {
         if (g_created)
             shm_unlink(g_name);
     }
+    g_copy = SharedSettingsBlock{};
     g_created = false;
     g_name[0] = '\0';
 }
 
 const SharedSettingsBlock *SharedSettings() noexcept {
-    return g_block;
+    if (g_fd < 0)
+        return nullptr;
+    refreshCopy();
+    return &g_copy;
 }
 
 QColor ReadSharedColor(SharedColor which) noexcept {
-    const SharedSettingsBlock *block = g_block;
+    const SharedSettingsBlock *block = SharedSettings();
     if (!block)
         return HostColorToQColor(0);
-    const std::uint32_t *field = nullptr;
     switch (which) {
         case SharedColor::PanelBack:
-            field = &block->PanelBackColor;
-            break;
+            return HostColorToQColor(block->PanelBackColor);
         case SharedColor::GridBack:
-            field = &block->GridBackColor;
-            break;
+            return HostColorToQColor(block->GridBackColor);
         case SharedColor::GridAltBack:
-            field = &block->GridAltBackColor;
-            break;
+            return HostColorToQColor(block->GridAltBackColor);
         case SharedColor::GridSelBack:
-            field = &block->GridSelBackColor;
-            break;
+            return HostColorToQColor(block->GridSelBackColor);
         case SharedColor::GridPendingFont:
-            field = &block->GridPendingFontColor;
-            break;
+            return HostColorToQColor(block->GridPendingFontColor);
     }
-    // The host may write while we read; a relaxed 32-bit load never tears.
-    return HostColorToQColor(__atomic_load_n(field, __ATOMIC_RELAXED));
+    return HostColorToQColor(0);
 }

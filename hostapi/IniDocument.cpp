@@ -1,6 +1,7 @@
 #include "hostapi/IniDocument.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -95,43 +96,111 @@ IniDocument IniDocument::parse(std::string_view text) {
     return doc;
 }
 
+namespace {
+
+// The text of the open file `fd`; 0 or the error that makes it no settings file.
+int readSettingsText(int fd, std::string &data) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    if (st.st_size > kMaxFileSize)
+        return EFBIG;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > static_cast<std::size_t>(kMaxFileSize))
+            return EFBIG;
+    }
+}
+
+// Through a symbolic link the file it names is read and replaced, not the link.
+std::string resolvedPath(const std::string &path) {
+    std::string target = path;
+    if (char *real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
+}
+
+void lockExclusive(int fd, const std::string &path) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            raiseOs("锁定设置文件", path, error);
+        }
+    }
+}
+
+// An exclusive advisory lock held by every writer of one settings file for its whole
+// read-modify-write. A save replaces the file, so the lock is on the file that is there once
+// the lock is held (a writer that waited on a file replaced meanwhile tries again), or on the
+// folder while there is no file yet.
+class WriterLock {
+public:
+    WriterLock(const std::string &target, const std::string &path) {
+        for (;;) {
+            m_fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (m_fd < 0 && errno != ENOENT)
+                raiseOs("保存设置文件", path, errno);  // among others: no right to write it
+            if (m_fd < 0) {
+                const std::string folder = folderOf(target);
+                m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (m_fd < 0)
+                    raiseOs("锁定设置文件", path, errno);
+                lockExclusive(m_fd, path);
+                struct stat st {};
+                if (::stat(target.c_str(), &st) != 0 && errno == ENOENT)
+                    return;  // still none: this writer makes it
+                ::close(m_fd);
+                continue;
+            }
+            lockExclusive(m_fd, path);
+            struct stat held {};
+            struct stat now {};
+            if (::fstat(m_fd, &held) == 0 && ::stat(target.c_str(), &now) == 0 &&
+                held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+                m_file = true;
+                return;
+            }
+            ::close(m_fd);
+        }
+    }
+    ~WriterLock() { ::close(m_fd); }  // releases the lock
+    WriterLock(const WriterLock &) = delete;
+    WriterLock &operator=(const WriterLock &) = delete;
+
+    // The locked file, or -1 while there is none.
+    int file() const { return m_file ? m_fd : -1; }
+
+private:
+    int m_fd = -1;
+    bool m_file = false;
+};
+
+}  // namespace
+
 IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *exists) {
     if (exists)
         *exists = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || !forWriting)
             return {};
         raiseOs("读取设置文件", path, errno);
     }
     std::string data;
-    struct stat st {};
-    int error = 0;
-    if (fstat(fd, &st) != 0) {
-        error = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        error = EINVAL;
-    } else if (st.st_size > kMaxFileSize) {
-        error = EFBIG;
-    } else {
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            data.append(buf, static_cast<std::size_t>(n));
-            if (data.size() > static_cast<std::size_t>(kMaxFileSize)) {
-                error = EFBIG;
-                break;
-            }
-        }
-    }
+    const int error = readSettingsText(fd, data);
     ::close(fd);
     if (error != 0) {
         if (forWriting)
@@ -141,6 +210,27 @@ IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *ex
     if (exists)
         *exists = true;
     return parse(data);
+}
+
+void IniDocument::update(const std::string &path,
+                         const std::function<bool(IniDocument &)> &change) {
+    const std::string target = resolvedPath(path);
+    const WriterLock lock(target, path);
+    IniDocument doc;
+    if (lock.file() >= 0) {
+        // Root may write any file; a file with no write permission at all is meant to stay as
+        // it is, so it is refused for root too.
+        struct stat st {};
+        if (::fstat(lock.file(), &st) == 0 && (st.st_mode & 0222) == 0)
+            raiseOs("保存设置文件", path, EACCES);
+        std::string data;
+        if (const int error = readSettingsText(lock.file(), data); error != 0)
+            raiseOs("读取设置文件", path, error);
+        doc = parse(data);
+    }
+    if (!change(doc))
+        return;
+    doc.saveAs(target, path);
 }
 
 std::size_t IniDocument::findSection(std::string_view section) const {
@@ -262,11 +352,16 @@ std::string IniDocument::text() const {
 }
 
 void IniDocument::save(const std::string &path) const {
-    // Through a symbolic link the file it names is replaced, not the link.
-    std::string target = path;
-    if (char *real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
+    saveAs(resolvedPath(path), path);
+}
+
+void IniDocument::saveAs(const std::string &target, const std::string &path) const {
+    const std::string data = text();
+    // What would not be read back is not written.
+    if (data.size() > static_cast<std::size_t>(kMaxFileSize)) {
+        throw EOSError("保存设置文件“" + path + "”失败：内容将超过 " +
+                           std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB 的上限",
+                       EFBIG);
     }
     const std::string folder = folderOf(target);
     const std::string base = target.substr(target.rfind('/') == npos ? 0 : target.rfind('/') + 1);
@@ -277,7 +372,6 @@ void IniDocument::save(const std::string &path) const {
 
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    const std::string data = text();
     int error = 0;
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0)
         error = errno;

@@ -4,6 +4,7 @@
 // unrecognised line exactly as it was. Section and key names match in any ASCII case; the
 // first of repeated sections or keys counts, as with the Windows profile functions.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,20 @@ public:
     std::string text() const;
 
     // Writes a temporary file in the same folder, syncs it and renames it over `path`: the old
-    // file stays whole when anything fails, and the failure raises EOSError.
+    // file stays whole when anything fails, and the failure raises EOSError. A text larger than
+    // a settings file may be is refused the same way.
     void save(const std::string &path) const;
 
+    // One save against every other writer of the file: under an exclusive advisory lock the file
+    // is read afresh, `change` applied and, when it reports a change, the result saved, so no
+    // other writer's save in between is lost. Raises EOSError, leaving the file as it was, when
+    // the user may not write the file (or no one may: a read-only file stays so even for root),
+    // when it cannot be read, would grow past the size limit, or cannot be saved.
+    static void update(const std::string &path, const std::function<bool(IniDocument &)> &change);
+
 private:
+    void saveAs(const std::string &target, const std::string &path) const;
+
     enum class Kind { Section, Entry, Other };
     struct Line {
         Kind kind = Kind::Other;

@@ -85,9 +85,10 @@ std::vector<std::string> TqvIniFile::ReadSection(const std::string &section) con
 
 void TqvIniFile::WriteString(const std::string &section, const std::string &key,
                              const std::string &value) {
-    IniDocument doc = IniDocument::load(m_path, true);
-    doc.set(section, key, value);
-    doc.save(m_path);
+    IniDocument::update(m_path, [&](IniDocument &doc) {
+        doc.set(section, key, value);
+        return true;
+    });
 }
 
 void TqvIniFile::WriteInteger(const std::string &section, const std::string &key,
@@ -104,13 +105,9 @@ void TqvIniFile::WriteStrings(const std::string &section,
 }
 
 void TqvIniFile::DeleteKey(const std::string &section, const std::string &key) {
-    IniDocument doc = IniDocument::load(m_path, true);
-    if (doc.removeKey(section, key))
-        doc.save(m_path);
+    IniDocument::update(m_path, [&](IniDocument &doc) { return doc.removeKey(section, key); });
 }
 
 void TqvIniFile::EraseSection(const std::string &section) {
-    IniDocument doc = IniDocument::load(m_path, true);
-    if (doc.removeSection(section))
-        doc.save(m_path);
+    IniDocument::update(m_path, [&](IniDocument &doc) { return doc.removeSection(section); });
 }

@@ -193,7 +193,8 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         const std::int32_t step = prepareHostIni(iniPath);
         prepareSettingsFile();
 
-        HostSettingsBlock block(QCoreApplication::applicationPid());
+        RemoveStaleHostBlocks();
+        HostSettingsBlock block;
         const HostColors colors = LoadHostColors(iniPath);
         block.write(colors);
         app.setProperty(kSkinBackColorProperty, HostColorToQColor(colors.panelBack));

@@ -218,6 +218,7 @@ private:
 
     // Painting.
     void paintTitles(QPainter &painter, const QRect &clip);
+    const QPalette &titlePalette();
     void paintRows(QPainter &painter, const QRect &clip);
     void paintCell(QPainter &painter, TColumnEh &column, const QRect &rect, std::int64_t recNo,
                    bool currentRow, bool frozen, TField *field, bool currentCol);
@@ -249,6 +250,12 @@ private:
     int m_rowLines = 1;
     QColor m_color;
     QColor m_fixedColor;
+    // The palette the titles are drawn with, kept while the widget's palette and the fixed colour
+    // stay: styles cache title pixmaps under the palette's cache key, and a palette made afresh
+    // at each paint fills the application's pixmap cache with entries never asked for again.
+    QPalette m_titlePalette;
+    qint64 m_titlePaletteBase = 0;
+    QColor m_titlePaletteColor;
     std::optional<QFont> m_titleFont;
     class PopupHolder;
     std::unique_ptr<PopupHolder> m_popup;

@@ -107,6 +107,22 @@ void TDBGridEh::PaintGrid(QPainter &painter, const QRect &rect) {
     paintTitles(painter, rect);
 }
 
+const QPalette &TDBGridEh::titlePalette() {
+    const QPalette &base = palette();
+    // The usual case: the widget's own palette, whose key all grids of the application share.
+    if (base.color(QPalette::Button) == m_fixedColor &&
+        base.color(QPalette::Window) == m_fixedColor)
+        return base;
+    if (m_titlePaletteBase != base.cacheKey() || m_titlePaletteColor != m_fixedColor) {
+        m_titlePalette = base;
+        m_titlePalette.setColor(QPalette::Button, m_fixedColor);
+        m_titlePalette.setColor(QPalette::Window, m_fixedColor);
+        m_titlePaletteBase = base.cacheKey();
+        m_titlePaletteColor = m_fixedColor;
+    }
+    return m_titlePalette;
+}
+
 void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
     const Layout &geometry = layout();
     if (geometry.titleHeight <= 0 || clip.top() >= geometry.titleHeight)
@@ -120,8 +136,7 @@ void TDBGridEh::paintTitles(QPainter &painter, const QRect &clip) {
     option.state |= QStyle::State_Enabled | QStyle::State_Horizontal;
     option.orientation = Qt::Horizontal;
     option.position = QStyleOptionHeader::Middle;
-    option.palette.setColor(QPalette::Button, m_fixedColor);
-    option.palette.setColor(QPalette::Window, m_fixedColor);
+    option.palette = titlePalette();
     option.fontMetrics = QFontMetrics(titleFont);
 
     auto drawTitle = [&](const QRect &rect, const TColumnEh *column) {

@@ -17,7 +17,12 @@ TPopupMenu::TPopupMenu(QObject *parent, const QString &name) : QObject(parent) {
     m_items = new TMenuItem(this);
 }
 
-TPopupMenu::~TPopupMenu() = default;
+TPopupMenu::~TPopupMenu() {
+    for (const QPointer<QWidget> &widget : m_attachedWidgets) {
+        if (widget && attachedTo(widget) == this)
+            widget->setProperty(kAttachedMenu, QVariant());
+    }
+}
 
 QMenu *TPopupMenu::BuildMenu(QWidget *parent) {
     OnPopup(this);
@@ -49,16 +54,21 @@ bool TPopupMenu::IsShortCut(TShortCut shortCut) {
 TPopupMenu *TPopupMenu::attachedTo(const QWidget *widget) {
     if (!widget)
         return nullptr;
-    const QVariant value = widget->property(kAttachedMenu);
-    return value.isValid() ? qobject_cast<TPopupMenu *>(value.value<QPointer<QObject>>().data())
-                           : nullptr;
+    return qobject_cast<TPopupMenu *>(widget->property(kAttachedMenu).value<QObject *>());
 }
 
 void TPopupMenu::attach(QWidget *widget, TPopupMenu *menu) {
     if (!widget)
         return;
-    widget->setProperty(kAttachedMenu,
-                        menu ? QVariant::fromValue(QPointer<QObject>(menu)) : QVariant());
-    if (menu)
+    if (TPopupMenu *previous = attachedTo(widget))
+        previous->m_attachedWidgets.removeAll(widget);
+    // A plain QObject pointer, whose variant type is Qt's own: a QPointer in a variant would
+    // register its type from this library, and Qt would keep that registration after an
+    // unload. The menu clears what it is attached to as it goes.
+    widget->setProperty(kAttachedMenu, menu ? QVariant::fromValue<QObject *>(menu) : QVariant());
+    if (menu) {
+        menu->m_attachedWidgets.removeAll(nullptr);
+        menu->m_attachedWidgets.append(widget);
         TActionListRegistry::installKeyHook();
+    }
 }

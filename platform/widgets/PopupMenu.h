@@ -44,6 +44,7 @@ public:
     static void attach(QWidget *widget, TPopupMenu *menu);  // nullptr detaches
 
 private:
-    TMenuItem *m_items = nullptr;        // Owned (child).
-    QPointer<QWidget> m_popupComponent;  // Not owned.
+    TMenuItem *m_items = nullptr;                // Owned (child).
+    QPointer<QWidget> m_popupComponent;          // Not owned.
+    QList<QPointer<QWidget>> m_attachedWidgets;  // Not owned: where attach() put this menu.
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <optional>
 
 #include "context/HostColor.h"
 #include "context/SharedSettings.h"
@@ -22,6 +26,23 @@ int openDescriptors() {
 struct Closer {
     ~Closer() { CloseSharedSettings(); }
 };
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process, as user `uid` when given (root only); its result is the
+// child's exit code, -1 when it died of a signal.
+int inChildProcess(const std::function<int()> &body, std::optional<uid_t> uid = std::nullopt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (uid && (setgid(*uid) != 0 || setuid(*uid) != 0))
+            _exit(100);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace
 
@@ -115,4 +136,82 @@ TEST(SharedSettings, RefusesABlockThatIsTooSmallOrForeignAndKeepsNothingOpen) {
     HostBlock fine(handle);
     OpenSharedSettings(handle);
     EXPECT_NE(SharedSettings(), nullptr);
+}
+
+TEST(SharedSettings, RefusesABlockThatItsGroupOrOthersMayWrite) {
+    Closer closer;
+    const struct {
+        mode_t mode;
+        bool accepted;
+    } cases[] = {{0666, false}, {0620, false}, {0602, false}, {0644, true}, {0600, true}};
+    for (const auto &c : cases) {
+        const std::int64_t handle = UniqueApplicationHandle();
+        HostBlock host(handle);
+        host.block().PanelBackColor = 0x000000FF;
+        ASSERT_EQ(fchmod(host.fd(), c.mode), 0);
+        if (c.accepted) {
+            EXPECT_NO_THROW(OpenSharedSettings(handle)) << std::oct << c.mode;
+            EXPECT_EQ(ReadSharedColor(SharedColor::PanelBack), QColor(255, 0, 0));
+        } else {
+            try {
+                OpenSharedSettings(handle);
+                ADD_FAILURE() << "a block of mode " << std::oct << c.mode << " was accepted";
+            } catch (const EOSError &error) {
+                EXPECT_NE(std::string(error.what()).find("写入"), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_EQ(SharedSettings(), nullptr);
+        }
+        CloseSharedSettings();
+    }
+}
+
+TEST(SharedSettings, OpensABlockItsOwnerMayOnlyRead) {
+    const std::int64_t handle = UniqueApplicationHandle();
+    HostBlock host(handle);
+    host.block().GridBackColor = 0x00123456;
+    ASSERT_EQ(fchmod(host.fd(), 0400), 0);
+    // Root may open anything: the owner without write permission is another user then.
+    std::optional<uid_t> owner;
+    if (geteuid() == 0) {
+        ASSERT_EQ(fchown(host.fd(), kNobody, kNobody), 0);
+        owner = kNobody;
+    }
+    const int result = inChildProcess(
+        [&] {
+            try {
+                OpenSharedSettings(handle);
+            } catch (const EOSError &) {
+                return 1;
+            }
+            const bool read = ReadSharedColor(SharedColor::GridBack) == QColor(0x56, 0x34, 0x12);
+            CloseSharedSettings();
+            return read ? 0 : 2;
+        },
+        owner);
+    EXPECT_EQ(result, 0) << "1: refused, 2: wrong colour";
+}
+
+TEST(SharedSettings, ABlockCutByAnotherProcessReadsAsZerosInsteadOfFaulting) {
+    Closer closer;
+    const std::int64_t handle = UniqueApplicationHandle();
+    HostBlock host(handle);
+    host.block().GridBackColor = 0x00FFFFFF;
+    OpenSharedSettings(handle);
+    ASSERT_EQ(ReadSharedColor(SharedColor::GridBack), QColor(Qt::white));
+
+    const std::string name = BlockName(handle);
+    auto resize = [&name](off_t size) {
+        return inChildProcess([&name, size] {
+            const int fd = shm_open(name.c_str(), O_RDWR, 0);
+            return fd >= 0 && ftruncate(fd, size) == 0 ? 0 : 1;
+        });
+    };
+    ASSERT_EQ(resize(0), 0);
+    EXPECT_EQ(ReadSharedColor(SharedColor::GridBack), QColor(Qt::black));
+    ASSERT_NE(SharedSettings(), nullptr);
+    EXPECT_EQ(SharedSettings()->GridPendingFontColor, 0u);
+
+    ASSERT_EQ(resize(260), 0);  // up to just before the alternating rows' colour
+    EXPECT_EQ(ReadSharedColor(SharedColor::GridAltBack), QColor(Qt::black));
 }

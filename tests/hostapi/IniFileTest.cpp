@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "hostapi/qvIniFile.h"
@@ -37,6 +39,35 @@ protected:
     fs::path m_dir;
     std::string m_path;
 };
+
+constexpr uid_t kNobody = 65534;
+
+// Starts `body` in a child process (as `uid` when given; root only) and returns its pid; the
+// child's exit code is body's result.
+pid_t startChild(const std::function<int()> &body, int uid = -1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (uid >= 0 &&
+            (setgid(static_cast<gid_t>(uid)) != 0 || setuid(static_cast<uid_t>(uid)) != 0))
+            _exit(100);
+        int code = 1;
+        try {
+            code = body();
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    return pid;
+}
+
+// The child's exit code, -1 when it did not exit normally.
+int waitChild(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST_F(IniFileTest, ReadsTextsAndIntegersInAnyCaseOfNames) {
     write(
@@ -185,3 +216,97 @@ TEST_F(IniFileTest, TheDefaultFileIsIniFilename) {
 }
 
 }  // namespace
+
+std::string writerKey(int writer, int key) {
+    std::string name = "w";
+    name.append(std::to_string(writer)).append(1, '_').append(std::to_string(key));
+    return name;
+}
+
+// Writers in several processes, each saving keys of its own into one file at the same time:
+// every save reported as done is in the file afterwards.
+TEST_F(IniFileTest, ConcurrentWritersInOtherProcessesLoseNoSave) {
+    write("[Shared]\nkept=1\n");
+    constexpr int kWriters = 4;
+    constexpr int kKeys = 100;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(startChild([&, w] {
+            close(start[1]);
+            char go = 0;
+            if (::read(start[0], &go, 1) < 0)  // all begin together, once the pipe closes
+                return 3;
+            TqvIniFile ini(m_path);
+            for (int k = 0; k < kKeys; ++k)
+                ini.WriteInteger("Shared", writerKey(w, k), k);
+            return 0;
+        }));
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : writers)
+        EXPECT_EQ(waitChild(pid), 0) << "a writer failed";
+
+    const TqvIniFile ini(m_path);
+    EXPECT_EQ(ini.ReadInteger("Shared", "kept", 0), 1);
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int k = 0; k < kKeys; ++k) {
+            if (ini.ReadInteger("Shared", writerKey(w, k), -1) != k)
+                ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "of " << kWriters * kKeys << " saved keys";
+}
+
+TEST_F(IniFileTest, AWriteThatWouldPassTheSizeLimitIsRefusedAndChangesNothing) {
+    const std::string before = "[SysInfo]\nAccountDateStep=-1\n";
+    write(before);
+    TqvIniFile ini(m_path);
+    const std::string huge(17 * 1024 * 1024, 'x');
+    try {
+        ini.WriteString("LastSelect", "FieldValue1", huge);
+        FAIL() << "a 17 MiB value was saved";
+    } catch (const EOSError &e) {
+        EXPECT_EQ(e.code(), EFBIG) << e.what();
+    }
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(ini.ReadInteger("SysInfo", "AccountDateStep", 0), -1);
+    ini.WriteInteger("SysInfo", "AccountDateStep", 2);  // and the file stays usable
+    EXPECT_EQ(ini.ReadInteger("SysInfo", "AccountDateStep", 0), 2);
+}
+
+// The folder is writable, so replacing the file would work; the file itself may not be written.
+TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+    const std::string before = "[SysInfo]\nAccountDateStep=1\n";
+    auto attempt = [&] {
+        try {
+            TqvIniFile(m_path).WriteInteger("SysInfo", "AccountDateStep", 5);
+            return 0;
+        } catch (const EOSError &e) {
+            return e.code() == EACCES ? 1 : 2;
+        }
+    };
+
+    // Read-only: for everyone, root included.
+    write(before);
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(attempt(), 1) << "0: saved, 2: another error";
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ((fs::status(m_path).permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    // Another user's file, in a folder this user may write: refused; this user's own: saved.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the other-user case needs root to act as another user";
+    fs::remove(m_path);
+    write(before);
+    ASSERT_EQ(chown(m_dir.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(waitChild(startChild(attempt, kNobody)), 1) << "0: saved, 2: another error";
+    EXPECT_EQ(read(), before);
+    ASSERT_EQ(chown(m_path.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(waitChild(startChild(attempt, kNobody)), 0);
+    EXPECT_EQ(TqvIniFile(m_path).ReadInteger("SysInfo", "AccountDateStep", 0), 5);
+}

@@ -5,13 +5,19 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cinttypes>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -44,8 +50,11 @@ public:
     LoadedModule &operator=(const LoadedModule &) = delete;
 
     void unload() {
-        if (m_handle)
+        // As a host does: what the frames left for later deletion goes before their code.
+        if (m_handle) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             dlclose(m_handle);
+        }
         m_handle = nullptr;
     }
 
@@ -133,7 +142,7 @@ TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours) {
     const int hostDescriptors = descriptorsOf(handle);
     {
         LoadedModule module(moduleBesideTest());
-        EXPECT_EQ(mappingsOf(handle), hostMappings + 1);
+        EXPECT_EQ(mappingsOf(handle), hostMappings) << "read through a copy, never mapped";
         EXPECT_EQ(descriptorsOf(handle), hostDescriptors + 1);
 
         QWidget parent;
@@ -165,7 +174,6 @@ TEST_F(ModuleLifecycle, OpensTheHostsBlockAndItsFramesUseTheHostsColours) {
         delete frame;
         delete overview;
         module.unload();
-        EXPECT_EQ(mappingsOf(handle), hostMappings) << "unmapped at unload";
         EXPECT_EQ(descriptorsOf(handle), hostDescriptors) << "closed at unload";
     }
     EXPECT_TRUE(BlockExists(handle));
@@ -186,7 +194,7 @@ TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens) {
     const QString copy = folder.filePath(QStringLiteral("libqvOtherModule.so"));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(moduleBesideTest()), copy));
     LoadedModule second(copy.toStdString());
-    EXPECT_EQ(mappingsOf(handle), 2);
+    EXPECT_EQ(descriptorsOf(handle), 2);
     BlockWriter(handle).block().PanelBackColor = 0x0000FF00;
     QWidget *green = second.progress(&parent, nullptr);
     ASSERT_NE(green, nullptr) << second.lastError();
@@ -194,10 +202,9 @@ TEST_F(ModuleLifecycle, CreatesAZeroBlockThatASecondModuleOpens) {
 
     delete green;
     second.unload();
-    EXPECT_EQ(mappingsOf(handle), 1);
+    EXPECT_EQ(descriptorsOf(handle), 1);
     delete black;
     first.unload();
-    EXPECT_EQ(mappingsOf(handle), 0);
     EXPECT_EQ(descriptorsOf(handle), 0);
 }
 
@@ -306,4 +313,150 @@ TEST_F(ModuleLifecycle, UnloadWaitsForWorkersStillRunning) {
     EXPECT_TRUE(service.callsOf("ProcessException").empty()) << "the unload cancels the rest";
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages.empty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's allocator
+#endif
+
+namespace {
+
+// Bytes the allocator has handed out and not got back.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// The address ranges the file at `path` is mapped at in this process.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> mappedRanges(const std::string &path) {
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() < path.size() ||
+            line.compare(line.size() - path.size(), path.size(), path) != 0)
+            continue;
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2)
+            ranges.emplace_back(from, to);
+    }
+    return ranges;
+}
+
+}  // namespace
+
+// A host may load the module again and again, and the loader need not put it where it was: each
+// cycle here keeps the unloaded copy's addresses taken (inaccessible), so the next load lands
+// elsewhere and anything Qt kept pointing into an unloaded copy faults at once. Nor may what Qt
+// keeps of a load (type registrations, cache entries) pile up.
+TEST_F(ModuleLifecycle, LoadPaintUnloadCyclesAtNewAddressesKeepTheHeapFlat) {
+    HostBlock host(handle);
+    const std::string path = moduleBesideTest();
+    std::vector<std::pair<void *, std::size_t>> taken;
+    auto cycle = [&] {
+        LoadedModule module(path);
+        QWidget parent;
+        parent.resize(600, 400);
+        QWidget *progress = module.progress(&parent, nullptr);
+        QWidget *overview = module.overview(&parent, nullptr);
+        ASSERT_TRUE(progress && overview) << module.lastError();
+        parent.show();
+        QCoreApplication::processEvents();
+        delete progress;
+        delete overview;
+        const auto ranges = mappedRanges(path);
+        module.unload();
+        for (const auto &[from, to] : ranges) {
+            void *at = reinterpret_cast<void *>(from);
+            const std::size_t size = to - from;
+            if (mmap(at, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
+                     0) == at)
+                taken.emplace_back(at, size);
+        }
+        service.calls.clear();  // the fake's record, not the host's memory
+    };
+    // The first cycles fill what is made once per process (fonts, style, glyph caches).
+    for (int i = 0; i < 30; ++i)
+        cycle();
+    const std::size_t before = heapInUse();
+    constexpr int kCycles = 100;
+    for (int i = 0; i < kCycles; ++i)
+        cycle();
+    const std::size_t after = heapInUse();
+    for (const auto &[at, size] : taken)
+        munmap(at, size);
+    EXPECT_GT(taken.size(), 100u) << "the unloaded copies' addresses were not taken";
+    // A title palette made afresh at each paint used to leave about 30 KB per cycle in the
+    // application's pixmap cache. The sanitizers keep about 1 KB per load of their own.
+    EXPECT_LT(after, before + kCycles * 4096)
+        << "grew by " << (after - before) / kCycles << " bytes per cycle";
+}
+
+// How many pixels of `widget`, as painted now, have `color`.
+int pixelsOf(QWidget *widget, const QColor &color) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (line[x] & 0xFFFFFF) == (color.rgb() & 0xFFFFFF);
+    }
+    return count;
+}
+
+TEST_F(ModuleLifecycle, TheGridPaintsWithTheBlocksColoursAndSurvivesABlockCutMeanwhile) {
+    HostBlock host(handle);
+    auto setRowColours = [&host](std::uint32_t bgr) {
+        host.block().GridBackColor = bgr;
+        host.block().GridAltBackColor = bgr;
+        host.block().GridSelBackColor = bgr;
+    };
+    setRowColours(0x0000FF00);
+    service.reply("ProcessOverview", RowsetXml({{"l_type", RsType::Integer}}, {}));
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back({Variant(i), Variant(-90001), Variant("估值表未生成"), Variant("账套"),
+                        Variant("RZQS"), Variant("请检查")});
+    service.reply("ProcessException", RowsetXml({{"l_ztbh", RsType::Integer},
+                                                 {"l_errCode", RsType::Integer},
+                                                 {"vc_error", RsType::Text},
+                                                 {"vc_name", RsType::Text},
+                                                 {"vc_source", RsType::Text},
+                                                 {"vc_exception", RsType::Text}},
+                                                rows));
+    LoadedModule module(moduleBesideTest());
+    QWidget parent;
+    parent.resize(800, 600);
+    QWidget *frame = module.progress(&parent, nullptr);
+    ASSERT_NE(frame, nullptr) << module.lastError();
+    parent.show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "RefreshNow", Qt::DirectConnection));
+    QCoreApplication::processEvents();
+    QWidget *grid = frame->findChild<QWidget *>(QStringLiteral("DBGridEh1"));
+    ASSERT_NE(grid, nullptr);
+
+    EXPECT_GT(pixelsOf(grid, QColor(0, 255, 0)), 1000) << "the rows in the block's colour";
+    setRowColours(0x00FF0000);  // the host changes them: the next paint shows it
+    EXPECT_EQ(pixelsOf(grid, QColor(0, 255, 0)), 0);
+    EXPECT_GT(pixelsOf(grid, QColor(0, 0, 255)), 1000);
+
+    // Another process of the block's owner cuts it: the grid paints on, the colours read zero.
+    const pid_t cutter = fork();
+    if (cutter == 0) {
+        const int fd = shm_open(BlockName(handle).c_str(), O_RDWR, 0);
+        _exit(fd >= 0 && ftruncate(fd, 0) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(cutter, &status, 0), cutter);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(pixelsOf(grid, QColor(0, 0, 255)), 0);
+    EXPECT_GT(pixelsOf(grid, QColor(0, 0, 0)), 1000);
+    delete frame;
 }
