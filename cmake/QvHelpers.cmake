@@ -43,11 +43,11 @@ function(qv_set_hardening)
     add_link_options("$<${release}:LINKER:-z,relro,-z,now>")
 endfunction()
 
-# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI])
+# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...])
 # One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
 # offscreen platform, so plain `ctest` needs no display.
 function(qv_add_gtest name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} qvtestmain_qt GTest::gtest GTest::gmock)
@@ -60,13 +60,12 @@ function(qv_add_gtest name)
         target_compile_definitions(${name} PRIVATE
             QV_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/tsan.supp")
     endif()
-    set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-            "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # One variable only: gtest_discover_tests passes just the first entry of an ENVIRONMENT
+    # list on. The sanitizers' options come from the test presets' environment.
+    set(env "QT_QPA_PLATFORM=offscreen")
     # Parameterised cases carry readable names of their own: no "GetParam() = <bytes>" suffix.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+                         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 # qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in the fuzz preset; in the other
