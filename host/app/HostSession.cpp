@@ -17,6 +17,7 @@
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
 #include "host/libs/HostBusinessDate.h"
+#include "host/libs/HostSettingsFile.h"
 #include "host/libs/qvSkinExports.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/keloLib.h"
@@ -59,7 +60,7 @@ std::int32_t prepareHostIni(const std::string &path) {
 void prepareSettingsFile() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
-    IniFilename() = QDir(folder).filePath(QStringLiteral("settings.ini")).toStdString();
+    UseHostSettingsFile(QDir(folder).filePath(QStringLiteral("settings.ini")).toStdString());
 }
 
 void dumpChart(const char *name, QWidget *frame) {

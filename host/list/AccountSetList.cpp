@@ -103,6 +103,8 @@ TAccountSetList::TAccountSetList(TBaseListFrame *frame, ListUser user)
     frame->setMultiSelect(true);
     frame->setVerifyEnabled(true);
     frame->setVerifyModes({vmUndo, vmUnVerify});
+    // The managed state column is 30 pixels wide; its captions need about twice that.
+    frame->ApplyColumnSpec(frame->FindColumn("state", false), "width=56");
     frame->setSortEnabled(true);
     frame->setColVisibility(true);
     frame->setFindEnabled(true);

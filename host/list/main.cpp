@@ -12,6 +12,7 @@
 
 #include "dialogs/SelectForm.h"
 #include "host/libs/HostBusinessDate.h"
+#include "host/libs/HostSettingsFile.h"
 #include "host/list/ListDatabase.h"
 #include "host/list/ListOptions.h"
 #include "host/list/ListWindow.h"
@@ -38,7 +39,7 @@ int run(QApplication &app, const ListOptions &options) {
     SetBusinessService(&service);
     // The filter dialog remembers its conditions in qvlist's own settings file beside the
     // executable, so they survive a restart.
-    IniFilename() = HostExecutableIniPath();
+    UseHostSettingsFile(HostExecutableIniPath());
     RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {
