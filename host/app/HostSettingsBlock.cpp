@@ -48,9 +48,24 @@ struct BlockCreator {
     char magic[8];
     std::int64_t pid;
     std::uint64_t startTicks;  // the process's start time since boot, so a reused id shows
+    std::uint64_t program;     // hash of the creator's executable: a host clears its own kind only
 };
 static_assert(sizeof(BlockCreator) <= sizeof(SharedSettingsBlock::hostArea0));
-constexpr char kCreatorMagic[8] = {'q', 'v', 'h', 'o', 's', 't', '\1', '\0'};
+constexpr char kCreatorMagic[8] = {'q', 'v', 'h', 'o', 's', 't', '\2', '\0'};
+
+// FNV-1a of this process's executable path: hosts of another installation, or tests, leave
+// each other's blocks alone.
+std::uint64_t programHash() {
+    static const std::uint64_t hash = [] {
+        char path[4096];
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+        std::uint64_t h = 14695981039346656037ULL;
+        for (ssize_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(path[i])) * 1099511628211ULL;
+        return h;
+    }();
+    return hash;
+}
 
 struct ProcessStat {
     char state = '?';
@@ -197,6 +212,7 @@ HostSettingsBlock::HostSettingsBlock() {
     std::memcpy(creator.magic, kCreatorMagic, sizeof creator.magic);
     creator.pid = getpid();
     creator.startTicks = processStat(creator.pid).startTicks;
+    creator.program = programHash();
     std::memcpy(m_block->hostArea0, &creator, sizeof creator);
     armSignalRemoval(this, m_name);
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -241,7 +257,8 @@ int RemoveStaleHostBlocks() {
         const bool ours =
             fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
             pread(fd, &creator, sizeof creator, 0) == static_cast<ssize_t>(sizeof creator) &&
-            std::memcmp(creator.magic, kCreatorMagic, sizeof kCreatorMagic) == 0;
+            std::memcmp(creator.magic, kCreatorMagic, sizeof kCreatorMagic) == 0 &&
+            creator.program == programHash();
         close(fd);
         if (ours && creatorGone(creator) && shm_unlink(name.c_str()) == 0)
             ++removed;

@@ -44,7 +44,7 @@ private:
     SharedSettingsBlock *m_block = nullptr;
 };
 
-// Removes the settings blocks of this user that a host made and left behind: its process is
-// gone. Returns how many were removed. Blocks of other users, of live hosts and those no host
-// of ours made are left alone.
+// Removes the settings blocks of this user that a host of this program (the same executable)
+// made and left behind: its process is gone. Returns how many were removed. Blocks of other
+// users, of live hosts and those no such host made are left alone.
 int RemoveStaleHostBlocks();
