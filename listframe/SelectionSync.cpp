@@ -16,30 +16,14 @@ namespace {
 
 constexpr std::int64_t kAskLocate = -1;
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 class EntryLocator {
 public:
     // Raises the dataset's field-not-found error for a key name it lacks, as Locate does.
     EntryLocator(const TDataSet &dataSet, std::string_view lookField,
                  const std::vector<Variant> &entries)
         : m_positions(entries.size(), kAskLocate) {
-        std::size_t start = 0;
-        while (start <= lookField.size()) {
-            std::size_t end = lookField.find(';', start);
-            if (end == std::string_view::npos)
-                end = lookField.size();
-            const std::string_view name = trimmed(lookField.substr(start, end - start));
-            if (!name.empty())
-                m_fields.push_back({dataSet.FieldByName(name).Index()});
-            start = end + 1;
-        }
+        for (const int index : dataSet.KeyFieldIndexes(lookField))
+            m_fields.push_back({index});
         if (m_fields.empty())
             return;  // Locate reports the missing key fields
 

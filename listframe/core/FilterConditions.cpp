@@ -189,28 +189,6 @@ bool TConditionFilter::rowAccepts(const Row &row, std::string_view fieldText) co
     return textCondition(row.op, row.value, f);
 }
 
-namespace {
-
-// Fields whose text is the plain number the variant holds: no date, no Boolean formatting.
-bool isNumberField(TFieldType type) {
-    switch (type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftAutoInc:
-        case ftLargeint:
-        case ftFMTBcd:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 int TConditionFilter::compareNumberCell(const Row &row, const Variant &cell) {
     // The text of a number holds 15 significant digits, so it differs from the value by less
     // than 1e-14 of it: unless the two are closer than that, the value itself decides as its
@@ -237,7 +215,7 @@ bool TConditionFilter::Accepts(const TDataSet &data) const {
             continue;
         const Variant cell = data.fieldValue(row.field);
         if (row.numberField < 0)
-            row.numberField = isNumberField(data.Fields(row.field).DataType()) ? 1 : 0;
+            row.numberField = IsNumericFieldType(data.Fields(row.field).DataType()) ? 1 : 0;
         if (!row.lookup && !row.isDate && (row.op == 6 || row.op == 7) && row.valueIsNumber &&
             row.numberField == 1) {
             if (const int order = compareNumberCell(row, cell)) {

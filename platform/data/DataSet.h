@@ -30,6 +30,25 @@ enum TFieldType : std::uint8_t {
     ftFMTBcd,
 };
 
+// Whether a field of this type holds a plain number (its text is the number, not a date or a
+// Boolean form).
+constexpr bool IsNumericFieldType(TFieldType type) {
+    switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+        case ftLargeint:
+        case ftFMTBcd:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct TFieldDef {
     std::string Name;
     TFieldType DataType = ftUnknown;
@@ -132,6 +151,9 @@ public:
     // keyFields "a;b" (also "," and blanks do not separate here: ";" only); keyValues a single
     // Variant for one field or a Variant array for several.
     bool Locate(std::string_view keyFields, const Variant &keyValues, TLocateOptions options);
+    // The indexes of the fields a key list names, as Locate reads it ("a;b", blanks around a
+    // name dropped, empty names skipped); raises for a name the dataset lacks.
+    std::vector<int> KeyFieldIndexes(std::string_view keyFields) const;
 
     // A bookmark identifies a record across sorts and filters; -1 is none.
     std::int64_t Bookmark() const;

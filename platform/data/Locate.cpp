@@ -62,9 +62,7 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-bool TDataSet::Locate(std::string_view keyFields, const Variant &keyValues,
-                      TLocateOptions options) {
-    checkActive();
+std::vector<int> TDataSet::KeyFieldIndexes(std::string_view keyFields) const {
     std::vector<int> fields;
     std::size_t start = 0;
     while (start <= keyFields.size()) {
@@ -76,6 +74,13 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant &keyValues,
             fields.push_back(FieldByName(name).Index());
         start = end + 1;
     }
+    return fields;
+}
+
+bool TDataSet::Locate(std::string_view keyFields, const Variant &keyValues,
+                      TLocateOptions options) {
+    checkActive();
+    const std::vector<int> fields = KeyFieldIndexes(keyFields);
     if (fields.empty())
         throw EDatabaseError("数据集 \"" + displayName() + "\" 的定位缺少关键字段");
     std::vector<Variant> keys;

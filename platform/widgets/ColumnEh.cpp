@@ -5,27 +5,6 @@
 #include "platform/widgets/DBGridEh.h"
 #include "platform/widgets/TextBuffer.h"
 
-namespace {
-
-bool isNumericField(const TField *field) {
-    switch (field->DataType()) {
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftAutoInc:
-        case ftLargeint:
-        case ftFMTBcd:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 std::string_view TColumnEh::keyTextOf(const Variant &value, const TField &field,
                                       char (&digits)[24]) const {
     if (value.type() == VarType::Text)
@@ -41,7 +20,7 @@ std::string_view TColumnEh::keyTextOf(const Variant &value, const TField &field,
 TAlignment TColumnEh::alignmentFor(const TField *field) const {
     if (m_alignment)
         return *m_alignment;
-    return field && isNumericField(field) ? taRightJustify : taLeftJustify;
+    return field && IsNumericFieldType(field->DataType()) ? taRightJustify : taLeftJustify;
 }
 
 // ---- title

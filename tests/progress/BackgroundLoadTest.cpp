@@ -19,24 +19,6 @@
 
 namespace {
 
-std::string overviewXml(const std::vector<int> &stages) {
-    std::vector<std::vector<Variant>> rows;
-    int ztbh = 1;
-    for (int stage : stages)
-        rows.push_back({Variant(ztbh++), Variant("账套"), Variant(stage)});
-    return RowsetXml(
-        {{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}, {"l_type", RsType::Integer}},
-        rows);
-}
-
-std::string exceptionsXml(int count) {
-    std::vector<std::vector<Variant>> rows;
-    for (int i = 0; i < count; ++i)
-        rows.push_back({Variant(i + 1), Variant(-90001 - i), Variant("错误"), Variant("账套"),
-                        Variant("GZ"), Variant("估值表未生成")});
-    return ExceptionsXml(rows);
-}
-
 std::string personsXml(const std::vector<std::tuple<const char *, int, int>> &people) {
     std::vector<std::vector<Variant>> rows;
     for (const auto &[name, done, open] : people)
@@ -89,8 +71,8 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
     for (const Case &c : cases) {
         ReplyGate gate;
         if (c.serviceUp) {
-            service.on("ProcessOverview", gate.hold(Replying(overviewXml({1, 2, 2}))));
-            service.reply("ProcessException", exceptionsXml(1));
+            service.on("ProcessOverview", gate.hold(Replying(StagesOverviewXml({1, 2, 2}))));
+            service.reply("ProcessException", NumberedExceptionsXml(1));
         } else {
             service.on("ProcessOverview",
                        gate.hold([](const BusinessRequest &, std::string &, std::string &error) {
@@ -134,8 +116,8 @@ TEST_F(BackgroundLoad, EachRequestHasItsOwnTextAndBusinessDate) {
                    reply = DatabaseDateXml(++clockCalls <= 2 ? day1 : day2);
                    return 0;
                });
-    service.reply("ProcessOverview", overviewXml({1}));
-    service.reply("ProcessException", exceptionsXml(0));
+    service.reply("ProcessOverview", StagesOverviewXml({1}));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     service.reply("ZZJDZL_Chart_List", personsXml({{"张伟", 1, 2}}));
     auto *progress = newFrame<TFrameProgress>();  // its InitFrame reads the clock first
     ASSERT_TRUE(waitForHandOver(progress));
@@ -160,7 +142,7 @@ TEST_F(BackgroundLoad, EachRequestHasItsOwnTextAndBusinessDate) {
 
 TEST_F(BackgroundLoad, AFailedOverviewKeepsThePlaceholdersAndTheExceptionsAreListed) {
     service.fail("ProcessOverview", "概览表不存在");
-    service.reply("ProcessException", exceptionsXml(3));
+    service.reply("ProcessException", NumberedExceptionsXml(3));
     auto *frame = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(frame));
     EXPECT_EQ(values(frame->Chart1->Series(0)), kPlaceholderBars);
@@ -177,8 +159,8 @@ TEST_F(BackgroundLoad, AFailedOverviewKeepsThePlaceholdersAndTheExceptionsAreLis
 // Unlike a reload, the hand-over binds an exception reply without records; an absent one
 // leaves the dataset closed.
 TEST_F(BackgroundLoad, TheExceptionReplyIsBoundAlsoWithoutRecords) {
-    service.reply("ProcessOverview", overviewXml({1, -1}));
-    service.reply("ProcessException", exceptionsXml(0));
+    service.reply("ProcessOverview", StagesOverviewXml({1, -1}));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     auto *frame = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(frame));
     EXPECT_TRUE(frame->dsProcessException.Active());
@@ -196,12 +178,12 @@ TEST_F(BackgroundLoad, TheExceptionReplyIsBoundAlsoWithoutRecords) {
 }
 
 TEST_F(BackgroundLoad, TwoProgressFramesShareTheUnitAndBindTheirOwnDatasets) {
-    service.reply("ProcessOverview", overviewXml({1, 1, 3}));
-    service.reply("ProcessException", exceptionsXml(2));
+    service.reply("ProcessOverview", StagesOverviewXml({1, 1, 3}));
+    service.reply("ProcessException", NumberedExceptionsXml(2));
     auto *first = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(first));
     const RecordsetPtr firstOverview = ProgressUnit().OverviewRecordset;
-    service.reply("ProcessOverview", overviewXml({7}));
+    service.reply("ProcessOverview", StagesOverviewXml({7}));
     auto *second = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(second));
 
@@ -245,8 +227,8 @@ TEST_F(BackgroundLoad, TheOverviewFrameBuildsItsChartAndStartsItsTimer) {
 }
 
 TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
-    service.reply("ProcessOverview", overviewXml({1, 2}));
-    service.reply("ProcessException", exceptionsXml(0));
+    service.reply("ProcessOverview", StagesOverviewXml({1, 2}));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     auto *frame = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(frame));
 
@@ -262,7 +244,7 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
     EXPECT_EQ(frame->ShownToolTip(frame->BarToolTip(0, 1)),
               "未开始：1 个账套，占全部账套 50.0%\n（上次成功加载的数据，最近一次加载失败）");
 
-    service.reply("ProcessOverview", overviewXml({3}));
+    service.reply("ProcessOverview", StagesOverviewXml({3}));
     frame->tmr1Timer();
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(status(frame).failed()) << "until the next success";
@@ -273,8 +255,8 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
 // A reply the stage filter cannot read raises during the timed load: the timer stops without a
 // message until the refresh image is clicked.
 TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
-    service.reply("ProcessOverview", overviewXml({1}));
-    service.reply("ProcessException", exceptionsXml(0));
+    service.reply("ProcessOverview", StagesOverviewXml({1}));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     auto *frame = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(frame));
 
@@ -285,7 +267,7 @@ TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
     EXPECT_TRUE(status(frame).failed());
     EXPECT_FALSE(status(frame).toolTip().isEmpty());
 
-    service.reply("ProcessOverview", overviewXml({2}));
+    service.reply("ProcessOverview", StagesOverviewXml({2}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
     EXPECT_TRUE(frame->tmr1->isActive());
@@ -293,8 +275,8 @@ TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
 }
 
 TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
-    service.reply("ProcessOverview", overviewXml({1}));
-    service.reply("ProcessException", exceptionsXml(0));
+    service.reply("ProcessOverview", StagesOverviewXml({1}));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     auto *frame = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(frame));
     frame->tmr1->start(10000);  // the next timed load due in 10 seconds
@@ -313,8 +295,8 @@ TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
 
 TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     ReplyGate gate;
-    service.on("ProcessOverview", gate.hold(Replying(overviewXml({1, 2, 2, 3}))));
-    service.reply("ProcessException", exceptionsXml(0));
+    service.on("ProcessOverview", gate.hold(Replying(StagesOverviewXml({1, 2, 2, 3}))));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     auto *frame = newFrame<TFrameProgress>();
     frame->show();
     ASSERT_TRUE(gate.awaitWaiting(1));

@@ -125,3 +125,23 @@ inline std::string ExceptionsXml(std::vector<std::vector<Variant>> rows) {
                       {"vc_exception", RsType::Text}},
                      std::move(rows));
 }
+
+// An overview reply of account sets 1, 2, ... at the given stages.
+inline std::string StagesOverviewXml(const std::vector<int> &stages) {
+    std::vector<std::vector<Variant>> rows;
+    int ztbh = 1;
+    for (int stage : stages)
+        rows.push_back({Variant(ztbh++), Variant("账套"), Variant(stage)});
+    return RowsetXml(
+        {{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}, {"l_type", RsType::Integer}},
+        rows);
+}
+
+// An exception reply of `count` exceptions, one per account set, codes from -90001 down.
+inline std::string NumberedExceptionsXml(int count) {
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({Variant(i + 1), Variant(-90001 - i), Variant("错误"), Variant("账套"),
+                        Variant("GZ"), Variant("估值表未生成")});
+    return ExceptionsXml(rows);
+}

@@ -11,24 +11,6 @@
 
 namespace {
 
-std::string overviewXml(const std::vector<int> &stages) {
-    std::vector<std::vector<Variant>> rows;
-    int ztbh = 1;
-    for (int stage : stages)
-        rows.push_back({Variant(ztbh++), Variant("账套"), Variant(stage)});
-    return RowsetXml(
-        {{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}, {"l_type", RsType::Integer}},
-        rows);
-}
-
-std::string exceptionsXml(int count) {
-    std::vector<std::vector<Variant>> rows;
-    for (int i = 0; i < count; ++i)
-        rows.push_back({Variant(i + 1), Variant(-90001 - i), Variant("错误"), Variant("账套"),
-                        Variant("GZ"), Variant("估值表未生成")});
-    return ExceptionsXml(rows);
-}
-
 std::vector<double> values(const TBarSeries *series) {
     std::vector<double> result;
     for (const TChartPoint &point : series->Points())
@@ -50,7 +32,7 @@ class ProgressFrame : public FrameFixture {
 protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        service.reply("ProcessException", exceptionsXml(0));
+        service.reply("ProcessException", NumberedExceptionsXml(0));
         frame = std::make_unique<TFrameProgress>();
         frame->resize(817, 600);
         frame->InitFrame(true);
@@ -141,7 +123,7 @@ TEST_F(ProgressFrame, KeepsTheRefreshImageThreeWidthsFromTheRightEdge) {
 }
 
 TEST_F(ProgressFrame, LoadCountsEachStageAndLeavesTheOverviewUnfiltered) {
-    service.reply("ProcessOverview", overviewXml({-1, -1, 1, 2, 2, 2, 3, 7, 0, 8}));
+    service.reply("ProcessOverview", StagesOverviewXml({-1, -1, 1, 2, 2, 2, 3, 7, 0, 8}));
     QSignalSpy applied(frame.get(), &TProgressFrameBase::loadApplied);
     frame->LoadProgress();
 
@@ -174,14 +156,14 @@ TEST_F(ProgressFrame, LoadCountsEachStageAndLeavesTheOverviewUnfiltered) {
 }
 
 TEST_F(ProgressFrame, AnEmptyOverviewGivesEightBarsOfZero) {
-    service.reply("ProcessOverview", overviewXml({}));
+    service.reply("ProcessOverview", StagesOverviewXml({}));
     frame->LoadProgress();
     EXPECT_EQ(values(shown()), std::vector<double>(8, 0.0));
     EXPECT_EQ(labels(shown()), kStageCaptions);
 }
 
 TEST_F(ProgressFrame, AFailedOverviewShowsItsTextAndChangesNothing) {
-    service.reply("ProcessOverview", overviewXml({1, 2}));
+    service.reply("ProcessOverview", StagesOverviewXml({1, 2}));
     frame->LoadProgress();
     const RecordsetPtr before = ProgressUnit().OverviewRecordset;
     const auto barsBefore = values(shown());
@@ -227,13 +209,13 @@ TEST_F(ProgressFrame, AnOverviewWithoutStagesFailsTheBuildWithAnEmptyChart) {
 }
 
 TEST_F(ProgressFrame, ExceptionsAreBoundOnlyWhenThereAreSome) {
-    service.reply("ProcessOverview", overviewXml({1}));
-    service.reply("ProcessException", exceptionsXml(2));
+    service.reply("ProcessOverview", StagesOverviewXml({1}));
+    service.reply("ProcessException", NumberedExceptionsXml(2));
     frame->LoadProgress();
     EXPECT_TRUE(frame->dsProcessException.Active());
     EXPECT_EQ(frame->dsProcessException.RecordCount(), 2);
 
-    service.reply("ProcessException", exceptionsXml(0));
+    service.reply("ProcessException", NumberedExceptionsXml(0));
     frame->LoadProgress();
     EXPECT_FALSE(frame->dsProcessException.Active()) << "not the previous entries";
 
@@ -250,7 +232,7 @@ TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost) {
     frame->show();
     QCoreApplication::processEvents();
     clickBar(frame->Chart1, 0, 3);  // placeholder: "生成凭证"
-    service.reply("ProcessOverview", overviewXml({-1, 1, 2, 3, 3, 4, 5, 6, 7}));
+    service.reply("ProcessOverview", StagesOverviewXml({-1, 1, 2, 3, 3, 4, 5, 6, 7}));
     frame->LoadProgress();
     QCoreApplication::processEvents();
     clickBar(frame->Chart1, 0, 3);  // loaded: "清算"
@@ -262,7 +244,7 @@ TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost) {
 }
 
 TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored) {
-    service.reply("ProcessOverview", overviewXml({1, 2}));
+    service.reply("ProcessOverview", StagesOverviewXml({1, 2}));
     frame->LoadProgress();
     frame->show();
     QCoreApplication::processEvents();
@@ -280,7 +262,7 @@ TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored) {
 }
 
 TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer) {
-    service.reply("ProcessOverview", overviewXml({7, 7}));
+    service.reply("ProcessOverview", StagesOverviewXml({7, 7}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
     EXPECT_EQ(values(shown()).back(), 2);

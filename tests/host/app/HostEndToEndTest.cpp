@@ -22,6 +22,7 @@
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
+#include "tests/host/app/HostTestEnvironment.h"
 
 namespace {
 
@@ -51,15 +52,7 @@ protected:
     // QString and lose what is not UTF-8, so a shell rebuilds it from octal escapes.
     HostRun run(const QStringList &arguments, const QByteArray &rawDatabase = {}) {
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The host's data and settings folders stay inside the test's own.
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        host.setProcessEnvironment(env);
+        host.setProcessEnvironment(HostTestEnvironment(home));
         const QString program =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvhost"));
         if (rawDatabase.isEmpty()) {

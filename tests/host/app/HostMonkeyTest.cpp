@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/host/app/HostTestEnvironment.h"
+
 namespace {
 
 constexpr int kEvents = 5000;
@@ -58,14 +60,7 @@ int summaryValue(const QString &summary, const char *name) {
 TEST_P(HostMonkey, RandomInputEndsNormallyWithEveryBoxClosed) {
     const MonkeyCase &test = GetParam();
     QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    host.setProcessEnvironment(env);
+    host.setProcessEnvironment(HostTestEnvironment(home));
     host.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvhost")),
                {"--db", databasePath(test.database), "--monkey",
                 QStringLiteral("%1:%2").arg(test.seed).arg(kEvents)});
