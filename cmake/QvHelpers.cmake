@@ -43,11 +43,13 @@ function(qv_set_hardening)
     add_link_options("$<${release}:LINKER:-z,relro,-z,now>")
 endfunction()
 
-# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...])
+# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...] [POSTGRES FILTER])
 # One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
-# offscreen platform, so plain `ctest` needs no display.
+# offscreen platform, so plain `ctest` needs no display. The cases matching the gtest FILTER
+# ("*/Postgres:Postgres*") need the tests' private PostgreSQL server: they require the ctest
+# fixture "pg" and find its state file through QV_TEST_PG_STATE.
 function(qv_add_gtest name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "POSTGRES" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} qvtestmain_qt GTest::gtest GTest::gmock)
@@ -64,8 +66,18 @@ function(qv_add_gtest name)
     # list on. The sanitizers' options come from the test presets' environment.
     set(env "QT_QPA_PLATFORM=offscreen")
     # Parameterised cases carry readable names of their own: no "GetParam() = <bytes>" suffix.
+    # The server's cases get its state file as their one variable (the GUI main is offscreen
+    # by itself).
+    set(filter)
+    if(ARG_POSTGRES)
+        set(filter TEST_FILTER "-${ARG_POSTGRES}")
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                             TEST_FILTER "${ARG_POSTGRES}"
+                             PROPERTIES FIXTURES_REQUIRED pg TIMEOUT 300 ${ARG_PROPERTIES}
+                                        ENVIRONMENT "QV_TEST_PG_STATE=${QV_PG_STATE}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${ARG_PROPERTIES})
+                         ${filter} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 # qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in the fuzz preset; in the other

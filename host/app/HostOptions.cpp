@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
 #include "platform/data/Exceptions.h"
 
@@ -16,6 +17,23 @@ void parseMonkey(const QString &text, HostOptions &options) {
                         text.toStdString());
     options.monkeySeed = match.captured(1).toUInt();
     options.monkeyEvents = events;
+}
+
+// The options of a database on a PostgreSQL server.
+bool parseServerOption(const QString &arg, HostOptions &options) {
+    if (arg != QLatin1String("--create-demo"))
+        return false;
+    options.createDemo = true;
+    return true;
+}
+
+void checkServerOptions(const HostOptions &options) {
+    if (isDatabaseUrl(options.database))
+        parseDatabaseUrl(options.database);  // a bad URL is told before anything starts
+    else if (options.createDemo)
+        throw Exception("选项 --create-demo 须与 --db postgresql://... 一起使用");
+    if (isDatabaseUrl(options.database) && options.demoAccounts >= 0 && !options.createDemo)
+        throw Exception("选项 --demo-accounts 在 PostgreSQL 数据库上须与 --create-demo 一起使用");
 }
 
 }  // namespace
@@ -47,7 +65,7 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
             parseMonkey(value(i), options);
         else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             options.help = true;
-        else
+        else if (!parseServerOption(arg, options))
             throw Exception("未知选项：" + arg.toStdString());
     }
     if (options.monkeyEvents > 0 && !options.screenshot.isEmpty())
@@ -55,16 +73,23 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
     // Made only as a new file, so an existing database is never replaced by mistake.
     if (options.demoAccounts >= 0 && options.database.isEmpty())
         throw Exception("选项 --demo-accounts 须与 --db 一起使用，指定要新建的数据库文件");
+    checkServerOptions(options);
     return options;
 }
 
 QString HostUsage() {
     return QStringLiteral(
-        "用法：qvhost [--db 文件 [--demo-accounts 数量]] [--screenshot 图片] [--dump-chart]\n"
+        "用法：qvhost [--db 文件|postgresql://用户@主机:端口/数据库 [--create-demo]\n"
+        "             [--demo-accounts 数量]] [--screenshot 图片] [--dump-chart]\n"
         "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"
         "                     （默认：用户数据目录中的演示数据库）\n"
+        "  --db postgresql://用户@主机:端口/数据库\n"
+        "                     显示 PostgreSQL 服务器上的数据库；主机可为套接字目录\n"
+        "                     （%2Ftmp%2Fpg 或 ?host=/tmp/pg），或用 ?service=名称；密码只从\n"
+        "                     ~/.pgpass（PGPASSFILE）或服务文件读取，不可写在地址中\n"
+        "  --create-demo      在该 PostgreSQL 数据库中创建业务表和演示数据（须尚无业务表）\n"
         "  --demo-accounts 数量  新建的演示数据库含此数量的账套（0 到 1000000）；\n"
-        "                     --db 须指定尚不存在的文件\n"
+        "                     --db 须指定尚不存在的文件，或 PostgreSQL 数据库与 --create-demo\n"
         "  --screenshot 图片  首次加载完成后把窗口保存为 PNG 并退出（无需显示器）\n"
         "  --dump-chart       在标准输出打印各图表的序列与数值\n"
         "  --monkey 种子:数目 测试用：送入该数目的随机按键、点击与滚轮事件后退出\n");

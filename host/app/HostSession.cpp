@@ -16,9 +16,12 @@
 #include "host/app/HostSettingsBlock.h"
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
+#include "host/app/ServerDatabase.h"
 #include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostSettingsFile.h"
 #include "host/libs/qvSkinExports.h"
+#include "host/service/DatabaseConnection.h"
+#include "host/service/DatabaseUrl.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvIniFile.h"
@@ -200,24 +203,41 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         block.write(colors);
         app.setProperty(kSkinBackColorProperty, HostColorToQColor(colors.panelBack));
 
-        // The database answers the date only once it exists; a new one is made for the local
-        // date, which is the database's too.
-        const HostDatabase database =
-            PrepareHostDatabase(options.database, Trunc(oleDateNow() + step), options.demoAccounts);
+        DatabaseSettings settings;
+        QString databaseText;
+        bool added = false;
+        std::unique_ptr<SqlBusinessService> service;
         const std::string cataloguePath = QDir(QCoreApplication::applicationDirPath())
                                               .filePath(QStringLiteral("catalogue.xml"))
                                               .toStdString();
-        DatabaseSettings settings;
-        settings.database = database.path;
-        SqlBusinessService service(ServiceCatalogue::loadFile(cataloguePath), settings);
-        SetBusinessService(&service);
-
+        if (isDatabaseUrl(options.database)) {
+            const ServerDatabase database =
+                PrepareServerDatabase(options.database, options.createDemo, options.demoAccounts,
+                                      Trunc(oleDateNow() + step));
+            settings = database.settings;
+            databaseText = QStringLiteral("%1：%2").arg(
+                database.created ? QStringLiteral("新建演示数据的数据库服务器")
+                                 : QStringLiteral("数据库服务器"),
+                describeDatabase(settings));
+            service = std::make_unique<SqlBusinessService>(
+                ServiceCatalogue::loadFile(cataloguePath), settings);
+            SetBusinessService(service.get());
+        } else {
+            // The database answers the date only once it exists; a new one is made for the
+            // local date, which is the database's too.
+            const HostDatabase database = PrepareHostDatabase(
+                options.database, Trunc(oleDateNow() + step), options.demoAccounts);
+            settings.database = database.path;
+            service = std::make_unique<SqlBusinessService>(
+                ServiceCatalogue::loadFile(cataloguePath), settings);
+            SetBusinessService(service.get());
+            added = EnsureDemoBusinessDay(database, Trunc(HostBusinessDate()));
+            const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
+                                 : database.isDefault ? QStringLiteral("演示数据库")
+                                                      : QStringLiteral("数据库");
+            databaseText = QStringLiteral("%1：%2").arg(kind, database.path);
+        }
         const std::int32_t businessDay = Trunc(HostBusinessDate());
-        const bool added = EnsureDemoBusinessDay(database, businessDay);
-        const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
-                             : database.isDefault ? QStringLiteral("演示数据库")
-                                                  : QStringLiteral("数据库");
-        const QString databaseText = QStringLiteral("%1：%2").arg(kind, database.path);
         say(databaseText);
         say(QStringLiteral("业务日期：%1（Ywrq=%2）%3")
                 .arg(dayText(businessDay))

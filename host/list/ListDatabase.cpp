@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "host/service/DatabaseConnection.h"
+#include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
+#include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
@@ -22,11 +25,12 @@ QString sharedDemoPath() {
     return QDir(data).filePath(QStringLiteral("qvhost/demo.sqlite"));
 }
 
-QStringList missingReviewColumns(const QString &path) {
-    SqliteFile file(path, false);
-    const QSqlRecord columns = file.db().record(QStringLiteral("account_sets"));
+QStringList missingReviewColumns(const DatabaseSettings &settings) {
+    ServiceDatabase database(settings, false);
+    const QSqlRecord columns = database.db().record(QStringLiteral("account_sets"));
     if (columns.isEmpty())
-        throw Exception("数据库 " + path.toStdString() + " 没有账套表 account_sets");
+        throw Exception("数据库 " + describeDatabase(settings).toStdString() +
+                        " 没有账套表 account_sets");
     QStringList missing;
     for (const SchemaColumn &column : accountSetReviewColumns()) {
         if (columns.indexOf(QString::fromStdString(column.name)) < 0)
@@ -48,9 +52,23 @@ void addReviewColumns(const QString &path, const QStringList &missing) {
         throw Exception("无法提交事务：" + path.toStdString());
 }
 
+// A server's database is the office's: shown as it is, never altered.
+ListDatabase prepareServerDatabase(const QString &url) {
+    ListDatabase database;
+    database.settings = parseDatabaseUrl(url);
+    database.path = describeDatabase(database.settings);
+    const QStringList missing = missingReviewColumns(database.settings);
+    if (!missing.isEmpty())
+        throw Exception("数据库 " + database.path.toStdString() + " 的账套表缺少复核字段（" +
+                        missing.join(QStringLiteral("、")).toStdString() + "）");
+    return database;
+}
+
 }  // namespace
 
 ListDatabase PrepareListDatabase(const QString &requested) {
+    if (isDatabaseUrl(requested))
+        return prepareServerDatabase(requested);
     ListDatabase database;
     database.own = requested.isEmpty();
     database.path = QFileInfo(database.own ? sharedDemoPath() : requested).absoluteFilePath();
@@ -62,9 +80,11 @@ ListDatabase PrepareListDatabase(const QString &requested) {
         options.businessDate = static_cast<std::int32_t>(std::trunc(oleDateNow()));
         createDemoDatabase(database.path, options);
         database.own = true;
+        database.settings.database = database.path;
         return database;
     }
-    const QStringList missing = missingReviewColumns(database.path);
+    database.settings.database = database.path;
+    const QStringList missing = missingReviewColumns(database.settings);
     if (missing.isEmpty())
         return database;
     if (!database.own)

@@ -2,10 +2,14 @@
 
 #include <QString>
 
-// The database qvlist shows: the demo database qvhost shows (made when it is missing), or the
-// file given with --db (made as a demo database when it does not exist).
+#include "host/service/ServiceConnections.h"
+
+// The database qvlist shows: the demo database qvhost shows (made when it is missing), the
+// file given with --db (made as a demo database when it does not exist), or a database on a
+// PostgreSQL server (--db postgresql://user@host:port/dbname), which must exist.
 struct ListDatabase {
-    QString path;
+    QString path;  // what the user is shown: the file, or user@host:port/dbname
+    DatabaseSettings settings;
     bool own = false;  // the shared demo database, or one this run created
 };
 

@@ -1,5 +1,6 @@
 #include "host/list/ListOptions.h"
 
+#include "host/service/DatabaseUrl.h"
 #include "platform/data/Exceptions.h"
 
 ListOptions ParseListOptions(const QStringList &arguments) {
@@ -22,14 +23,20 @@ ListOptions ParseListOptions(const QStringList &arguments) {
         else
             throw Exception("未知选项：" + arg.toStdString());
     }
+    if (isDatabaseUrl(options.database))
+        parseDatabaseUrl(options.database);  // a bad URL is told before anything starts
     return options;
 }
 
 QString ListUsage() {
     return QStringLiteral(
-        "用法：qvlist [--db 文件] [--user 用户] [--screenshot 图片]\n"
+        "用法：qvlist [--db 文件|postgresql://用户@主机:端口/数据库] [--user 用户]\n"
+        "             [--screenshot 图片]\n"
         "  --db 文件          显示此 SQLite 数据库的账套；文件不存在时创建演示数据库\n"
         "                     （默认：qvhost 的演示数据库）\n"
+        "  --db postgresql://用户@主机:端口/数据库\n"
+        "                     显示 PostgreSQL 服务器上的数据库（用 qvhost --create-demo 创建）；\n"
+        "                     密码只从 ~/.pgpass（PGPASSFILE）或服务文件读取，不可写在地址中\n"
         "  --user 用户        以“用户列表”中的此用户（代码或名称）操作（默认：列表第一项）\n"
         "  --screenshot 图片  列表加载后把窗口保存为 PNG 并退出（无需显示器）\n");
 }

@@ -29,8 +29,7 @@ void complain(const QString &line) {
 
 int run(QApplication &app, const ListOptions &options) {
     const ListDatabase database = PrepareListDatabase(options.database);
-    DatabaseSettings settings;
-    settings.database = database.path;
+    const DatabaseSettings &settings = database.settings;
     SqlBusinessService service(
         ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
                                        .filePath(QStringLiteral("catalogue.xml"))

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "context/HostEntryPoints.h"
+#include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqlErrorText.h"
-#include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -74,17 +75,24 @@ std::uint64_t dateSeed(std::uint64_t seed, std::int32_t date) {
     return seed * 0x100000001B3ULL ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(date));
 }
 
-QSqlQuery prepare(QSqlDatabase &db, const QString &sql) {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw Exception("准备 SQL 失败：" + describeSqlError(q.lastError()));
-    return q;
-}
+// A prepared statement that raises with the driver's text.
+class Statement {
+public:
+    Statement(QSqlDatabase &db, const QString &sql) : m_query(db), m_driver(db.driverName()) {
+        if (!m_query.prepare(sql))
+            throw Exception("准备 SQL 失败：" + describeSqlError(m_query.lastError(), m_driver));
+    }
+    void bindValue(int index, const QVariant &value) { m_query.bindValue(index, value); }
+    void addBindValue(const QVariant &value) { m_query.addBindValue(value); }
+    void exec() {
+        if (!m_query.exec())
+            throw Exception("写入演示数据失败：" + describeSqlError(m_query.lastError(), m_driver));
+    }
 
-void execPrepared(QSqlQuery &q) {
-    if (!q.exec())
-        throw Exception("写入演示数据失败：" + describeSqlError(q.lastError()));
-}
+private:
+    QSqlQuery m_query;
+    QString m_driver;
+};
 
 // Distinct for the first 160 persons; beyond that a number tells them apart.
 QString personName(int index) {
@@ -111,24 +119,24 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
     counts.accountSets = static_cast<int>(accountSets.size());
     Random rng(dateSeed(seed, date));
 
-    QSqlQuery clearStages =
-        prepare(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
+    Statement clearStages(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
     clearStages.addBindValue(date);
-    execPrepared(clearStages);
-    QSqlQuery clearExceptions =
-        prepare(db, QStringLiteral("DELETE FROM account_exceptions WHERE l_ywrq = ?"));
+    clearStages.exec();
+    Statement clearExceptions(db,
+                              QStringLiteral("DELETE FROM account_exceptions WHERE l_ywrq = ?"));
     clearExceptions.addBindValue(date);
-    execPrepared(clearExceptions);
+    clearExceptions.exec();
 
     QSqlQuery maxId(db);
     if (!maxId.exec(QStringLiteral("SELECT COALESCE(MAX(l_id), 0) FROM account_exceptions")) ||
         !maxId.next())
-        throw Exception("读取异常编号失败：" + describeSqlError(maxId.lastError()));
+        throw Exception("读取异常编号失败：" +
+                        describeSqlError(maxId.lastError(), db.driverName()));
     qlonglong nextId = maxId.value(0).toLongLong() + 1;
 
-    QSqlQuery stage = prepare(
+    Statement stage(
         db, QStringLiteral("INSERT INTO account_stages (l_ywrq, l_ztbh, l_type) VALUES (?, ?, ?)"));
-    QSqlQuery exception = prepare(
+    Statement exception(
         db, QStringLiteral("INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, l_errCode, "
                            "vc_error, vc_source, vc_exception, l_resolved) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -137,7 +145,7 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
         stage.bindValue(0, date);
         stage.bindValue(1, ztbh);
         stage.bindValue(2, type);
-        execPrepared(stage);
+        stage.exec();
         ++counts.stages;
 
         int exceptions =
@@ -164,70 +172,65 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
                                        .arg(error)
                                        .arg(code));
             exception.bindValue(7, resolved ? 1 : 0);
-            execPrepared(exception);
+            exception.exec();
             ++counts.exceptions;
         }
     }
     return counts;
 }
 
-void beginBulk(SqliteFile &file) {
-    // A demo file is rebuilt rather than recovered: no journal needed while filling it.
-    file.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    file.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-    if (!file.db().transaction())
-        throw Exception("无法开始事务：" + describeSqlError(file.db().lastError()));
-}
-
-void commitBulk(SqliteFile &file) {
-    if (!file.db().commit())
-        throw Exception("无法提交事务：" + describeSqlError(file.db().lastError()));
-}
-
 }  // namespace
 
-DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options) {
+DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
+                                  const DemoDataOptions &options) {
     if (options.accountSets < 0 || options.accountSets > kDemoMaxAccountSets || options.persons < 1)
         throw Exception("演示数据的账套数或负责人数无效");
-    createServiceDatabase(path);
+    bool created = false;
     try {
-        SqliteFile file(path, false);
-        QSqlDatabase &db = file.db();
-        beginBulk(file);
+        ServiceDatabase database(settings, true);
+        created = true;
+        QSqlDatabase &db = database.db();
+        if (database.sqlite()) {
+            // A demo file is rebuilt rather than recovered: no journal needed while filling it.
+            database.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+            database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        }
+        database.begin();
+        createServiceSchema(database);
         Random rng(options.seed);
 
-        QSqlQuery person = prepare(
+        Statement person(
             db, QStringLiteral("INSERT INTO persons_in_charge (fzr, vc_name) VALUES (?, ?)"));
-        QSqlQuery user = prepare(db, QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_value, "
-                                                    "vc_caption, l_order) VALUES (?, ?, ?, ?)"));
+        Statement user(db, QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_value, "
+                                          "vc_caption, l_order) VALUES (?, ?, ?, ?)"));
         const QString userList = QStringLiteral("用户列表");
         for (int i = 0; i < options.persons; ++i) {
             const QString key = QStringLiteral("fzr%1").arg(i + 1, 2, 10, QLatin1Char('0'));
             const QString name = personName(i);
             person.bindValue(0, key);
             person.bindValue(1, name);
-            execPrepared(person);
+            person.exec();
             user.bindValue(0, userList);
             user.bindValue(1, key);
             user.bindValue(2, name);
             user.bindValue(3, i + 1);
-            execPrepared(user);
+            user.exec();
         }
         user.bindValue(0, userList);
         user.bindValue(1, QStringLiteral("admin"));
         user.bindValue(2, QStringLiteral("系统管理员"));
         user.bindValue(3, 0);
-        execPrepared(user);
+        user.exec();
 
-        QSqlQuery param = prepare(db, QStringLiteral("INSERT INTO sys_params (l_fundid, vc_param, "
-                                                     "vc_name, vc_value) VALUES (?, ?, ?, ?)"));
+        Statement param(db, QStringLiteral("INSERT INTO sys_params (l_fundid, vc_param, "
+                                           "vc_name, vc_value) VALUES (?, ?, ?, ?)"));
         param.bindValue(0, 0);
         param.bindValue(1, QStringLiteral("XTCS_ZZJDSXSJ"));
         param.bindValue(2, QStringLiteral("做账进度刷新时间（分钟）"));
         param.bindValue(3, QStringLiteral("5"));
-        execPrepared(param);
+        param.exec();
 
-        QSqlQuery account = prepare(
+        Statement account(
             db, QStringLiteral("INSERT INTO account_sets (l_ztbh, vc_name, fzr) VALUES (?, ?, ?)"));
         std::vector<int> numbers;
         numbers.reserve(static_cast<std::size_t>(options.accountSets));
@@ -237,41 +240,54 @@ DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &op
             account.bindValue(1, accountSetName(ztbh, rng));
             account.bindValue(2, QStringLiteral("fzr%1").arg(rng.below(options.persons) + 1, 2, 10,
                                                              QLatin1Char('0')));
-            execPrepared(account);
+            account.exec();
             numbers.push_back(ztbh);
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent);
-        commitBulk(file);
+        database.commit();
         return counts;
     } catch (...) {
-        removeLocalFile(path);
+        // PostgreSQL rolled the transaction back; a SQLite file would pass for a database.
+        if (created && isSqliteSettings(settings))
+            removeLocalFile(settings.database);
         throw;
     }
 }
 
-DemoDataCounts addDemoBusinessDate(const QString &path, std::int32_t businessDate,
+DemoDataCounts createDemoDatabase(const QString &sqliteFile, const DemoDataOptions &options) {
+    DatabaseSettings settings;
+    settings.database = sqliteFile;
+    return createDemoDatabase(settings, options);
+}
+
+DemoDataCounts addDemoBusinessDate(const DatabaseSettings &settings, std::int32_t businessDate,
                                    std::uint64_t seed, int exceptionPercent) {
-    SqliteFile file(path, false);
-    QSqlDatabase &db = file.db();
+    ServiceDatabase database(settings, false);
+    QSqlDatabase &db = database.db();
     std::vector<int> numbers;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT l_ztbh FROM account_sets ORDER BY l_ztbh")))
-            throw Exception("读取账套失败：" + describeSqlError(q.lastError()));
+            throw Exception("读取账套失败：" + describeSqlError(q.lastError(), db.driverName()));
         while (q.next())
             numbers.push_back(q.value(0).toInt());
     }
-    if (!db.transaction())
-        throw Exception("无法开始事务：" + describeSqlError(db.lastError()));
+    database.begin();
     try {
         DemoDataCounts counts = fillBusinessDate(db, numbers, businessDate, seed, exceptionPercent);
-        if (!db.commit())
-            throw Exception("无法提交事务：" + describeSqlError(db.lastError()));
+        database.commit();
         return counts;
     } catch (...) {
         db.rollback();
         throw;
     }
+}
+
+DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t businessDate,
+                                   std::uint64_t seed, int exceptionPercent) {
+    DatabaseSettings settings;
+    settings.database = sqliteFile;
+    return addDemoBusinessDate(settings, businessDate, seed, exceptionPercent);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "host/service/ServiceConnections.h"
+
 inline constexpr int kDemoMaxAccountSets = 1'000'000;
 
 struct DemoDataOptions {
@@ -24,11 +26,15 @@ struct DemoDataCounts {
     int exceptions = 0;  // resolved ones included
 };
 
-// Creates a new database file (it must not exist) with the schema and the demo data of one
-// business date. Raises Exception.
-DemoDataCounts createDemoDatabase(const QString &path, const DemoDataOptions &options);
+// Creates the schema and the demo data of one business date, all or nothing: in a new SQLite
+// file (it must not exist), or in an existing PostgreSQL database without the service's tables.
+// Raises Exception.
+DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDataOptions &options);
+DemoDataCounts createDemoDatabase(const QString &sqliteFile, const DemoDataOptions &options);
 
 // Fills one more business date of an existing demo database: stages and exceptions for its
 // account sets, replacing what that date held. Raises Exception.
-DemoDataCounts addDemoBusinessDate(const QString &path, std::int32_t businessDate,
+DemoDataCounts addDemoBusinessDate(const DatabaseSettings &settings, std::int32_t businessDate,
+                                   std::uint64_t seed = 1, int exceptionPercent = 20);
+DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t businessDate,
                                    std::uint64_t seed = 1, int exceptionPercent = 20);

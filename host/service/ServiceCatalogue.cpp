@@ -48,6 +48,10 @@ CatalogueMethod readMethod(const pugi::xml_node &node) {
         m.write = true;
     else if (access != "read")
         invalid(m.name, "access 须为 read 或 write");
+    const std::string_view unchanged = node.attribute("unchanged").value();
+    if (!unchanged.empty() && (!m.write || (unchanged != "ok" && unchanged != "conflict")))
+        invalid(m.name, "unchanged 只用于写方法，须为 ok 或 conflict");
+    m.unchangedIsConflict = m.write && unchanged != "ok";
 
     for (pugi::xml_node p : node.children("param")) {
         CatalogueParam param;

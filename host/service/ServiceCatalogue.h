@@ -14,7 +14,11 @@
 //     </method>
 //   </catalogue>
 //
-// A read method runs on a connection that cannot write.
+// A read method runs on a connection that cannot write. A write method runs in a transaction
+// of its own, and its WHERE names the state the desktop saw (compare-and-set): when two desktops
+// act on the same record at once, the second finds that state gone, changes no row and gets
+// kRecordChangedText, with nothing written. unchanged="ok" on a write method whose statement
+// may rightly change no row turns that off.
 
 #include <map>
 #include <string>
@@ -36,9 +40,13 @@ struct CatalogueStatement {
     std::vector<std::string> placeholders;  // distinct, in order of first use
 };
 
+// What a desktop is told when the record it acted on was changed by another one first.
+inline constexpr const char *kRecordChangedText = "记录已被他人修改，请刷新后重试";
+
 struct CatalogueMethod {
     std::string name;
     bool write = false;
+    bool unchangedIsConflict = false;  // a write method whose statement changed no row
     std::vector<CatalogueParam> params;
     std::vector<RsField> columns;  // declared reply columns; others are typed from the result
     CatalogueStatement statement;

@@ -1,12 +1,9 @@
 #include "host/service/ServiceConnections.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <atomic>
 
+#include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
-#include "host/service/SqlErrorText.h"
-#include "host/service/SqliteGuard.h"
 
 namespace {
 
@@ -94,60 +91,14 @@ bool ServiceConnections::open(const QString &name, QString &error) {
         }
     }
     // The writable connection first: it lets SQLite recover the file before anyone reads.
-    if (!openOne(name, false, error).isValid())
+    if (!openDatabaseConnection(s, name, SqliteOpenMode::ReadWrite, error).isValid())
         return false;
-    if (sqlite() && !openOne(readName(name), true, error).isValid()) {
+    if (sqlite() &&
+        !openDatabaseConnection(s, readName(name), SqliteOpenMode::ReadOnly, error).isValid()) {
         drop(name);
         return false;
     }
     return true;
-}
-
-QSqlDatabase ServiceConnections::openOne(const QString &name, bool readOnly, QString &error) {
-    const DatabaseSettings &s = m_settings;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
-        if (!db.isValid()) {
-            error = QStringLiteral("数据库驱动 %1 不可用").arg(s.driver);
-        } else if (sqlite()) {
-            // mode=rw: a file that vanished since the check above is not created anew.
-            db.setDatabaseName(sqliteFileUri(s.database, readOnly ? "ro" : "rw"));
-            db.setConnectOptions(
-                QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
-                    .arg(s.busyTimeoutMs)
-                    .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
-        } else {
-            db.setDatabaseName(s.database);
-            db.setHostName(s.host);
-            if (s.port > 0)
-                db.setPort(s.port);
-            db.setUserName(s.user);
-            db.setPassword(s.password);
-        }
-        if (db.isValid() && !db.open())
-            error = QStringLiteral("无法打开数据库 %1，%2")
-                        .arg(s.database,
-                             QString::fromStdString(describeSqlError(db.lastError(), s.driver)));
-        if (db.isOpen() && sqlite()) {
-            QString why;
-            if (!restrictSqliteConnection(db, why)) {
-                error = QStringLiteral("无法打开数据库 %1，%2").arg(s.database, why);
-            } else {
-                // SQLite opens any file lazily; reading the schema shows whether it is a
-                // database (and completes a pending recovery).
-                QSqlQuery probe(db);
-                if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                    error = QStringLiteral("无法打开数据库 %1，%2")
-                                .arg(s.database,
-                                     QString::fromStdString(describeSqlError(probe.lastError())));
-            }
-        }
-        if (error.isEmpty())
-            return db;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return {};
 }
 
 void ServiceConnections::drop(const QString &name) {

@@ -17,13 +17,19 @@
 #include <map>
 #include <mutex>
 
+// Which database the service uses. There is no password: on PostgreSQL the client library
+// reads it from its password file (~/.pgpass, PGPASSFILE) or service file (PGSERVICEFILE), so it
+// is never on a command line, in a window or in a log.
 struct DatabaseSettings {
     QString driver = QStringLiteral("QSQLITE");  // or QPSQL
     QString database;  // SQLite: the file, which must exist; PostgreSQL: the database name
-    QString host;
+    QString host;      // PostgreSQL: name, address or socket folder; empty: the library's default
     int port = -1;
     QString user;
-    QString password;
+    // PostgreSQL: more connection keywords of the client library, "key='value'" separated by
+    // ';' (service='office'); built by parseDatabaseUrl, which quotes the values.
+    QString options;
+    int connectTimeoutS = 5;   // PostgreSQL: an unreachable or stalled server fails after this
     int busyTimeoutMs = 2000;  // SQLite: how long a locked database is waited for
 };
 
@@ -55,7 +61,6 @@ private:
     QString readName(const QString &name) const;
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
     bool open(const QString &name, QString &error);
-    QSqlDatabase openOne(const QString &name, bool readOnly, QString &error);
     void drop(const QString &name);
 
     DatabaseSettings m_settings;

@@ -1,7 +1,8 @@
 #include "host/service/ServiceSchema.h"
 
+#include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
-#include "host/service/SqliteFile.h"
+#include "host/service/ServiceDatabase.h"
 #include "platform/data/Exceptions.h"
 
 const std::vector<SchemaColumn> &accountSetReviewColumns() {
@@ -73,21 +74,29 @@ const std::vector<std::string> &serviceSchemaStatements() {
     return statements;
 }
 
-void createServiceDatabase(const QString &path) {
+void createServiceSchema(ServiceDatabase &database) {
+    for (const std::string &sql : serviceSchemaStatements())
+        database.exec(QString::fromStdString(sql));
+}
+
+void createServiceDatabase(const DatabaseSettings &settings) {
     bool created = false;
     try {
-        SqliteFile file(path, true);
+        ServiceDatabase database(settings, true);
         created = true;
-        if (!file.db().transaction())
-            throw Exception("无法开始事务：" + path.toStdString());
-        for (const std::string &sql : serviceSchemaStatements())
-            file.exec(QString::fromStdString(sql));
-        if (!file.db().commit())
-            throw Exception("无法提交事务：" + path.toStdString());
+        database.begin();
+        createServiceSchema(database);
+        database.commit();
     } catch (...) {
-        // A half-made file would later pass for a database.
-        if (created)
-            removeLocalFile(path);
+        // A half-made file would later pass for a database; PostgreSQL rolled back.
+        if (created && isSqliteSettings(settings))
+            removeLocalFile(settings.database);
         throw;
     }
+}
+
+void createServiceDatabase(const QString &sqliteFile) {
+    DatabaseSettings settings;
+    settings.database = sqliteFile;
+    createServiceDatabase(settings);
 }

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "host/service/ServiceConnections.h"
+
+class ServiceDatabase;
+
 struct SchemaColumn {
     std::string name;
     std::string definition;
@@ -30,6 +34,11 @@ const std::vector<SchemaColumn> &accountSetReviewColumns();
 // The statements that create the tables; plain SQL that SQLite and PostgreSQL both run.
 const std::vector<std::string> &serviceSchemaStatements();
 
-// Creates a new SQLite database file with these tables. Raises Exception when the file exists
-// already or cannot be made.
-void createServiceDatabase(const QString &path);
+// Runs them in the caller's transaction. Raises Exception, on PostgreSQL also when the tables
+// are there already.
+void createServiceSchema(ServiceDatabase &database);
+
+// Creates the tables: in a new SQLite file (raises Exception when it exists already or cannot be
+// made), or in an existing PostgreSQL database that does not hold them yet, all or nothing.
+void createServiceDatabase(const DatabaseSettings &settings);
+void createServiceDatabase(const QString &sqliteFile);

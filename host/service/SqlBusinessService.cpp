@@ -14,6 +14,15 @@ struct Failure {
     std::string text;
 };
 
+// Another desktop changed the record first: the caller shows exactly this text.
+struct Conflict {};
+
+// PostgreSQL's serialization failure: in a repeatable-read transaction, the row it updates was
+// changed by a transaction that committed after it began.
+bool isSerializationFailure(const QSqlError &error, const QString &driver) {
+    return driver == QLatin1String("QPSQL") && error.nativeErrorCode() == QLatin1String("40001");
+}
+
 QVariant bindValue(const std::string &method, const CatalogueParam &param,
                    const std::string *text) {
     if (!text) {
@@ -47,7 +56,9 @@ QVariant bindValue(const std::string &method, const CatalogueParam &param,
 }
 
 // The transaction of a write method; on PostgreSQL also the read-only transaction of a read
-// method. A read method on SQLite runs as it is: its connection is read-only.
+// method. A read method on SQLite runs as it is: its connection is read-only. A write on
+// PostgreSQL is repeatable read: a row another desktop changed since it began is refused, not
+// overwritten, whatever the statement reads. SQLite runs one writer at a time.
 class StatementScope {
 public:
     StatementScope(QSqlDatabase &db, bool write) : m_db(db) {
@@ -57,15 +68,18 @@ public:
         if (!m_db.transaction())
             throw Failure{"无法开始事务：" + describeSqlError(m_db.lastError(), m_db.driverName())};
         m_open = true;
-        if (!sqlite && !write) {
+        if (!sqlite) {
             QSqlQuery q(m_db);
-            if (!q.exec(QStringLiteral("SET TRANSACTION READ ONLY")))
+            if (!q.exec(write ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")
+                              : QStringLiteral("SET TRANSACTION READ ONLY")))
                 throw Failure{describeSqlError(q.lastError(), m_db.driverName())};
         }
     }
-    ~StatementScope() {
+    ~StatementScope() { rollback(); }
+    void rollback() {
         if (m_open)
             m_db.rollback();
+        m_open = false;
     }
     void commit() {
         if (!m_open)
@@ -120,18 +134,33 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            if (!query.prepare(QString::fromStdString(st.sql)))
-                throw Failure{describeSqlError(query.lastError(), db.driverName())};
-            for (const std::string &name : st.placeholders)
-                query.bindValue(QString::fromStdString(":" + name),
-                                bindValue(method, *m->param(name), request.find(name)));
-            if (!query.exec())
-                throw Failure{describeSqlError(query.lastError(), db.driverName())};
-            text = sqlResultToRowset(query, *m);
+            // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
+            // freed only outside it: the rollback comes before the query goes.
+            try {
+                if (!query.prepare(QString::fromStdString(st.sql)))
+                    throw Failure{describeSqlError(query.lastError(), db.driverName())};
+                for (const std::string &name : st.placeholders)
+                    query.bindValue(QString::fromStdString(":" + name),
+                                    bindValue(method, *m->param(name), request.find(name)));
+                if (!query.exec()) {
+                    if (m->write && isSerializationFailure(query.lastError(), db.driverName()))
+                        throw Conflict{};
+                    throw Failure{describeSqlError(query.lastError(), db.driverName())};
+                }
+                // The expected state was gone: the scope rolls back whatever else ran.
+                if (m->unchangedIsConflict && !query.isSelect() && query.numRowsAffected() == 0)
+                    throw Conflict{};
+                text = sqlResultToRowset(query, *m);
+            } catch (...) {
+                scope.rollback();
+                throw;
+            }
         }
         scope.commit();
         reply = std::move(text);
         return 0;
+    } catch (const Conflict &) {
+        error = kRecordChangedText;
     } catch (const Failure &f) {
         error = f.text.rfind("业务方法 ", 0) == 0 ? f.text
                                                   : "业务方法 " + method + " 执行失败：" + f.text;

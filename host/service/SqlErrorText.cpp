@@ -74,6 +74,8 @@ const char *postgresLead(const QString &state) {
         return "数据库缺少所需的表";
     if (state == QLatin1String("42703"))
         return "数据库缺少所需的列";
+    if (state == QLatin1String("42P07"))
+        return "数据库中已有同名的表";
     if (state == QLatin1String("25006"))
         return "数据库不允许写入";
     if (state.startsWith(QLatin1String("08")))

@@ -23,6 +23,7 @@
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "tests/host/app/HostTestEnvironment.h"
+#include "tests/support/TestPgServer.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ protected:
     RecordsetPtr query(const QString &database, const std::string &method, int day) {
         DatabaseSettings settings;
         settings.database = database;
+        return query(settings, method, day);
+    }
+    RecordsetPtr query(const DatabaseSettings &settings, const std::string &method, int day) {
         SqlBusinessService service(
             ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
                                            .filePath(QStringLiteral("catalogue.xml"))
@@ -98,7 +102,8 @@ protected:
         return readRowsetXml(reply);
     }
 
-    std::vector<double> stageCounts(const QString &database, int day) {
+    template <typename Database>
+    std::vector<double> stageCounts(const Database &database, int day) {
         const RecordsetPtr overview = query(database, "ProcessOverview", day);
         std::map<std::int64_t, double> counts;
         for (overview->MoveFirst(); !overview->EOF_(); overview->MoveNext())
@@ -281,4 +286,69 @@ TEST_F(HostEndToEnd, DemoAccountsSizesANewDemoDatabase) {
     }
     EXPECT_EQ(fileHash(database), before);
     EXPECT_FALSE(QFile::exists(database + "x"));
+}
+
+// On a PostgreSQL server: the schema and demo data made by --create-demo, the dashboard shown
+// from there; the password comes from the password file only and is shown nowhere.
+using PostgresHost = HostEndToEnd;
+
+TEST_F(PostgresHost, CreatesTheDemoDataOnTheServerAndShowsIt) {
+    const TestPgServer &server = TestPgServer::get();
+    const QString name = TestPgServer::createDatabase(QStringLiteral("qvhost"));
+    const HostRun host = run({"--db", server.url(name), "--create-demo", "--screenshot",
+                              home.filePath(QStringLiteral("pg.png")), "--dump-chart"});
+    ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_TRUE(
+        host.out.contains(QStringLiteral("qvtest@127.0.0.1:%1/%2").arg(server.port).arg(name)))
+        << host.out.toStdString();
+    const QJsonArray progress = host.chart(QStringLiteral("progress"));
+    ASSERT_EQ(progress.size(), 1);
+    const std::vector<double> counts = stageCounts(server.settings(name), host.businessDay());
+    EXPECT_EQ(values(progress[0].toObject()), counts);
+    EXPECT_GT(std::accumulate(counts.begin(), counts.end(), 0.0), 0);
+
+    // The second time the tables are there: refused, nothing replaced.
+    const HostRun again = run({"--db", server.url(name), "--create-demo", "--screenshot",
+                               home.filePath(QStringLiteral("pg2.png"))});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("数据库中已有同名的表")))
+        << again.err.toStdString();
+    EXPECT_EQ(stageCounts(server.settings(name), host.businessDay()), counts);
+
+    QFile passFile(server.passFile);
+    ASSERT_TRUE(passFile.open(QIODevice::ReadOnly));
+    const QString password = QString::fromUtf8(passFile.readAll().trimmed().split(':').last());
+    ASSERT_GE(password.size(), 8);
+    for (const HostRun *r : {&host, &again})
+        EXPECT_FALSE(r->out.contains(password) || r->err.contains(password));
+    TestPgServer::dropDatabase(name);
+}
+
+TEST_F(PostgresHost, ConnectionFailuresSayWhatFailedWithTheServersText) {
+    const TestPgServer &server = TestPgServer::get();
+    struct Case {
+        QString url;
+        const char *server;
+    } cases[] = {
+        {server.url(QStringLiteral("no_such_database")), "does not exist"},
+        {QStringLiteral("postgresql://stranger@127.0.0.1:%1/postgres").arg(server.port),
+         "no password supplied"},
+        {QStringLiteral("postgresql://qvtest@127.0.0.1:1/postgres"), "Connection refused"},
+    };
+    for (const Case &c : cases) {
+        const HostRun host = run({"--db", c.url, "--screenshot", home.filePath("x.png")});
+        EXPECT_EQ(host.exitCode, 1) << c.url.toStdString();
+        EXPECT_TRUE(host.err.contains(QStringLiteral("无法连接数据库服务器")))
+            << host.err.toStdString();
+        EXPECT_TRUE(host.err.contains(QLatin1String(c.server))) << host.err.toStdString();
+    }
+}
+
+// A password on the command line is refused before anything starts, and not repeated.
+TEST_F(HostEndToEnd, APasswordInTheDatabaseUrlIsRefused) {
+    const HostRun host = run({"--db", "postgresql://qv:Geheim42@127.0.0.1:1/db"});
+    EXPECT_EQ(host.exitCode, 2);
+    EXPECT_TRUE(host.err.contains(QStringLiteral("不能写密码"))) << host.err.toStdString();
+    EXPECT_FALSE(host.err.contains(QStringLiteral("Geheim42")));
+    EXPECT_EQ(run({"--create-demo"}).exitCode, 2) << "only with a server's database";
 }

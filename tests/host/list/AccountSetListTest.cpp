@@ -1,5 +1,6 @@
-// qvlist's verification workflow against a real SQLite demo database with two users: the
-// transitions of each command, the maker-checker refusal and the batch verification.
+// qvlist's verification workflow against a real demo database, a SQLite file and one on the
+// tests' PostgreSQL server, with two users: the transitions of each command, the maker-checker
+// refusal and the batch verification.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "platform/data/OleDate.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/DBGridEh.h"
+#include "tests/support/TestPgServer.h"
 
 namespace {
 
@@ -35,14 +37,19 @@ struct Row {
     QString verifier;
 };
 
-class AccountSetWorkflow : public ::testing::Test {
+class AccountSetWorkflow : public ::testing::TestWithParam<TestDriver> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QStringLiteral("list.sqlite"));
-        createDemoDatabase(path, {5, 3, 7, static_cast<std::int32_t>(std::trunc(oleDateNow())), 0});
-        DatabaseSettings settings;
-        settings.database = path;
+        if (GetParam() == TestDriver::Postgres) {
+            serverDatabase = TestPgServer::createDatabase(QStringLiteral("qvlist"));
+            settings = TestPgServer::get().settings(serverDatabase);
+        } else {
+            settings.database = path;
+        }
+        createDemoDatabase(settings,
+                           {5, 3, 7, static_cast<std::int32_t>(std::trunc(oleDateNow())), 0});
         service = std::make_unique<SqlBusinessService>(
             ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
                                            .filePath(QStringLiteral("catalogue.xml"))
@@ -71,6 +78,8 @@ protected:
         SetMsgBoxHook({});
         SetBusinessService(nullptr);
         service.reset();
+        if (!serverDatabase.isEmpty())
+            TestPgServer::dropDatabase(serverDatabase);
     }
 
     // One user's qvlist: a frame with the handlers, loaded.
@@ -82,9 +91,12 @@ protected:
 
     Row row(int ztbh) {
         Row r;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
+        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, "check");
         {
-            db.setDatabaseName(path);
+            db.setDatabaseName(settings.database);
+            db.setHostName(settings.host);
+            db.setPort(settings.port);
+            db.setUserName(settings.user);
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
             q.prepare("SELECT state, vc_name, VC_LLR, VC_FHR FROM account_sets WHERE l_ztbh = ?");
@@ -102,6 +114,8 @@ protected:
 
     QTemporaryDir folder;
     QString path;
+    DatabaseSettings settings;
+    QString serverDatabase;  // on PostgreSQL, dropped afterwards
     std::unique_ptr<SqlBusinessService> service;
     std::vector<QString> messages;
     std::vector<QString> dialogs;
@@ -111,7 +125,9 @@ protected:
     std::unique_ptr<User> bob;    // fzr02
 };
 
-TEST_F(AccountSetWorkflow, UsersComeFromTheDictionary) {
+QV_INSTANTIATE_ON_BOTH_DRIVERS(AccountSetWorkflow);
+
+TEST_P(AccountSetWorkflow, UsersComeFromTheDictionary) {
     EXPECT_EQ(ResolveListUser({}).value, QStringLiteral("admin"));  // the first entry
     EXPECT_EQ(ResolveListUser(QStringLiteral("fzr02")).value, bob->list.user().value);
     EXPECT_EQ(ResolveListUser(bob->list.user().caption).value, QStringLiteral("fzr02"));
@@ -127,7 +143,7 @@ TEST_F(AccountSetWorkflow, UsersComeFromTheDictionary) {
 }
 
 // Each step: who acts, on which account set, and the row afterwards (or the refusal).
-TEST_F(AccountSetWorkflow, Transitions) {
+TEST_P(AccountSetWorkflow, Transitions) {
     enum Cmd { New, Edit, Del, Verify, Undo, UnVerify };
     struct Step {
         const char *what;
@@ -217,7 +233,7 @@ TEST_F(AccountSetWorkflow, Transitions) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("不能由您复核"))) << messages[0].toStdString();
 }
 
-TEST_F(AccountSetWorkflow, WithdrawingANewAccountSetRemovesIt) {
+TEST_P(AccountSetWorkflow, WithdrawingANewAccountSetRemovesIt) {
     Variant created;
     ASSERT_TRUE(alice->list.AddNode(created));
     alice->frame.RefreshData();
@@ -227,7 +243,7 @@ TEST_F(AccountSetWorkflow, WithdrawingANewAccountSetRemovesIt) {
     EXPECT_EQ(row(static_cast<int>(created.toInt())).state, -1);
 }
 
-TEST_F(AccountSetWorkflow, DecliningADialogChangesNothing) {
+TEST_P(AccountSetWorkflow, DecliningADialogChangesNothing) {
     answer = false;
     Variant created;
     EXPECT_FALSE(alice->list.AddNode(created));
@@ -237,7 +253,7 @@ TEST_F(AccountSetWorkflow, DecliningADialogChangesNothing) {
     EXPECT_EQ(dialogs.size(), 2u);
 }
 
-TEST_F(AccountSetWorkflow, CommandsThroughTheFrameReloadOntoTheRecord) {
+TEST_P(AccountSetWorkflow, CommandsThroughTheFrameReloadOntoTheRecord) {
     // Bob edits account set 3 through the frame's command, Alice verifies it the same way.
     bob->frame.dsData()->DataSet()->setRecNo(3);
     bob->frame.DBGridEh1TitleClick(bob->frame.FindColumn("_Select", false));  // all
@@ -257,7 +273,7 @@ TEST_F(AccountSetWorkflow, CommandsThroughTheFrameReloadOntoTheRecord) {
     EXPECT_EQ(row(3).state, 3);
 }
 
-TEST_F(AccountSetWorkflow, BatchVerificationInOneStatement) {
+TEST_P(AccountSetWorkflow, BatchVerificationInOneStatement) {
     enteredName = QStringLiteral("甲改");
     ASSERT_TRUE(alice->list.EditNode(Variant(1)));
     enteredName = QStringLiteral("乙改");

@@ -19,6 +19,12 @@ TEST(Catalogue, TheShippedCatalogueOffersEveryMethod) {
         const bool writes = name == "Liquidate_Exception" ||
                             (name.rfind("Account_Set_", 0) == 0 && name != "Account_Set_List");
         EXPECT_EQ(c.find(name)->write, writes) << name;
+        // Every write compares and sets: a record another desktop changed first is refused. A
+        // batch reports how many it verified; a withdrawal that finds nothing to restore tries
+        // the removal of a new account set next.
+        const bool mayChangeNothing =
+            name == "Account_Set_Verify_Batch" || name == "Account_Set_Withdraw";
+        EXPECT_EQ(c.find(name)->unchangedIsConflict, writes && !mayChangeNothing) << name;
     }
     EXPECT_EQ(c.find("processoverview"), nullptr);
     const CatalogueMethod *chart = c.find("ZZJDZL_Chart_List");
@@ -67,6 +73,11 @@ TEST(Catalogue, RefusesMalformedCatalogues) {
          "参数名无效"},
         {"unknown column type", method("<column name='c' type='uuid'/><sql>SELECT 1</sql>"),
          "类型未知"},
+        {"unchanged on a read",
+         method("<sql>SELECT 1</sql>", "name='M' access='read' unchanged='ok'"), "unchanged"},
+        {"unchanged unknown",
+         method("<sql>UPDATE t SET a = 1</sql>", "name='M' access='write' unchanged='maybe'"),
+         "unchanged"},
         {"twice",
          "<catalogue><method name='M' access='read'><sql>SELECT 1</sql></method>"
          "<method name='M' access='read'><sql>SELECT 2</sql></method></catalogue>",
@@ -82,6 +93,15 @@ TEST(Catalogue, RefusesMalformedCatalogues) {
         }
     }
     EXPECT_THROW(ServiceCatalogue::loadFile("/nonexistent/catalogue.xml"), Exception);
+}
+
+TEST(Catalogue, AWriteMayDeclareThatChangingNoRowIsNoConflict) {
+    const ServiceCatalogue c = ServiceCatalogue::parse(
+        "<catalogue><method name='A' access='write' unchanged='ok'><sql>DELETE FROM t</sql>"
+        "</method><method name='B' access='write' unchanged='conflict'><sql>DELETE FROM t</sql>"
+        "</method></catalogue>");
+    EXPECT_FALSE(c.find("A")->unchangedIsConflict);
+    EXPECT_TRUE(c.find("B")->unchangedIsConflict);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-using DemoData = ServiceFixture;
+using DemoData = DriverFixture;
+QV_INSTANTIATE_ON_BOTH_DRIVERS(DemoData);
 
 std::string reply(SqlBusinessService &s, const std::string &method, const std::string &param) {
     std::string text, error;
@@ -16,17 +17,18 @@ std::string reply(SqlBusinessService &s, const std::string &method, const std::s
     return text;
 }
 
-TEST_F(DemoData, TheSameOptionsGiveTheSameData) {
+TEST_P(DemoData, TheSameOptionsGiveTheSameData) {
     DemoDataOptions options;
     options.businessDate = kDate;
     options.seed = 5;
-    const DemoDataCounts a = createDemoDatabase(path("a.db"), options);
-    const DemoDataCounts b = createDemoDatabase(path("b.db"), options);
+    const DatabaseSettings da = database("a.db"), db = database("b.db"), dc = database("c.db");
+    const DemoDataCounts a = createDemoDatabase(da, options);
+    const DemoDataCounts b = createDemoDatabase(db, options);
     options.seed = 6;
-    createDemoDatabase(path("c.db"), options);
+    createDemoDatabase(dc, options);
     EXPECT_EQ(a.accountSets, 60);
     EXPECT_EQ(a.exceptions, b.exceptions);
-    auto sa = service(path("a.db")), sb = service(path("b.db")), sc = service(path("c.db"));
+    auto sa = service(da), sb = service(db), sc = service(dc);
     const std::string day = "<Param Ywrq=\"46013\"/>";
     for (const char *method : {"ProcessOverview", "ProcessException", "ZZJDZL_Chart_List"}) {
         EXPECT_EQ(reply(*sa, method, day), reply(*sb, method, day)) << method;
@@ -34,14 +36,15 @@ TEST_F(DemoData, TheSameOptionsGiveTheSameData) {
     }
 }
 
-TEST_F(DemoData, CoversEveryStageSourceAndBothSidesOfTheClearingRange) {
+TEST_P(DemoData, CoversEveryStageSourceAndBothSidesOfTheClearingRange) {
     DemoDataOptions options;
     options.accountSets = 400;
     options.businessDate = kDate;
-    const DemoDataCounts counts = createDemoDatabase(path("demo.db"), options);
+    const DatabaseSettings db = database("demo.db");
+    const DemoDataCounts counts = createDemoDatabase(db, options);
     EXPECT_EQ(counts.accountSets, 400);
     EXPECT_EQ(counts.stages, 400);
-    auto s = service(path("demo.db"));
+    auto s = service(db);
     const RecordsetPtr overview = run(*s, "ProcessOverview", "<Param Ywrq=\"46013\"/>");
     const RecordsetPtr exceptions = run(*s, "ProcessException", "<Param Ywrq=\"46013\"/>");
     const RecordsetPtr chart = run(*s, "ZZJDZL_Chart_List", "<Param Ywrq=\"46013\"/>");
@@ -76,25 +79,27 @@ TEST_F(DemoData, CoversEveryStageSourceAndBothSidesOfTheClearingRange) {
     }
 }
 
-TEST_F(DemoData, AnotherDateCanBeAddedAndReplaced) {
+TEST_P(DemoData, AnotherDateCanBeAddedAndReplaced) {
     DemoDataOptions options;
     options.businessDate = kDate;
-    createDemoDatabase(path("demo.db"), options);
-    auto s = service(path("demo.db"));
+    const DatabaseSettings db = database("demo.db");
+    createDemoDatabase(db, options);
+    auto s = service(db);
     const std::string first = reply(*s, "ProcessException", "<Param Ywrq=\"46013\"/>");
-    const DemoDataCounts added = addDemoBusinessDate(path("demo.db"), kDate + 1);
+    const DemoDataCounts added = addDemoBusinessDate(db, kDate + 1);
     EXPECT_EQ(added.stages, 60);
     const std::string second = reply(*s, "ProcessException", "<Param Ywrq=\"46014\"/>");
     EXPECT_NE(first, second);
     EXPECT_EQ(reply(*s, "ProcessException", "<Param Ywrq=\"46013\"/>"), first);
-    const DemoDataCounts again = addDemoBusinessDate(path("demo.db"), kDate + 1);
+    const DemoDataCounts again = addDemoBusinessDate(db, kDate + 1);
     EXPECT_EQ(again.exceptions, added.exceptions);
     EXPECT_EQ(
-        scalar(path("demo.db"), "SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ?", {kDate + 1})
-            .toInt(),
+        scalar(db, "SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ?", {kDate + 1}).toInt(),
         60);
     EXPECT_EQ(reply(*s, "ProcessException", "<Param Ywrq=\"46014\"/>"), second);
-    EXPECT_THROW(addDemoBusinessDate(path("none.db"), kDate), Exception);
+    EXPECT_THROW(addDemoBusinessDate(missingDatabase("none.db"), kDate), Exception);
+    // A database that holds the tables already is not filled again.
+    EXPECT_THROW(createDemoDatabase(db, options), Exception);
 }
 
 }  // namespace

@@ -49,16 +49,6 @@ TEST_F(ServiceFailure, AFileThatIsNoDatabase) {
     EXPECT_EQ(QFile(garbage).size(), 200 * 28);
 }
 
-TEST_F(ServiceFailure, AMissingTableNamesTheTable) {
-    const QString db = path("partial.db");
-    createServiceDatabase(db);
-    scalar(db, "DROP TABLE account_exceptions");
-    auto s = service(db);
-    EXPECT_NE(failureOf(*s, "ProcessException", kOverview).find("account_exceptions"),
-              std::string::npos);
-    EXPECT_THROW(createServiceDatabase(db), Exception) << "an existing file is not overwritten";
-}
-
 TEST_F(ServiceFailure, ALockedDatabaseFailsAfterTheBusyTimeoutAndWritesNothing) {
     const QString db = path("locked.db");
     DemoDataOptions options;
@@ -89,37 +79,6 @@ TEST_F(ServiceFailure, ALockedDatabaseFailsAfterTheBusyTimeoutAndWritesNothing) 
     QSqlDatabase::removeDatabase("lock-holder");
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM account_exceptions WHERE l_resolved = 1"), before);
     EXPECT_TRUE(run(*s, "ProcessOverview", kOverview)) << "works again once released";
-}
-
-TEST_F(ServiceFailure, AReadMethodCannotWrite) {
-    const QString db = path("readonly.db");
-    DemoDataOptions options;
-    options.businessDate = kDate;
-    createDemoDatabase(db, options);
-    const ServiceCatalogue catalogue = ServiceCatalogue::parse(R"(<catalogue>
-      <method name="Sneaky" access="read">
-        <sql>UPDATE sys_params SET vc_value = '99'</sql>
-      </method>
-      <method name="SneakyWith" access="read">
-        <sql>WITH x AS (SELECT 1) DELETE FROM dictionaries</sql>
-      </method>
-      <method name="Honest" access="write">
-        <sql>UPDATE sys_params SET vc_value = '6' WHERE vc_param = 'XTCS_ZZJDSXSJ'</sql>
-      </method>
-    </catalogue>)");
-    DatabaseSettings settings;
-    settings.database = db;
-    SqlBusinessService s(catalogue, settings);
-    failureOf(s, "Sneaky", "<Param/>");
-    failureOf(s, "SneakyWith", "<Param/>");
-    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("5"));
-    EXPECT_GT(scalar(db, "SELECT COUNT(*) FROM dictionaries").toInt(), 0);
-    // A write method writes, and the connection is read-only again afterwards.
-    std::string reply, error;
-    ASSERT_GE(s.call("Honest", "<Param/>", reply, error), 0) << error;
-    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("6"));
-    failureOf(s, "Sneaky", "<Param/>");
-    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("6"));
 }
 
 // A statement may neither lift the guard of the read connection for the next one nor reach
@@ -222,8 +181,51 @@ TEST_F(ServiceFailure, AnOversizedOrEndlessCatalogueIsRefusedUnread) {
     }
 }
 
-TEST_F(ServiceFailure, AValueThatDoesNotFitItsDeclaredColumn) {
-    const QString db = path("types.db");
+// What fails alike on both drivers.
+using DriverFailure = DriverFixture;
+QV_INSTANTIATE_ON_BOTH_DRIVERS(DriverFailure);
+
+TEST_P(DriverFailure, AMissingTableNamesTheTable) {
+    const DatabaseSettings db = database("partial.db");
+    createServiceDatabase(db);
+    scalar(db, "DROP TABLE account_exceptions");
+    auto s = service(db);
+    EXPECT_NE(failureOf(*s, "ProcessException", kOverview).find("account_exceptions"),
+              std::string::npos);
+    EXPECT_THROW(createServiceDatabase(db), Exception) << "an existing database is not overwritten";
+}
+
+TEST_P(DriverFailure, AReadMethodCannotWrite) {
+    const DatabaseSettings db = database("readonly.db");
+    DemoDataOptions options;
+    options.businessDate = kDate;
+    createDemoDatabase(db, options);
+    const ServiceCatalogue catalogue = ServiceCatalogue::parse(R"(<catalogue>
+      <method name="Sneaky" access="read">
+        <sql>UPDATE sys_params SET vc_value = '99'</sql>
+      </method>
+      <method name="SneakyWith" access="read">
+        <sql>WITH x AS (SELECT 1) DELETE FROM dictionaries</sql>
+      </method>
+      <method name="Honest" access="write">
+        <sql>UPDATE sys_params SET vc_value = '6' WHERE vc_param = 'XTCS_ZZJDSXSJ'</sql>
+      </method>
+    </catalogue>)");
+    SqlBusinessService s(catalogue, db);
+    for (const char *method : {"Sneaky", "SneakyWith"})
+        EXPECT_NE(failureOf(s, method, "<Param/>").find("数据库不允许写入"), std::string::npos);
+    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("5"));
+    EXPECT_GT(scalar(db, "SELECT COUNT(*) FROM dictionaries").toInt(), 0);
+    // A write method writes, and the connection is read-only again afterwards.
+    std::string reply, error;
+    ASSERT_GE(s.call("Honest", "<Param/>", reply, error), 0) << error;
+    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("6"));
+    failureOf(s, "Sneaky", "<Param/>");
+    EXPECT_EQ(scalar(db, "SELECT vc_value FROM sys_params").toString(), QStringLiteral("6"));
+}
+
+TEST_P(DriverFailure, AValueThatDoesNotFitItsDeclaredColumn) {
+    const DatabaseSettings db = database("types.db");
     createServiceDatabase(db);
     const ServiceCatalogue catalogue = ServiceCatalogue::parse(R"(<catalogue>
       <method name="Bad" access="read">
@@ -231,9 +233,7 @@ TEST_F(ServiceFailure, AValueThatDoesNotFitItsDeclaredColumn) {
         <sql>SELECT 'not a number' AS "n"</sql>
       </method>
     </catalogue>)");
-    DatabaseSettings settings;
-    settings.database = db;
-    SqlBusinessService s(catalogue, settings);
+    SqlBusinessService s(catalogue, db);
     EXPECT_NE(failureOf(s, "Bad", "<Param/>").find("不符合类型"), std::string::npos);
 }
 

@@ -2,15 +2,21 @@
 
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "hostapi/core/RowsetXml.h"
 
 void ServiceFixture::SetUp() {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char &c : name) {
+        if (c == '/')
+            c = '_';
+    }
     m_dir = std::filesystem::temp_directory_path() /
-            ("qvservice-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("qvservice-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(m_dir);
     std::filesystem::create_directories(m_dir);
 }
@@ -36,6 +42,11 @@ std::unique_ptr<SqlBusinessService> ServiceFixture::service(const QString &datab
     return std::make_unique<SqlBusinessService>(shippedCatalogue(), settings);
 }
 
+std::unique_ptr<SqlBusinessService> ServiceFixture::service(const DatabaseSettings &database,
+                                                            ServiceCatalogue catalogue) {
+    return std::make_unique<SqlBusinessService>(std::move(catalogue), database);
+}
+
 RecordsetPtr ServiceFixture::run(SqlBusinessService &s, const std::string &method,
                                  const std::string &param) {
     std::string reply, error, reason;
@@ -50,19 +61,61 @@ RecordsetPtr ServiceFixture::run(SqlBusinessService &s, const std::string &metho
 
 QVariant ServiceFixture::scalar(const QString &database, const QString &sql,
                                 const QVariantList &binds) {
+    DatabaseSettings settings;
+    settings.database = database;
+    return scalar(settings, sql, binds);
+}
+
+QVariant ServiceFixture::scalar(const DatabaseSettings &database, const QString &sql,
+                                const QVariantList &binds) {
     QVariant value;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture-check");
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open());
+        QSqlDatabase db = QSqlDatabase::addDatabase(database.driver, "fixture-check");
+        db.setDatabaseName(database.database);
+        db.setHostName(database.host);
+        db.setPort(database.port);
+        db.setUserName(database.user);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
-        EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        if (q.next())
+        // PostgreSQL prepares no DDL: a statement without values runs as it is.
+        if (binds.isEmpty()) {
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        } else {
+            EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        if (q.isSelect() && q.next())
             value = q.value(0);
     }
     QSqlDatabase::removeDatabase("fixture-check");
     return value;
+}
+
+void DriverFixture::TearDown() {
+    if (!m_created.empty()) {
+        for (const QString &name : m_created)
+            TestPgServer::dropDatabase(name);
+    }
+    ServiceFixture::TearDown();
+}
+
+DatabaseSettings DriverFixture::database(const char *name) {
+    if (!postgres()) {
+        DatabaseSettings settings;
+        settings.database = path(name);
+        return settings;
+    }
+    const QString db = TestPgServer::createDatabase(QStringLiteral("qvt"));
+    m_created.push_back(db);
+    return TestPgServer::get().settings(db);
+}
+
+DatabaseSettings DriverFixture::missingDatabase(const char *name) const {
+    if (postgres())
+        return TestPgServer::get().settings(QStringLiteral("qvt_missing_%1").arg(getpid()));
+    DatabaseSettings settings;
+    settings.database = path(name);
+    return settings;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A demo database in a temporary folder, the shipped catalogue, and a way to ask the database
-// directly, apart from the service under test.
+// A demo database in a temporary folder or on the tests' private PostgreSQL server, the shipped
+// catalogue, and a way to ask the database directly, apart from the service under test.
 
 #include <gtest/gtest.h>
 #include <QSqlDatabase>
@@ -9,10 +9,12 @@
 #include <QVariant>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
 #include "platform/data/Exceptions.h"
+#include "tests/support/TestPgServer.h"
 
 class ServiceFixture : public ::testing::Test {
 public:
@@ -26,12 +28,33 @@ protected:
 
     QString path(const char *name) const;
     std::unique_ptr<SqlBusinessService> service(const QString &database, int busyTimeoutMs = 2000);
+    std::unique_ptr<SqlBusinessService> service(const DatabaseSettings &database,
+                                                ServiceCatalogue catalogue = shippedCatalogue());
 
     // Runs a business method through the service; the reply must read as a recordset.
     RecordsetPtr run(SqlBusinessService &s, const std::string &method, const std::string &param);
 
-    // One value from the database itself.
+    // One value from the database itself (a SQLite file or any database's settings).
     QVariant scalar(const QString &database, const QString &sql, const QVariantList &binds = {});
+    QVariant scalar(const DatabaseSettings &database, const QString &sql,
+                    const QVariantList &binds = {});
 
     std::filesystem::path m_dir;
+};
+
+// The cases that run on both drivers: each gets databases of its own, a file in the test's
+// folder or a new database on the server, dropped afterwards.
+class DriverFixture : public ServiceFixture, public ::testing::WithParamInterface<TestDriver> {
+protected:
+    void TearDown() override;
+
+    bool postgres() const { return GetParam() == TestDriver::Postgres; }
+    // A new, empty database: on SQLite a file name not yet taken, on PostgreSQL a database
+    // without tables.
+    DatabaseSettings database(const char *name);
+    // One that does not exist.
+    DatabaseSettings missingDatabase(const char *name) const;
+
+private:
+    std::vector<QString> m_created;  // PostgreSQL databases to drop
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QSqlQuery>
 #include <QThread>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -10,11 +11,11 @@
 
 namespace {
 
-class ServiceMethods : public ServiceFixture {
+class ServiceMethods : public DriverFixture {
 protected:
     void SetUp() override {
-        ServiceFixture::SetUp();
-        m_db = path("demo.db");
+        DriverFixture::SetUp();
+        m_db = database("demo.db");
         DemoDataOptions options;
         options.accountSets = 300;
         options.seed = 11;
@@ -24,7 +25,7 @@ protected:
     }
     void TearDown() override {
         m_service.reset();
-        ServiceFixture::TearDown();
+        DriverFixture::TearDown();
     }
     std::string ywrq(std::int32_t date = kDate) const {
         return "<Param Ywrq=\"" + std::to_string(date) + "\" />";
@@ -33,11 +34,20 @@ protected:
         return scalar(m_db, sql, binds).toLongLong();
     }
 
-    QString m_db;
+    std::string liquidation(const RecordsetPtr &open) const {
+        return "<Param Ywrq=\"" + std::to_string(kDate) + "\" Ztbh=\"" +
+               open->value("l_ztbh").toString() + "\" ErrCode=\"" +
+               open->value("l_errCode").toString() + "\" ErrText=\"" +
+               open->value("vc_error").toString() + "\"/>";
+    }
+
+    DatabaseSettings m_db;
     std::unique_ptr<SqlBusinessService> m_service;
 };
 
-TEST_F(ServiceMethods, ProcessOverviewHasEveryAccountSetWithItsStage) {
+QV_INSTANTIATE_ON_BOTH_DRIVERS(ServiceMethods);
+
+TEST_P(ServiceMethods, ProcessOverviewHasEveryAccountSetWithItsStage) {
     const RecordsetPtr rs = run(*m_service, "ProcessOverview", ywrq());
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->RecordCount(), count("SELECT COUNT(*) FROM account_sets"));
@@ -59,7 +69,7 @@ TEST_F(ServiceMethods, ProcessOverviewHasEveryAccountSetWithItsStage) {
     EXPECT_EQ(other->RecordCount(), count("SELECT COUNT(*) FROM account_sets"));
 }
 
-TEST_F(ServiceMethods, ProcessExceptionListsTheOpenExceptionsOfTheDay) {
+TEST_P(ServiceMethods, ProcessExceptionListsTheOpenExceptionsOfTheDay) {
     const RecordsetPtr rs = run(*m_service, "ProcessException", ywrq());
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->RecordCount(),
@@ -82,7 +92,7 @@ TEST_F(ServiceMethods, ProcessExceptionListsTheOpenExceptionsOfTheDay) {
     EXPECT_EQ(run(*m_service, "ProcessException", ywrq(kDate + 1))->RecordCount(), 0);
 }
 
-TEST_F(ServiceMethods, ChartListCountsFinishedAndUnfinishedPerPerson) {
+TEST_P(ServiceMethods, ChartListCountsFinishedAndUnfinishedPerPerson) {
     const RecordsetPtr rs = run(*m_service, "ZZJDZL_Chart_List", ywrq());
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->RecordCount(), count("SELECT COUNT(DISTINCT fzr) FROM account_sets"));
@@ -107,7 +117,7 @@ TEST_F(ServiceMethods, ChartListCountsFinishedAndUnfinishedPerPerson) {
     }
 }
 
-TEST_F(ServiceMethods, SystemParameterDictionaryAndDatabaseDate) {
+TEST_P(ServiceMethods, SystemParameterDictionaryAndDatabaseDate) {
     RecordsetPtr rs = run(*m_service, "Get_Account_SysParam",
                           R"(<Param FundID="0" Param="XTCS_ZZJDSXSJ" Default="5" Desc=""/>)");
     ASSERT_TRUE(rs);
@@ -133,25 +143,81 @@ TEST_F(ServiceMethods, SystemParameterDictionaryAndDatabaseDate) {
     EXPECT_GT(rs->value(0).toDate(), *encodeOleDate({2024, 1, 1}));
 }
 
-TEST_F(ServiceMethods, LiquidateExceptionResolvesExactlyThatException) {
+TEST_P(ServiceMethods, LiquidateExceptionResolvesExactlyThatException) {
     RecordsetPtr open = run(*m_service, "ProcessException", ywrq());
     ASSERT_TRUE(open && open->RecordCount() > 0);
     const std::int64_t before = open->RecordCount();
-    const std::string request = "<Param Ywrq=\"" + std::to_string(kDate) + "\" Ztbh=\"" +
-                                open->value("l_ztbh").toString() + "\" ErrCode=\"" +
-                                open->value("l_errCode").toString() + "\" ErrText=\"" +
-                                open->value("vc_error").toString() + "\"/>";
+    const std::string request = liquidation(open);
     RecordsetPtr done = run(*m_service, "Liquidate_Exception", request);
     ASSERT_TRUE(done);
     ASSERT_EQ(done->RecordCount(), 1);
     const std::int64_t changed = done->value("l_count").toInt();
     EXPECT_GE(changed, 1);
     EXPECT_EQ(run(*m_service, "ProcessException", ywrq())->RecordCount(), before - changed);
-    // Already resolved: nothing more changes.
-    EXPECT_EQ(run(*m_service, "Liquidate_Exception", request)->value("l_count"), Variant(0));
+    // Already resolved, as by another desktop: the second one is told, nothing more changes.
+    std::string reply, error;
+    EXPECT_LT(m_service->call("Liquidate_Exception", request, reply, error), 0);
+    EXPECT_EQ(error, kRecordChangedText);
+    EXPECT_EQ(run(*m_service, "ProcessException", ywrq())->RecordCount(), before - changed);
 }
 
-TEST_F(ServiceMethods, ValuesAreBoundNeverPastedIntoTheSql) {
+// Two desktops clear the same exception at once. The second waits for the first one's
+// transaction, finds the exception cleared and is told so: cleared once, nothing lost or doubled.
+TEST_P(ServiceMethods, TheSecondOfTwoDesktopsActingOnOneRecordIsToldAndChangesNothing) {
+    const RecordsetPtr open = run(*m_service, "ProcessException", ywrq());
+    ASSERT_TRUE(open && open->RecordCount() > 0);
+    const std::string request = liquidation(open);
+    const QString resolved = "SELECT COUNT(*) FROM account_exceptions WHERE l_resolved = 1";
+    const qlonglong before = count(resolved);
+
+    int result = 0;
+    std::string error;
+    {
+        // The first desktop, in the middle of its transaction.
+        QSqlDatabase first = QSqlDatabase::addDatabase(m_db.driver, "first-desktop");
+        first.setDatabaseName(m_db.database);
+        first.setHostName(m_db.host);
+        first.setPort(m_db.port);
+        first.setUserName(m_db.user);
+        ASSERT_TRUE(first.open());
+        ASSERT_TRUE(first.transaction());
+        QSqlQuery clear(first);
+        ASSERT_TRUE(clear.prepare(
+            "UPDATE account_exceptions SET l_resolved = 1 WHERE l_ywrq = ? AND l_ztbh = ? AND "
+            "l_errCode = ? AND vc_error = ? AND l_resolved = 0"));
+        clear.addBindValue(kDate);
+        clear.addBindValue(QVariant::fromValue(open->value("l_ztbh").toInt()));
+        clear.addBindValue(QVariant::fromValue(open->value("l_errCode").toInt()));
+        clear.addBindValue(QString::fromStdString(open->value("vc_error").toString()));
+        ASSERT_TRUE(clear.exec());
+        const int cleared = clear.numRowsAffected();
+        ASSERT_GE(cleared, 1);
+
+        std::thread second([&] {
+            m_service->threadAttach();
+            std::string reply;
+            result = m_service->call("Liquidate_Exception", request, reply, error);
+            m_service->threadDetach();
+        });
+        if (postgres()) {
+            // Commit only once the second desktop waits for the row: the case of both at once.
+            const QString waiting =
+                "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                "current_database() AND wait_event_type = 'Lock'";
+            for (int i = 0; i < 3000 && count(waiting) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(count(waiting), 1);
+        }
+        EXPECT_TRUE(first.commit());
+        second.join();
+        EXPECT_EQ(count(resolved), before + cleared);
+    }
+    QSqlDatabase::removeDatabase("first-desktop");
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(error, kRecordChangedText);
+}
+
+TEST_P(ServiceMethods, ValuesAreBoundNeverPastedIntoTheSql) {
     struct Case {
         const char *method;
         const char *param;
@@ -174,7 +240,7 @@ TEST_F(ServiceMethods, ValuesAreBoundNeverPastedIntoTheSql) {
     EXPECT_NE(error.find("不是整数"), std::string::npos) << error;
 }
 
-TEST_F(ServiceMethods, UnknownMethodsAndMissingParametersAreErrors) {
+TEST_P(ServiceMethods, UnknownMethodsAndMissingParametersAreErrors) {
     struct Case {
         const char *method;
         const char *param;
@@ -192,7 +258,7 @@ TEST_F(ServiceMethods, UnknownMethodsAndMissingParametersAreErrors) {
     }
 }
 
-TEST_F(ServiceMethods, WorkersAndTheUserInterfaceThreadCallAtOnceThroughTheGateway) {
+TEST_P(ServiceMethods, WorkersAndTheUserInterfaceThreadCallAtOnceThroughTheGateway) {
     SetBusinessService(m_service.get());
     const std::int64_t expected = count("SELECT COUNT(*) FROM account_sets");
     std::atomic<int> good{0};

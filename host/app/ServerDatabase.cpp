@@ -1,0 +1,22 @@
+#include "host/app/ServerDatabase.h"
+
+#include "host/service/DatabaseUrl.h"
+#include "host/service/DemoData.h"
+#include "host/service/ServiceDatabase.h"
+
+ServerDatabase PrepareServerDatabase(const QString &url, bool createDemo, int accountSets,
+                                     std::int32_t businessDay) {
+    ServerDatabase database;
+    database.settings = parseDatabaseUrl(url);
+    if (createDemo) {
+        DemoDataOptions options;
+        options.businessDate = businessDay;
+        if (accountSets >= 0)
+            options.accountSets = accountSets;
+        createDemoDatabase(database.settings, options);
+        database.created = true;
+    } else {
+        ServiceDatabase probe(database.settings, false);
+    }
+    return database;
+}

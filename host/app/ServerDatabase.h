@@ -1,0 +1,19 @@
+#pragma once
+
+// The host on a database of a PostgreSQL server (--db postgresql://...).
+
+#include <QString>
+#include <cstdint>
+
+#include "host/service/ServiceConnections.h"
+
+struct ServerDatabase {
+    DatabaseSettings settings;
+    bool created = false;  // schema and demo data made by this run
+};
+
+// The settings of `url`, the server reached once so that a failure is told before the window
+// opens. With `createDemo` the database gets the schema and the demo data of `businessDay`
+// (`accountSets` of them; it must hold no service tables yet). Raises Exception.
+ServerDatabase PrepareServerDatabase(const QString &url, bool createDemo, int accountSets,
+                                     std::int32_t businessDay);

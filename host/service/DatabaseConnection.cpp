@@ -1,0 +1,92 @@
+#include "host/service/DatabaseConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "host/service/LocalFileName.h"
+#include "host/service/SqlErrorText.h"
+#include "host/service/SqliteGuard.h"
+
+namespace {
+
+void configureSqlite(QSqlDatabase &db, const DatabaseSettings &s, SqliteOpenMode mode) {
+    const bool readOnly = mode == SqliteOpenMode::ReadOnly;
+    // mode=rw: a file that vanished since it was checked is not created anew.
+    db.setDatabaseName(sqliteFileUri(s.database, readOnly ? "ro" : "rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(s.busyTimeoutMs)
+                             .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+}
+
+void configurePostgres(QSqlDatabase &db, const DatabaseSettings &s) {
+    db.setDatabaseName(s.database);
+    db.setHostName(s.host);
+    if (s.port > 0)
+        db.setPort(s.port);
+    db.setUserName(s.user);
+    // A full server answers at once; connect_timeout bounds one that does not answer.
+    QString options = QStringLiteral("connect_timeout=%1").arg(qMax(1, s.connectTimeoutS));
+    if (!s.options.isEmpty())
+        options += QLatin1Char(';') + s.options;
+    db.setConnectOptions(options);
+}
+
+QString sqliteOpenError(const DatabaseSettings &s, QSqlDatabase &db) {
+    QString why;
+    if (!restrictSqliteConnection(db, why))
+        return QStringLiteral("无法打开数据库 %1，%2").arg(s.database, why);
+    // SQLite opens any file lazily; reading the schema shows whether it is a database (and
+    // completes a pending recovery).
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return QStringLiteral("无法打开数据库 %1，%2")
+            .arg(s.database, QString::fromStdString(describeSqlError(probe.lastError())));
+    return {};
+}
+
+}  // namespace
+
+QSqlDatabase openDatabaseConnection(const DatabaseSettings &s, const QString &name,
+                                    SqliteOpenMode mode, QString &error) {
+    const bool sqlite = isSqliteSettings(s);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
+        if (!db.isValid()) {
+            error = QStringLiteral("数据库驱动 %1 不可用").arg(s.driver);
+        } else {
+            if (sqlite)
+                configureSqlite(db, s, mode);
+            else
+                configurePostgres(db, s);
+            if (!db.open()) {
+                error = sqlite ? QStringLiteral("无法打开数据库 %1，%2")
+                                     .arg(s.database, QString::fromStdString(describeSqlError(
+                                                          db.lastError(), s.driver)))
+                               : QStringLiteral("无法连接数据库服务器 %1：%2")
+                                     .arg(describeDatabase(s), db.lastError().text().trimmed());
+            } else if (sqlite) {
+                error = sqliteOpenError(s, db);
+            }
+        }
+        if (error.isEmpty())
+            return db;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return {};
+}
+
+QString describeDatabase(const DatabaseSettings &s) {
+    if (isSqliteSettings(s))
+        return s.database;
+    QString text;
+    if (!s.user.isEmpty())
+        text += s.user + QLatin1Char('@');
+    text += s.host.isEmpty() ? QStringLiteral("（默认主机）") : s.host;
+    if (s.port > 0)
+        text += QLatin1Char(':') + QString::number(s.port);
+    text += QLatin1Char('/') + s.database;
+    if (!s.options.isEmpty())
+        text += QLatin1Char('?') + QString(s.options).replace(QLatin1Char(';'), QLatin1Char('&'));
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// A PostgreSQL database named on a command line:
+//
+//   postgresql://user@host:port/dbname
+//   postgresql://user@%2Ftmp%2Fpg:5432/dbname          a socket folder as the host
+//   postgresql://user@/dbname?host=/tmp/pg&port=5432    or given as a parameter
+//   postgresql:///dbname?service=office                 a section of the service file
+//
+// A command line is visible to every user of the machine, so a password there is refused: the
+// client library reads it from its password file (~/.pgpass or PGPASSFILE) or from the service
+// file (PGSERVICEFILE). Parameters are the library's connection keywords; password and
+// options that pass server settings are refused.
+
+#include <QString>
+
+#include "host/service/ServiceConnections.h"
+
+bool isDatabaseUrl(const QString &text);
+
+// The settings of the URL, the driver QPSQL. Raises Exception with a Chinese message naming
+// what is wrong.
+DatabaseSettings parseDatabaseUrl(const QString &url);

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "host/service/DatabaseConnection.h"
+#include "host/service/DatabaseUrl.h"
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+TEST(DatabaseUrl, ReadsServerSocketFolderAndServiceForms) {
+    struct Case {
+        const char *url;
+        const char *host;
+        int port;
+        const char *user;
+        const char *database;
+        const char *options;
+    } cases[] = {
+        {"postgresql://qv@127.0.0.1:5433/office", "127.0.0.1", 5433, "qv", "office", ""},
+        {"postgres://db.example/office", "db.example", -1, "", "office", ""},
+        {"postgresql://qv@%2Ftmp%2Fqvpg.x:5432/office", "/tmp/qvpg.x", 5432, "qv", "office", ""},
+        {"postgresql://qv@/office?host=/run/pg&port=6000", "/run/pg", 6000, "qv", "office", ""},
+        {"postgresql://[::1]:5432/%E5%8A%9E%E5%85%AC", "::1", 5432, "", "办公", ""},
+        {"postgresql:///?service=office", "", -1, "", "", "service='office'"},
+        {"postgresql://h/db?sslmode=require&application_name=it's", "h", -1, "", "db",
+         "sslmode='require';application_name='it\\'s'"},
+    };
+    for (const Case &c : cases) {
+        const DatabaseSettings s = parseDatabaseUrl(QString::fromUtf8(c.url));
+        EXPECT_EQ(s.driver, QStringLiteral("QPSQL")) << c.url;
+        EXPECT_EQ(s.host, QString::fromUtf8(c.host)) << c.url;
+        EXPECT_EQ(s.port, c.port) << c.url;
+        EXPECT_EQ(s.user, QString::fromUtf8(c.user)) << c.url;
+        EXPECT_EQ(s.database, QString::fromUtf8(c.database)) << c.url;
+        EXPECT_EQ(s.options, QString::fromUtf8(c.options)) << c.url;
+    }
+    EXPECT_EQ(parseDatabaseUrl("postgresql://h/db?connect_timeout=2").connectTimeoutS, 2);
+    EXPECT_TRUE(isDatabaseUrl("postgresql://h/db"));
+    EXPECT_FALSE(isDatabaseUrl("/home/x/postgresql.sqlite"));
+}
+
+// A password on the command line is readable by every user of the machine; it is refused and
+// not repeated in the message.
+TEST(DatabaseUrl, RefusesPasswordsAndWhatTheLibraryWouldMisread) {
+    struct Case {
+        const char *url;
+        const char *part;
+    } cases[] = {
+        {"postgresql://qv:Geheim42@h/db", "不能写密码"},
+        {"postgresql://qv:@h/db", "不能写密码"},
+        {"postgresql://qv@h/db?password=Geheim42", "不能写密码"},
+        {"postgresql://h/db?options=-c%20x=1", "不支持的参数"},
+        {"postgresql://h:99999/db", "端口"},
+        {"postgresql://h:port/db", "端口"},
+        {"postgresql://h", "缺少数据库名"},
+        {"postgresql://h1,h2/db", "只能连接一台服务器"},
+        {"postgresql://h/db?service=a;password=x", "分号"},
+        {"postgresql://h/d%0Ab", "控制字符"},
+        {"postgresql://[::1/db", "IPv6"},
+    };
+    for (const Case &c : cases) {
+        try {
+            parseDatabaseUrl(QString::fromUtf8(c.url));
+            ADD_FAILURE() << c.url << " accepted";
+        } catch (const Exception &e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.part), std::string::npos) << c.url << ": " << what;
+            EXPECT_EQ(what.find("Geheim42"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(DatabaseUrl, TheDescriptionNamesTheTargetOnly) {
+    EXPECT_EQ(describeDatabase(parseDatabaseUrl("postgresql://qv@127.0.0.1:5433/office")),
+              QStringLiteral("qv@127.0.0.1:5433/office"));
+    EXPECT_EQ(describeDatabase(parseDatabaseUrl("postgresql:///office?service=x")),
+              QStringLiteral("（默认主机）/office?service='x'"));
+}
+
+}  // namespace

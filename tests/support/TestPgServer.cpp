@@ -1,0 +1,107 @@
+#include "tests/support/TestPgServer.h"
+
+#include <unistd.h>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+#include "platform/data/Exceptions.h"
+
+namespace {
+
+std::atomic<int> g_databases{0};
+
+// The server's administrative database, for creating and dropping the tests' databases.
+class AdminConnection {
+public:
+    AdminConnection() {
+        const TestPgServer &server = TestPgServer::get();
+        m_db = QSqlDatabase::addDatabase("QPSQL", "fixture-admin");
+        m_db.setHostName("127.0.0.1");
+        m_db.setPort(server.port);
+        m_db.setUserName(server.user);
+        m_db.setDatabaseName("postgres");
+        if (!m_db.open()) {
+            const std::string text = m_db.lastError().text().toStdString();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("fixture-admin");
+            throw Exception("测试服务器无法连接：" + text);
+        }
+    }
+    ~AdminConnection() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("fixture-admin");
+    }
+    void exec(const QString &sql) {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            throw Exception(sql.toStdString() + "：" + q.lastError().text().toStdString());
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+}  // namespace
+
+std::string testDriverName(const ::testing::TestParamInfo<TestDriver> &info) {
+    return info.param == TestDriver::Sqlite ? "Sqlite" : "Postgres";
+}
+
+const TestPgServer &TestPgServer::get() {
+    static const TestPgServer server = [] {
+        TestPgServer s;
+        const QString state = qEnvironmentVariable("QV_TEST_PG_STATE");
+        QFile file(state);
+        if (state.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return s;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            const QByteArray key = line.left(eq);
+            const QString value = QString::fromUtf8(line.mid(eq + 1));
+            if (key == "QV_PG_SOCKET_DIR")
+                s.socketDir = value;
+            else if (key == "QV_PG_PORT")
+                s.port = value.toInt();
+            else if (key == "QV_PG_USER")
+                s.user = value;
+            else if (key == "QV_PG_PASSFILE")
+                s.passFile = value;
+        }
+        // The password reaches the client library only through its password file.
+        qputenv("PGPASSFILE", s.passFile.toLocal8Bit());
+        return s;
+    }();
+    if (server.port <= 0)
+        throw Exception("没有测试用的 PostgreSQL 服务器（QV_TEST_PG_STATE 未指向其状态文件）");
+    return server;
+}
+
+DatabaseSettings TestPgServer::settings(const QString &database) const {
+    DatabaseSettings s;
+    s.driver = QStringLiteral("QPSQL");
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port;
+    s.user = user;
+    s.database = database;
+    return s;
+}
+
+QString TestPgServer::url(const QString &database) const {
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(user).arg(port).arg(database);
+}
+
+QString TestPgServer::createDatabase(const QString &stem) {
+    const QString name =
+        QStringLiteral("%1_%2_%3").arg(stem).arg(getpid()).arg(g_databases.fetch_add(1));
+    AdminConnection().exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    return name;
+}
+
+void TestPgServer::dropDatabase(const QString &name) {
+    // FORCE: a connection a failed case left open does not keep the database.
+    AdminConnection().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The tests' private PostgreSQL server, and the cases that run on both drivers.
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <string>
+
+#include "host/service/ServiceConnections.h"
+
+enum class TestDriver { Sqlite, Postgres };
+
+// "Sqlite", "Postgres": the suffix of each parameterised case's name.
+std::string testDriverName(const ::testing::TestParamInfo<TestDriver> &info);
+
+// The private server the ctest fixture "pg" started (its state file is named by
+// QV_TEST_PG_STATE): TCP on 127.0.0.1, the password from the cluster's password file, which
+// PGPASSFILE names for the client library.
+struct TestPgServer {
+    QString socketDir;
+    int port = -1;
+    QString user;
+    QString passFile;
+
+    // Raises Exception when no server was started for this test.
+    static const TestPgServer &get();
+    DatabaseSettings settings(const QString &database) const;
+    // A URL for --db: "postgresql://qvtest@127.0.0.1:PORT/name".
+    QString url(const QString &database) const;
+
+    // Administration on the server's own database: a new empty database named from `stem`,
+    // unique in this run, and dropping one (connections it still has are ended). Raise
+    // Exception.
+    static QString createDatabase(const QString &stem);
+    static void dropDatabase(const QString &name);
+};
+
+#define QV_INSTANTIATE_ON_BOTH_DRIVERS(suite)                                                      \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(TestDriver::Sqlite, TestDriver::Postgres), \
+                             testDriverName)
