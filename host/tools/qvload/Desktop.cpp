@@ -1,0 +1,125 @@
+#include "host/tools/qvload/Desktop.h"
+
+#include <random>
+#include <thread>
+
+#include "host/service/ServiceCatalogue.h"
+#include "hostapi/core/XmlEscape.h"
+#include "hostapi/keloLib.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Writers choose among the first open exceptions of the list: the ones every user sees first.
+constexpr int kHotExceptions = 16;
+
+struct OpenException {
+    std::int64_t ztbh;
+    std::int64_t errCode;
+    std::string errText;
+};
+
+std::int64_t microsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+std::vector<OpenException> firstOpenExceptions(const Variant &reply) {
+    std::vector<OpenException> out;
+    const RecordsetPtr rs = XmlToRecordSet(reply.toString());
+    if (!rs)
+        return out;
+    const int ztbh = rs->fieldIndex("l_ztbh");
+    const int code = rs->fieldIndex("l_errCode");
+    const int text = rs->fieldIndex("vc_error");
+    for (rs->MoveFirst(); !rs->EOF_() && static_cast<int>(out.size()) < kHotExceptions;
+         rs->MoveNext())
+        out.push_back(
+            {rs->value(ztbh).toInt(), rs->value(code).toInt(), rs->value(text).toString()});
+    return out;
+}
+
+// Calls a write method and files the outcome; true when the desktop was told it succeeded.
+bool write(const char *method, const std::string &request, LatencyLog &log) {
+    Variant reply;
+    std::string error;
+    const Clock::time_point start = Clock::now();
+    const int rc = BussinessMethod(method, request, reply, error);
+    const std::int64_t micros = microsSince(start);
+    if (rc >= 0) {
+        log.success(method, micros);
+        return true;
+    }
+    if (error == kRecordChangedText)
+        log.conflict(method);
+    else
+        log.error(method, error);
+    return false;
+}
+
+}  // namespace
+
+std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::string &errText) {
+    return std::to_string(ztbh) + "|" + std::to_string(errCode) + "|" + errText;
+}
+
+DesktopResult runDesktop(const DesktopPlan &plan) {
+    DesktopResult result;
+    TGatewayThreadScope gateway;
+    std::mt19937_64 rng(static_cast<std::uint64_t>(plan.id) * 7919 + 1);
+    const std::string request = "<Param Ywrq=\"" + std::to_string(plan.businessDay) + "\" />";
+
+    // Desktops do not start in step: each begins somewhere in its first period.
+    const auto period = std::chrono::milliseconds(plan.periodMs);
+    auto next =
+        Clock::now() + std::chrono::milliseconds(
+                           plan.periodMs > 0 ? rng() % static_cast<unsigned>(plan.periodMs) : 0);
+    bool first = true;
+    while (true) {
+        std::this_thread::sleep_until(std::min(next, plan.end));
+        if (Clock::now() >= plan.end)
+            break;
+        next += period;
+        std::vector<OpenException> open;
+        for (const char *method : {"ProcessOverview", "ProcessException", "ZZJDZL_Chart_List"}) {
+            Variant reply;
+            std::string error;
+            const Clock::time_point start = Clock::now();
+            const int rc = BussinessMethod(method, request, reply, error);
+            const std::int64_t micros = microsSince(start);
+            if (rc < 0) {
+                if (first && error.find("无法连接数据库服务器") != std::string::npos) {
+                    result.connectFailed = true;
+                    result.connectError = error;
+                    result.connectFailMicros = micros;
+                    return result;  // the user sees the message; this desktop is done
+                }
+                result.log.error(method, error);
+                continue;
+            }
+            first = false;
+            result.log.success(method, micros);
+            if (plan.role == DesktopRole::Clearer && std::string_view(method) == "ProcessException")
+                open = firstOpenExceptions(reply);
+        }
+        if (plan.role == DesktopRole::Clearer && !open.empty()) {
+            const OpenException &e = open[rng() % open.size()];
+            const std::string clear = "<Param Ywrq=\"" + std::to_string(plan.businessDay) +
+                                      "\" Ztbh=\"" + std::to_string(e.ztbh) + "\" ErrCode=\"" +
+                                      std::to_string(e.errCode) + "\" ErrText=\"" +
+                                      escapeXmlAttribute(e.errText) + "\"/>";
+            if (write("Liquidate_Exception", clear, result.log))
+                result.cleared.push_back(exceptionKey(e.ztbh, e.errCode, e.errText));
+        } else if (plan.role == DesktopRole::Verifier) {
+            // Each desktop is its own user, so the maker-checker rule never refuses it.
+            const int ztbh = 1 + static_cast<int>(rng() % kHotAccountSets);
+            const bool verify = rng() % 2 == 0;
+            const std::string request = "<Param Ztbh=\"" + std::to_string(ztbh) +
+                                        (verify ? "\" User=\"desk" + std::to_string(plan.id) : "") +
+                                        "\"/>";
+            if (write(verify ? "Account_Set_Verify" : "Account_Set_UnVerify", request, result.log))
+                result.verifications.emplace_back(ztbh, verify ? 1 : -1);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,201 @@
+// qvload: N simulated desktops of one office against one database, for a bounded time each,
+// with the throughput, the latency per business method, the errors and, checked in SQL
+// afterwards, whether any concurrent update was lost or applied twice.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QVariant>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "host/service/DatabaseConnection.h"
+#include "host/service/DatabaseUrl.h"
+#include "host/service/DemoData.h"
+#include "host/service/ServiceDatabase.h"
+#include "host/service/SqlBusinessService.h"
+#include "host/tools/qvload/Desktop.h"
+#include "host/tools/qvload/LoadOptions.h"
+#include "host/tools/qvload/WriteAudit.h"
+#include "hostapi/keloLib.h"
+#include "platform/data/Exceptions.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void say(const std::string &line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// Right-aligned in `width` terminal columns; a CJK character takes two.
+std::string padded(const std::string &text, std::size_t width) {
+    std::size_t columns = 0;
+    for (const char32_t c : QString::fromStdString(text).toUcs4())
+        columns += c >= 0x1100 ? 2 : 1;
+    return columns >= width ? text : std::string(width - columns, ' ') + text;
+}
+
+// The day the demo data is for: the latest one with stages.
+std::int32_t dataDay(const DatabaseSettings &settings) {
+    ServiceDatabase database(settings, false);
+    QSqlQuery q(database.db());
+    if (!q.exec(QStringLiteral("SELECT MAX(l_ywrq), (SELECT COUNT(*) FROM account_sets) FROM "
+                               "account_stages")) ||
+        !q.next() || q.value(0).isNull())
+        throw Exception("数据库中没有做账进度数据：请先用 --create-demo 创建演示数据");
+    return q.value(0).toInt();
+}
+
+struct RunTotals {
+    std::int64_t errors = 0;
+    std::int64_t audited = 0;  // lost + doubled + unreported
+};
+
+RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings, int desktops,
+                    std::int32_t day) {
+    const WriteAudit audit(settings, day);
+    const int writers =
+        std::max(options.writerPercent > 0 ? 1 : 0, desktops * options.writerPercent / 100);
+    say("== " + std::to_string(desktops) + " 个桌面（其中 " + std::to_string((writers + 1) / 2) +
+        " 个清除异常，" + std::to_string(writers / 2) + " 个复核账套），" +
+        std::to_string(options.seconds) + " 秒，每 " + std::to_string(options.periodMs) +
+        " 毫秒刷新；当日开放异常 " + std::to_string(audit.openAtStart()) + " 项");
+
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::seconds(options.seconds);
+    std::vector<std::future<DesktopResult>> running;
+    for (int i = 0; i < desktops; ++i) {
+        DesktopPlan plan;
+        plan.id = i;
+        plan.role = i >= writers ? DesktopRole::Viewer
+                    : i % 2 == 0 ? DesktopRole::Clearer
+                                 : DesktopRole::Verifier;
+        plan.periodMs = options.periodMs;
+        plan.businessDay = day;
+        plan.end = end;
+        running.push_back(std::async(std::launch::async, runDesktop, plan));
+    }
+    LatencyLog log;
+    std::vector<std::string> cleared;
+    std::vector<std::pair<int, int>> verifications;
+    int connectFailures = 0;
+    std::int64_t slowestConnectFailure = 0;
+    std::string connectError;
+    for (auto &f : running) {
+        DesktopResult r = f.get();
+        log.merge(std::move(r.log));
+        cleared.insert(cleared.end(), r.cleared.begin(), r.cleared.end());
+        verifications.insert(verifications.end(), r.verifications.begin(), r.verifications.end());
+        if (r.connectFailed) {
+            ++connectFailures;
+            slowestConnectFailure = std::max(slowestConnectFailure, r.connectFailMicros);
+            connectError = r.connectError;
+        }
+    }
+    const double seconds =
+        std::chrono::duration_cast<std::chrono::duration<double>>(Clock::now() - start).count();
+
+    RunTotals totals;
+    say(padded("方法", 22) + padded("请求", 9) + padded("每秒", 9) + padded("p50 ms", 10) +
+        padded("p99 ms", 10) + padded("错误", 7) + padded("冲突", 7));
+    std::int64_t requests = 0;
+    for (auto [name, m] : log.methods()) {
+        const auto n = static_cast<std::int64_t>(m.micros.size());
+        requests += n + m.errors + m.conflicts;
+        totals.errors += m.errors;
+        say(padded(name, 22) + padded(std::to_string(n + m.errors + m.conflicts), 9) +
+            padded(fixed((n + m.errors + m.conflicts) / seconds, 1), 9) +
+            padded(fixed(percentile(m.micros, 0.50) / 1000.0, 1), 10) +
+            padded(fixed(percentile(m.micros, 0.99) / 1000.0, 1), 10) +
+            padded(std::to_string(m.errors), 7) + padded(std::to_string(m.conflicts), 7));
+        if (m.errors > 0)
+            say("  首个错误：" + m.firstError);
+    }
+    say(padded("合计", 22) + padded(std::to_string(requests), 9) +
+        padded(fixed(requests / seconds, 1), 9));
+    if (connectFailures > 0) {
+        totals.errors += connectFailures;
+        say("无法连接的桌面：" + std::to_string(connectFailures) + "，最慢 " +
+            fixed(slowestConnectFailure / 1000.0, 1) + " ms 得知：" + connectError);
+    }
+    const AuditOutcome clears = audit.checkClears(cleared);
+    const AuditOutcome verified = audit.checkVerifications(verifications);
+    for (const AuditOutcome &o : {clears, verified})
+        totals.audited += o.lost + o.doubled + o.unreported;
+    say("核对清除：告知成功 " + std::to_string(cleared.size()) + " 次，表中确认 " +
+        std::to_string(clears.confirmed) + " 项，丢失 " + std::to_string(clears.lost) + "，重复 " +
+        std::to_string(clears.doubled) + "，未告知的修改 " + std::to_string(clears.unreported));
+    say("核对复核：告知成功 " + std::to_string(verifications.size()) + " 次，" +
+        std::to_string(verified.confirmed) + " 个账套的状态与之相符，丢失 " +
+        std::to_string(verified.lost) + "，重复 " + std::to_string(verified.doubled) +
+        "，未告知的修改 " + std::to_string(verified.unreported));
+    return totals;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    LoadOptions options;
+    try {
+        options = ParseLoadOptions(QCoreApplication::arguments());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvload: %s\n%s", e.what(), LoadUsage().toUtf8().constData());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", LoadUsage().toUtf8().constData());
+        return 0;
+    }
+    try {
+        DatabaseSettings settings;
+        if (isDatabaseUrl(options.database))
+            settings = parseDatabaseUrl(options.database);
+        else
+            settings.database = options.database;
+        if (options.createDemo) {
+            DemoDataOptions demo;
+            demo.accountSets = options.accountSets;
+            demo.persons = std::max(6, options.accountSets / 500);
+            demo.businessDate = Trunc(oleDateNow());
+            const Clock::time_point start = Clock::now();
+            const DemoDataCounts counts = createDemoDatabase(settings, demo);
+            say("演示数据：" + std::to_string(counts.accountSets) + " 个账套，" +
+                std::to_string(counts.exceptions) + " 项异常，用时 " +
+                fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) + " 秒");
+        }
+        const std::int32_t day = dataDay(settings);
+        say("数据库：" + describeDatabase(settings).toStdString() +
+            "，业务日期 Ywrq=" + std::to_string(day));
+
+        SqlBusinessService service(
+            ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
+                                           .filePath(QStringLiteral("catalogue.xml"))
+                                           .toStdString()),
+            settings);
+        SetBusinessService(&service);
+        RunTotals all;
+        for (const int desktops : options.desktops) {
+            const RunTotals t = runOffice(options, settings, desktops, day);
+            all.errors += t.errors;
+            all.audited += t.audited;
+        }
+        SetBusinessService(nullptr);
+        return all.errors == 0 && all.audited == 0 ? 0 : 1;
+    } catch (const std::exception &e) {
+        SetBusinessService(nullptr);
+        std::fprintf(stderr, "qvload: %s\n", e.what());
+        return 1;
+    }
+}
