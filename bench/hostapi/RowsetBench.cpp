@@ -71,21 +71,24 @@ void BM_XmlToRecordSet_vs_ParseAndWalk_100k(benchmark::State &state) {
     const std::string &xml = exceptionReply();
     using Clock = std::chrono::steady_clock;
     double baseline = 0, reader = 0;
+    // The two run in phases of their own: the reader frees the parser's pages while it fills
+    // the recordset, and alternating them would time each on the heap the other left.
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const auto t0 = Clock::now();
         std::vector<PlainValue> table = parseAndWalk(xml);
         benchmark::DoNotOptimize(table.data());
-        auto t1 = Clock::now();
-        table = {};  // both results are freed outside the timings
-        const auto t1b = Clock::now();
+        baseline += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        table = {};  // freed outside the timing
+    }
+    const auto rounds = state.iterations();
+    for (benchmark::IterationCount i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
         RecordsetPtr rs = XmlToRecordSet(xml);
         benchmark::DoNotOptimize(rs.get());
-        auto t2 = Clock::now();
+        reader += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         rs.reset();
-        baseline += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        reader += std::chrono::duration<double, std::milli>(t2 - t1b).count();
     }
-    const auto n = static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(rounds);
     state.counters["reader_ms"] = reader / n;
     state.counters["parse_walk_ms"] = baseline / n;
     state.counters["ratio"] = reader / baseline;  // must stay within 2

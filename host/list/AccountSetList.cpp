@@ -374,7 +374,9 @@ void TAccountSetList::BatchVerify() {
         const std::int64_t key = id.toInt();
         if (!distinct.insert(key).second)
             continue;
-        keys += (keys.empty() ? "" : ",") + std::to_string(key);
+        if (!keys.empty())
+            keys += ',';
+        keys += std::to_string(key);
         const auto it = known.find(key);
         if (it != known.end() && it->second.first != kVerified && it->second.first != kVoid &&
             it->second.second == m_user.value)

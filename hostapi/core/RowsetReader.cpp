@@ -235,7 +235,7 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
 }
 
 RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Column> columns) {
-    const pugi::xml_node data = childNamed(root, n.data);
+    pugi::xml_node data = childNamed(root, n.data);
     if (!data)
         fail("缺少 " + n.data + " 元素");
 
@@ -268,7 +268,9 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
     // row anywhere outranks it.
     std::string valueFault;
     std::size_t rowNumber = 0;
-    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+    pugi::xml_node next;
+    for (pugi::xml_node row = data.first_child(); row; row = next) {
+        next = row.next_sibling();
         if (row.type() != pugi::node_element)
             continue;
         if (!sameName(row.name(), n.row))
@@ -322,6 +324,10 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
                 values[i] = Variant::null();
         }
         recordset->appendRow(values.data(), width);
+        // A row read is dropped from the document: the parser's pages it frees hold the next
+        // rows' texts, so the tree and the recordset are not both whole at once (a large reply
+        // peaks lower by about the tree's size).
+        data.remove_child(row);
     }
     if (!valueFault.empty())
         fail(std::move(valueFault));
