@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "host/libs/OptionValue.h"
 #include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
 #include "platform/data/Exceptions.h"
@@ -40,11 +41,7 @@ void checkServerOptions(const HostOptions &options) {
 
 HostOptions ParseHostOptions(const QStringList &arguments) {
     HostOptions options;
-    auto value = [&](qsizetype &i) {
-        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
-            throw Exception("选项 " + arguments[i].toStdString() + " 缺少参数");
-        return arguments[++i];
-    };
+    auto value = [&](qsizetype &i) { return OptionValue(arguments, i); };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         if (arg == QLatin1String("--db"))

@@ -121,6 +121,18 @@ std::uint64_t headOf(std::string_view text, std::size_t from) {
     return head;
 }
 
+// The order of rows a and b by the keys after the first, which tie: below 0, 0 or above 0.
+int compareLaterKeys(const RecordsetStore &store, const std::vector<SortKey> &keys, std::size_t a,
+                     std::size_t b) {
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+        const std::vector<Variant> &column = store.column(keys[k].column);
+        const int c = compareCells(sortCell(column[a]), sortCell(column[b]));
+        if (c != 0)
+            return keys[k].descending ? -c : c;
+    }
+    return 0;
+}
+
 int compareTexts(const TextEntry &a, const TextEntry &b, std::size_t from) {
     if (a.head != b.head)
         return a.head < b.head ? -1 : 1;
@@ -166,16 +178,10 @@ bool sortTextRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
     const std::size_t from = common + 8;
     const bool descending = keys[0].descending;
     const auto less = [&](const TextEntry &a, const TextEntry &b) {
-        int c = compareTexts(a, b, from);
+        const int c = compareTexts(a, b, from);
         if (c != 0)
             return descending ? c > 0 : c < 0;
-        for (std::size_t k = 1; k < keys.size(); ++k) {
-            const std::vector<Variant> &next = store.column(keys[k].column);
-            c = compareCells(sortCell(next[a.row]), sortCell(next[b.row]));
-            if (c != 0)
-                return keys[k].descending ? c > 0 : c < 0;
-        }
-        return false;
+        return compareLaterKeys(store, keys, a.row, b.row) < 0;
     };
     std::stable_sort(entries.begin(), entries.end(), less);
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -237,16 +243,10 @@ void sortRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
         entries[i] = Entry{sortCell(firstColumn[rows[i]]), rows[i]};
     const bool firstDescending = keys[0].descending;
     const auto less = [&](const Entry &a, const Entry &b) {
-        int c = compareCells(a.key, b.key);
+        const int c = compareCells(a.key, b.key);
         if (c != 0)
             return firstDescending ? c > 0 : c < 0;
-        for (std::size_t k = 1; k < keys.size(); ++k) {
-            const std::vector<Variant> &column = store.column(keys[k].column);
-            c = compareCells(sortCell(column[a.row]), sortCell(column[b.row]));
-            if (c != 0)
-                return keys[k].descending ? c > 0 : c < 0;
-        }
-        return false;
+        return compareLaterKeys(store, keys, a.row, b.row) < 0;
     };
     std::stable_sort(entries.begin(), entries.end(), less);
     for (std::size_t i = 0; i < rows.size(); ++i)
