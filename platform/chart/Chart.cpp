@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/chart/CategoryLabels.h"
@@ -213,6 +215,25 @@ void TChart::placeCategoryLabels() {
         item->setVisible(!text.isEmpty() && static_cast<int>(i) % layout.every == 0);
     }
     reserveLabelBand(layout.band);
+    standMarksUprightWhenTheyDoNotFit(slot);
+}
+
+void TChart::standMarksUprightWhenTheyDoNotFit(double slot) {
+    QAbstractBarSeries *series = m_plot->series;
+    if (!series || !series->isLabelsVisible() || m_plot->sets.empty())
+        return;
+    // Value marks wider than their bars run into their neighbours' (six-digit counts over
+    // forty persons): they then stand upright above their bars.
+    const QFontMetricsF metrics(m_plot->sets.front()->labelFont());
+    double widest = 0;
+    for (const QBarSet *set : m_plot->sets) {
+        for (int i = 0; i < set->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::number(set->at(i))));
+    }
+    const double bar = BarSlot(*m_plot, 0, 0).width * slot;
+    const qreal angle = widest + 2 > bar ? -90 : 0;
+    if (series->labelsAngle() != angle)
+        series->setLabelsAngle(angle);
 }
 
 void TChart::reserveLabelBand(double band) {

@@ -96,6 +96,7 @@ private:
     void refreshLegend();
     void placeLegend();
     void placeCategoryLabels();
+    void standMarksUprightWhenTheyDoNotFit(double slot);
     void reserveLabelBand(double band);
     void forgetSeries(TBarSeries *series);
     void barClicked(int set, int index);

@@ -355,3 +355,39 @@ TEST(Chart, ValueAxisNeverLaysOutMoreThanAFewDozenTicks) {
         EXPECT_LE(axis->max() / axis->tickInterval(), 12);
     }
 }
+
+namespace {
+
+// Value marks that do not fit their bars stand upright; marks that fit stay level.
+TEST(Chart, ValueMarksStandUprightOnlyWhenWiderThanTheirBars) {
+    struct Case {
+        int persons;
+        double value;
+        bool upright;
+    };
+    const Case cases[] = {{3, 7, false}, {40, 112837, true}};
+    for (const Case &c : cases) {
+        ShownChart shown;
+        shown.chart.resize(400, 300);
+        shown.show();
+        auto *finished = new TBarSeries(&shown.chart);
+        auto *open = new TBarSeries(&shown.chart);
+        for (int i = 0; i < c.persons; ++i) {
+            finished->Add(c.value, QStringLiteral("人员%1").arg(i), Qt::green);
+            open->Add(c.value, QStringLiteral("人员%1").arg(i), Qt::red);
+        }
+        finished->setMarksVisible(true);
+        open->setMarksVisible(true);
+        shown.chart.AddSeries(finished);
+        shown.chart.AddSeries(open);
+        QCoreApplication::processEvents();
+        const auto drawn = shown.chart.findChild<QChartView *>()->chart()->series();
+        ASSERT_EQ(drawn.size(), 1);
+        auto *bars = qobject_cast<QAbstractBarSeries *>(drawn[0]);
+        ASSERT_NE(bars, nullptr);
+        ASSERT_TRUE(bars->isLabelsVisible());
+        EXPECT_EQ(bars->labelsAngle(), c.upright ? -90 : 0) << c.persons << " persons";
+    }
+}
+
+}  // namespace
