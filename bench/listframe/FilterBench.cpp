@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/platform/data/StableSortBaseline.h"
 #include "listframe/BaseListFrame.h"
 #include "listframe/core/FilterConditions.h"
 #include "platform/data/ADODataSet.h"
@@ -167,25 +168,13 @@ void BM_TitleClickSort(benchmark::State &state) {
     if (ds.Sort() != "vc_name ASC")
         state.SkipWithError("the click did not sort");
 
-    std::vector<std::string_view> keys;
     ds.setSort("");  // the keys in the order the click found them
     const RecordsetPtr &rs = ds.Recordset();
     std::vector<Variant> cells;
     cells.reserve(kMillion);
     for (std::int64_t p = 1; p <= rs->RecordCount(); ++p)
         cells.push_back(rs->valueAt(p, 1));
-    constexpr int kReps = 3;
-    double baseline = 0;
-    for (int i = 0; i < kReps; ++i) {
-        keys.clear();
-        for (const Variant &v : cells)
-            keys.push_back(v.textView());
-        const auto start = Clock::now();
-        std::stable_sort(keys.begin(), keys.end());
-        baseline += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(keys.data());
-    }
-    baseline /= kReps;
+    const double baseline = StableSortSeconds(cells);
     state.counters["stable_sort_ms"] = baseline * 1e3;
     state.counters["x_stable_sort"] = ours / static_cast<double>(state.iterations()) / baseline;
 }

@@ -36,13 +36,17 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
         // A mistyped folder would otherwise look like an empty start.
         throw Exception("文件夹不存在：" + folder.toStdString());
     }
+    createDemoDatabase(database.path, HostDemoOptions(accountSets, businessDay));
+    database.created = true;
+    return database;
+}
+
+DemoDataOptions HostDemoOptions(int accountSets, std::int32_t businessDay) {
     DemoDataOptions options;
     options.businessDate = businessDay;
     if (accountSets >= 0)
         options.accountSets = accountSets;
-    createDemoDatabase(database.path, options);
-    database.created = true;
-    return database;
+    return options;
 }
 
 bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay) {

@@ -1,5 +1,6 @@
 #include "host/app/ServerDatabase.h"
 
+#include "host/app/DemoDatabase.h"
 #include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
 #include "host/service/ServiceDatabase.h"
@@ -9,11 +10,7 @@ ServerDatabase PrepareServerDatabase(const QString &url, bool createDemo, int ac
     ServerDatabase database;
     database.settings = parseDatabaseUrl(url);
     if (createDemo) {
-        DemoDataOptions options;
-        options.businessDate = businessDay;
-        if (accountSets >= 0)
-            options.accountSets = accountSets;
-        createDemoDatabase(database.settings, options);
+        createDemoDatabase(database.settings, HostDemoOptions(accountSets, businessDay));
         database.created = true;
     } else {
         ServiceDatabase probe(database.settings, false);

@@ -18,6 +18,7 @@
 #include "hostapi/qvControls.h"
 #include "hostapi/qvIniFile.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -27,19 +28,10 @@ namespace fs = std::filesystem;
 // the host's settings file in a folder of its own.
 class SelectFormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("qvselect-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "host.ini").string();
-        IniFilename() = m_path;
-    }
+    void SetUp() override { IniFilename() = m_path; }
     void TearDown() override {
         IniFilename().clear();
         SetMsgBoxHook({});
-        fs::remove_all(m_dir);
     }
 
     static void offerFields(TSelectForm &form) {
@@ -78,8 +70,9 @@ protected:
         return QDate(1899, 12, 30).daysTo(QDate(y, m, d));
     }
 
-    fs::path m_dir;
-    std::string m_path;
+    TestFolder m_folder{"qvselect"};
+    fs::path m_dir = m_folder.path();
+    std::string m_path = (m_dir / "host.ini").string();
 };
 
 TEST_F(SelectFormTest, FirstUseShowsOneRowOnTheFirstField) {

@@ -11,6 +11,7 @@
 
 #include "hostapi/qvIniFile.h"
 #include "platform/data/Exceptions.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("qvini-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_path = (m_dir / "host.ini").string();
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     void write(const std::string &text) { std::ofstream(m_path, std::ios::binary) << text; }
     std::string read() const {
         std::ifstream in(m_path, std::ios::binary);
@@ -36,8 +27,9 @@ protected:
         return s.str();
     }
 
-    fs::path m_dir;
-    std::string m_path;
+    TestFolder m_folder{"qvini"};
+    fs::path m_dir = m_folder.path();
+    std::string m_path = (m_dir / "host.ini").string();
 };
 
 constexpr uid_t kNobody = 65534;

@@ -105,3 +105,13 @@ void TestPgServer::dropDatabase(const QString &name) {
     // FORCE: a connection a failed case left open does not keep the database.
     AdminConnection().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
+
+QSqlDatabase OpenTestConnection(const DatabaseSettings &settings, const QString &name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
+    db.setDatabaseName(settings.database);
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setUserName(settings.user);
+    db.open();
+    return db;
+}

@@ -3,6 +3,7 @@
 // The tests' private PostgreSQL server, and the cases that run on both drivers.
 
 #include <gtest/gtest.h>
+#include <QSqlDatabase>
 #include <QString>
 #include <string>
 
@@ -34,6 +35,10 @@ struct TestPgServer {
     static QString createDatabase(const QString &stem);
     static void dropDatabase(const QString &name);
 };
+
+// A connection of the test's own to the database behind `settings`, added under `name` (the
+// caller removes it); for checking what the service wrote and for a second desktop.
+QSqlDatabase OpenTestConnection(const DatabaseSettings &settings, const QString &name);
 
 #define QV_INSTANTIATE_ON_BOTH_DRIVERS(suite)                                                      \
     INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(TestDriver::Sqlite, TestDriver::Postgres), \

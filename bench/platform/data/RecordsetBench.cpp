@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/data/StableSortBaseline.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/OleDate.h"
 #include "platform/data/Recordset.h"
@@ -110,20 +111,7 @@ void BM_SortByText(benchmark::State &state) {
         state.ResumeTiming();
     }
     // The baseline timed in the same run: std::stable_sort of the same keys.
-    const std::vector<Variant> cells = columnCopy(millionRows(), 1);
-    std::vector<std::string_view> keys;
-    constexpr int kReps = 3;
-    double baseline = 0;
-    for (int i = 0; i < kReps; ++i) {
-        keys.clear();
-        for (const Variant &v : cells)
-            keys.push_back(v.textView());
-        const auto start = Clock::now();
-        std::stable_sort(keys.begin(), keys.end());
-        baseline += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(keys.data());
-    }
-    baseline /= kReps;
+    const double baseline = StableSortSeconds(columnCopy(millionRows(), 1));
     state.counters["stable_sort_ms"] = baseline * 1e3;
     state.counters["x_stable_sort"] = sorted / static_cast<double>(state.iterations()) / baseline;
 }

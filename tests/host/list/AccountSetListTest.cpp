@@ -91,13 +91,9 @@ protected:
 
     Row row(int ztbh) {
         Row r;
-        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, "check");
+        QSqlDatabase db = OpenTestConnection(settings, "check");
         {
-            db.setDatabaseName(settings.database);
-            db.setHostName(settings.host);
-            db.setPort(settings.port);
-            db.setUserName(settings.user);
-            EXPECT_TRUE(db.open());
+            EXPECT_TRUE(db.isOpen());
             QSqlQuery q(db);
             q.prepare("SELECT state, vc_name, VC_LLR, VC_FHR FROM account_sets WHERE l_ztbh = ?");
             q.addBindValue(ztbh);

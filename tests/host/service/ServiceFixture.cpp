@@ -70,12 +70,8 @@ QVariant ServiceFixture::scalar(const DatabaseSettings &database, const QString 
                                 const QVariantList &binds) {
     QVariant value;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(database.driver, "fixture-check");
-        db.setDatabaseName(database.database);
-        db.setHostName(database.host);
-        db.setPort(database.port);
-        db.setUserName(database.user);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlDatabase db = OpenTestConnection(database, "fixture-check");
+        EXPECT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
         // PostgreSQL prepares no DDL: a statement without values runs as it is.
         if (binds.isEmpty()) {

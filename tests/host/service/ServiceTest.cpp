@@ -174,12 +174,8 @@ TEST_P(ServiceMethods, TheSecondOfTwoDesktopsActingOnOneRecordIsToldAndChangesNo
     std::string error;
     {
         // The first desktop, in the middle of its transaction.
-        QSqlDatabase first = QSqlDatabase::addDatabase(m_db.driver, "first-desktop");
-        first.setDatabaseName(m_db.database);
-        first.setHostName(m_db.host);
-        first.setPort(m_db.port);
-        first.setUserName(m_db.user);
-        ASSERT_TRUE(first.open());
+        QSqlDatabase first = OpenTestConnection(m_db, "first-desktop");
+        ASSERT_TRUE(first.isOpen());
         ASSERT_TRUE(first.transaction());
         QSqlQuery clear(first);
         ASSERT_TRUE(clear.prepare(
