@@ -222,16 +222,29 @@ void TChart::standMarksUprightWhenTheyDoNotFit(double slot) {
     QAbstractBarSeries *series = m_plot->series;
     if (!series || !series->isLabelsVisible() || m_plot->sets.empty())
         return;
-    // Value marks wider than their bars run into their neighbours' (six-digit counts over
-    // forty persons): they then stand upright above their bars.
+    // Value marks that would run into their neighbours' (six-digit counts over forty persons)
+    // stand upright above their bars instead.
     const QFontMetricsF metrics(m_plot->sets.front()->labelFont());
-    double widest = 0;
-    for (const QBarSet *set : m_plot->sets) {
-        for (int i = 0; i < set->count(); ++i)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::number(set->at(i))));
+    struct Mark {
+        double center;
+        double width;
+    };
+    std::vector<Mark> marks;
+    for (std::size_t k = 0; k < m_plot->sets.size(); ++k) {
+        const QBarSet *set = m_plot->sets[k];
+        for (int c = 0; c < set->count(); ++c) {
+            const TBarSlot bar = BarSlot(*m_plot, static_cast<int>(k), c);
+            marks.push_back(
+                {bar.center * slot, metrics.horizontalAdvance(QString::number(set->at(c)))});
+        }
     }
-    const double bar = BarSlot(*m_plot, 0, 0).width * slot;
-    const qreal angle = widest + 2 > bar ? -90 : 0;
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark &a, const Mark &b) { return a.center < b.center; });
+    bool collide = false;
+    for (std::size_t i = 1; i < marks.size() && !collide; ++i)
+        collide =
+            (marks[i - 1].width + marks[i].width) / 2 + 2 > marks[i].center - marks[i - 1].center;
+    const qreal angle = collide ? -90 : 0;
     if (series->labelsAngle() != angle)
         series->setLabelsAngle(angle);
 }
