@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "hostapi/qvLib.h"
 
@@ -26,19 +24,21 @@ void UseHostSettingsFile(const std::string &path) {
 }
 
 void CreateFolderOf(const std::string &path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty())
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
         return;
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error))
+    const std::string folder = path.substr(0, slash);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return;
     // Made one level at a time, so every new folder gets mode 0700.
-    std::filesystem::path partial;
-    for (const std::filesystem::path &part : folder) {
-        partial /= part;
+    for (auto next = folder.find('/', 1);; next = folder.find('/', next + 1)) {
+        const std::string partial = folder.substr(0, next);
         if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
             std::fprintf(stderr, "无法创建文件夹 %s：%s\n", partial.c_str(), std::strerror(errno));
             return;
         }
+        if (next == std::string::npos)
+            return;
     }
 }
