@@ -83,14 +83,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QV_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bookkeeping progress dashboard for fund-accounting desktops")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- The dashboard shows the bookkeeping progress of the account sets for the
- business date: a stage bar chart, the account sets that reported exceptions
- and the finished and unfinished account sets per person in charge.
- .
- This package holds the demo host qvhost with the plug-in module and the
- host's libraries, the account-set list qvlist and the load program qvload.
- They work on an SQLite file or a shared PostgreSQL database.")
+# CPack puts the summary first and formats the lines below it; an empty line parts paragraphs.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The dashboard shows the bookkeeping progress of the account sets for the
+business date: a stage bar chart, the account sets that reported exceptions
+and the finished and unfinished account sets per person in charge.
+
+This package holds the demo host qvhost with the plug-in module and the
+host's libraries, the account-set list qvlist and the load program qvload.
+They work on an SQLite file or a shared PostgreSQL database.")
 # The libraries' own needs come from dpkg-shlibdeps; the Qt plug-ins the programs load at run time
 # are not linked, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
