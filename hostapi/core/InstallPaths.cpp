@@ -1,17 +1,15 @@
 #include "hostapi/core/InstallPaths.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
-// Relative to the installation prefix; the install rules use the same folders.
+// Relative to the installation prefix; cmake/QvInstall.cmake installs into the same folders.
 constexpr char kBinFolder[] = "bin";
 constexpr char kLibraryFolder[] = "lib/qvworkprogress";
 constexpr char kDataFolder[] = "share/qvworkprogress";
@@ -69,14 +67,10 @@ bool canWrite(const std::string &path, bool mayCreate) {
 std::string userConfigHome() {
     if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         return xdg;
+    // No look-up in the user database: it may load modules, and a module's worker asks this
+    // while an unload may hold the loader.
     if (const char *home = std::getenv("HOME"); home && home[0] == '/')
         return joined(home, ".config");
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
-        return joined(found->pw_dir, ".config");
     return {};
 }
 

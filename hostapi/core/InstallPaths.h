@@ -37,5 +37,6 @@ QV_CORE_EXPORT std::string ExecutableFolder();
 QV_CORE_EXPORT std::string ProgramIniFileFor(const std::string &executablePath,
                                              const std::string &configHome);
 // The same for this process: the configuration folder is $XDG_CONFIG_HOME when it is absolute,
-// else ~/.config. Any thread; reads the file system afresh on each call.
+// else $HOME/.config (none without HOME: the file stays beside the executable). Any thread,
+// workers too (no loader or user-database calls); reads the file system afresh on each call.
 QV_CORE_EXPORT std::string ProgramIniFile();
