@@ -84,8 +84,10 @@ std::string executablePath() {
 
 std::string InstallFolderFor(InstallKind kind, const std::string &executableFolder) {
     const std::string prefix = installedPrefix(executableFolder);
-    if (prefix.empty())
-        return executableFolder;
+    if (prefix.empty()) {
+        return kind == InstallKind::Translations ? joined(executableFolder, "translations")
+                                                 : executableFolder;
+    }
     switch (kind) {
         case InstallKind::Library:
             return joined(prefix, kLibraryFolder);

@@ -5,9 +5,10 @@
 #include "qvcore_export.h"
 
 // Where the programs find their files. In the build folder everything lies beside the
-// executable; installed, the programs are in <prefix>/bin, the module and the host's libraries in
-// <prefix>/lib/qvworkprogress and read-only data in <prefix>/share/qvworkprogress. Both are found
-// relative to the executable, so an unpacked package works wherever it is unpacked.
+// executable (translations in translations/ there); installed, the programs are in <prefix>/bin,
+// the module and the host's libraries in <prefix>/lib/qvworkprogress and read-only data in
+// <prefix>/share/qvworkprogress. Both are found relative to the executable, so an unpacked package
+// works wherever it is unpacked.
 
 enum class InstallKind {
     Library,       // the module and the host's sibling libraries
@@ -18,8 +19,8 @@ enum class InstallKind {
 inline constexpr char kCatalogueFileName[] = "catalogue.xml";
 
 // The folder of `kind` for an executable in `executableFolder`: the installed location when
-// `executableFolder` is a "bin" folder beside an installed library folder, else
-// `executableFolder` itself (the build folder).
+// `executableFolder` is a "bin" folder beside an installed library folder, else the build
+// folder's (`executableFolder` itself, its translations/ for translations).
 QV_CORE_EXPORT std::string InstallFolderFor(InstallKind kind, const std::string &executableFolder);
 // The same for this process's executable. Any thread.
 QV_CORE_EXPORT std::string InstallFolder(InstallKind kind);

@@ -37,7 +37,7 @@ TEST_F(InstallPathsTest, FindsEachKindBesideTheBuildExecutableOrAtItsInstalledPl
     } cases[] = {
         {"build/bin", InstallKind::Library, "build/bin"},
         {"build/bin", InstallKind::Data, "build/bin"},
-        {"build/bin", InstallKind::Translations, "build/bin"},
+        {"build/bin", InstallKind::Translations, "build/bin/translations"},
         {"usr/bin", InstallKind::Library, "usr/lib/qvworkprogress"},
         {"usr/bin", InstallKind::Data, "usr/share/qvworkprogress"},
         {"usr/bin", InstallKind::Translations, "usr/share/qvworkprogress/translations"},
