@@ -1,7 +1,9 @@
 #include "progress/ChartToolTips.h"
 
 #include <QChartView>
+#include <QCoreApplication>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QToolTip>
 
 #include "platform/chart/Chart.h"
@@ -58,4 +60,17 @@ QString ShareOfAccountSets(double count, double total) {
     if (!(total > 0))
         return QStringLiteral("占全部账套 —");
     return QStringLiteral("占全部账套 %1%").arg(100.0 * count / total, 0, 'f', 1);
+}
+
+QString SpokenAccountSets(const QString &label, double count, double total) {
+    const QLocale locale;
+    const QString sets = locale.toString(static_cast<qint64>(count));
+    if (!(total > 0))
+        return QCoreApplication::translate("ChartToolTips", "%1：%2 个账套").arg(label, sets);
+    return QCoreApplication::translate("ChartToolTips", "%1：%2 个账套，占 %3%")
+        .arg(label, sets, locale.toString(qRound(100.0 * count / total)));
+}
+
+QString SpokenPlaceholder(const QString &label) {
+    return QCoreApplication::translate("ChartToolTips", "%1：示例高度，尚未加载").arg(label);
 }

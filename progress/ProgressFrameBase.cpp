@@ -98,6 +98,9 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     new TChartToolTips(
         Chart1, [this](int series, int index) { return ShownToolTip(BarToolTip(series, index)); },
         [this](int entry) { return ShownToolTip(LegendToolTip(entry)); });
+    Chart1->setBarDescription([this](int series, int index) { return BarName(series, index); });
+    Chart1->setLegendDescription([this](int entry) { return LegendName(entry); });
+    Chart1->setAccessibleName(Label1->text().trimmed());
     connect(Chart1, &TChart::ClickSeries, this,
             [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
                    Qt::KeyboardModifiers shift, int x, int y) {

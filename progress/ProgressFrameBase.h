@@ -55,6 +55,9 @@ public:
     // account sets; empty for none.
     virtual QString BarToolTip(int seriesIndex, int valueIndex) const = 0;
     virtual QString LegendToolTip(int entryIndex) const = 0;
+    // What assistive technology says for a bar and a legend entry: "清算：8,760 个账套，占 11%".
+    virtual QString BarName(int seriesIndex, int valueIndex) const = 0;
+    virtual QString LegendName(int entryIndex) const = 0;
     // A tooltip as the chart shows it: after a failed load it says the bars are older.
     QString ShownToolTip(const QString &text) const;
 

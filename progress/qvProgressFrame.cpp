@@ -231,6 +231,20 @@ QString TFrameProgress::BarToolTip(int seriesIndex, int valueIndex) const {
         .arg(ShareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
 }
 
+QString TFrameProgress::BarName(int seriesIndex, int valueIndex) const {
+    const TBarSeries *series = Chart1->Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count())
+        return {};
+    const TChartPoint &point = series->Point(valueIndex);
+    if (!ChartLoaded())
+        return SpokenPlaceholder(point.label);
+    return SpokenAccountSets(point.label, point.value, static_cast<double>(m_accountSets));
+}
+
+QString TFrameProgress::LegendName(int entryIndex) const {
+    return BarName(0, entryIndex);
+}
+
 QString TFrameProgress::LegendToolTip(int entryIndex) const {
     // The legend lists the points of the one series.
     return BarToolTip(0, entryIndex);

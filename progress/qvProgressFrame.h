@@ -47,6 +47,8 @@ public slots:
 public:
     QString BarToolTip(int seriesIndex, int valueIndex) const override;
     QString LegendToolTip(int entryIndex) const override;
+    QString BarName(int seriesIndex, int valueIndex) const override;
+    QString LegendName(int entryIndex) const override;
 
 protected:
     void MainThreadLoad() override { LoadProgress(); }

@@ -161,6 +161,27 @@ QString TFrameZZJDZL::BarToolTip(int seriesIndex, int valueIndex) const {
         .arg(ShareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
+QString TFrameZZJDZL::BarName(int seriesIndex, int valueIndex) const {
+    const TBarSeries *series = Chart1->Series(seriesIndex);
+    if (!series || seriesIndex > 1 || valueIndex < 0 || valueIndex >= series->Count())
+        return {};
+    const TChartPoint &point = series->Point(valueIndex);
+    if (!ChartLoaded())
+        return SpokenPlaceholder(series->Title());
+    return SpokenAccountSets(QStringLiteral("%1 · %2").arg(point.label, series->Title()),
+                             point.value, m_seriesTotals[0] + m_seriesTotals[1]);
+}
+
+QString TFrameZZJDZL::LegendName(int entryIndex) const {
+    if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())
+        return {};
+    const QString title = QString::fromUtf8(kSeriesTitles[entryIndex]);
+    if (!ChartLoaded())
+        return SpokenPlaceholder(title);
+    return SpokenAccountSets(title, m_seriesTotals[entryIndex],
+                             m_seriesTotals[0] + m_seriesTotals[1]);
+}
+
 QString TFrameZZJDZL::LegendToolTip(int entryIndex) const {
     // The legend lists the two series.
     if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())

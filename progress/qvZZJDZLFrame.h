@@ -32,6 +32,8 @@ public:
 
     QString BarToolTip(int seriesIndex, int valueIndex) const override;
     QString LegendToolTip(int entryIndex) const override;
+    QString BarName(int seriesIndex, int valueIndex) const override;
+    QString LegendName(int entryIndex) const override;
 
     // One person key per point, in point order; created by InitFrame.
     const QStringList *PersonKeys() const { return FPersonKeys.get(); }

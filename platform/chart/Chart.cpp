@@ -1,6 +1,7 @@
 #include "platform/chart/Chart.h"
 
 #include <QAbstractBarSeries>
+#include <QAccessible>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -12,12 +13,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/chart/CategoryLabels.h"
+#include "platform/chart/ChartAccessible.h"
 #include "platform/chart/ChartScale.h"
 #include "platform/chart/QtChartsMapping.h"
 
@@ -27,6 +31,7 @@ constexpr int kMargin = 2;            // around the plot and its axes
 constexpr double kLabelTop = 5;       // from the category axis down to its labels
 constexpr double kLabelBottom = 4;    // under the labels
 constexpr double kTurnedShare = 0.4;  // of the chart's height, at most, for turned labels
+constexpr int kFlatMark = 3;          // height of the focus mark of a bar of height 0
 
 }  // namespace
 
@@ -47,10 +52,12 @@ protected:
 // The plot. It remembers the last press, because Qt Charts reports a bar click by index only.
 class TChartView : public QChartView {
 public:
-    explicit TChartView(QChart *chart, QWidget *parent) : QChartView(chart, parent) {
+    TChartView(QChart *chart, TChart *owner) : QChartView(chart, owner), m_owner(owner) {
         setObjectName(QStringLiteral("Plot"));
         setFrameShape(QFrame::NoFrame);
         setRenderHint(QPainter::Antialiasing);
+        // The chart takes the focus for its bars; a click on the plot gives it to the chart.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     Qt::MouseButton lastButton = Qt::NoButton;
@@ -64,6 +71,25 @@ protected:
         lastPos = event->position().toPoint();
         QChartView::mousePressEvent(event);
     }
+
+    void drawForeground(QPainter *painter, const QRectF &rect) override {
+        QChartView::drawForeground(painter, rect);
+        const QRectF mark = m_owner->focusMarkInScene();
+        if (mark.isEmpty())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(Qt::NoBrush);
+        // Black and white dashes show on any bar colour.
+        painter->setPen(QPen(Qt::white, 2));
+        painter->drawRect(mark);
+        painter->setPen(QPen(Qt::black, 2, Qt::DashLine));
+        painter->drawRect(mark);
+        painter->restore();
+    }
+
+private:
+    TChart *m_owner;  // Not owned: the parent.
 };
 
 TChart::TChart(QWidget *parent)
@@ -74,6 +100,8 @@ TChart::TChart(QWidget *parent)
       m_view(new TChartView(m_chart, this)),
       m_legend(new TChartLegend(this)),
       m_plot(std::make_unique<TQtChartsPlot>()) {
+    EnsureChartAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
     m_chart->setMargins(QMargins(kMargin, 6, kMargin, kMargin));
@@ -183,6 +211,27 @@ void TChart::rebuild() {
     }
     refreshLegend();
     placeCategoryLabels();
+    listBars();
+}
+
+void TChart::listBars() {
+    const TBarRef before =
+        m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)] : TBarRef{-1, -1};
+    m_bars.clear();
+    int categories = 0;
+    for (const TBarSeries *series : m_series)
+        categories = std::max(categories, series->Count());
+    for (int c = 0; c < categories; ++c) {
+        for (int s = 0; s < SeriesCount(); ++s) {
+            if (c < m_series[static_cast<std::size_t>(s)]->Count())
+                m_bars.push_back({s, c});
+        }
+    }
+    // The mark stays on the same bar when it is still there (a reload), else on the first.
+    m_focusedBar = barIndexOf(before.series, before.value);
+    if (m_focusedBar < 0 && hasFocus() && !m_bars.empty())
+        m_focusedBar = 0;
+    m_view->viewport()->update();
 }
 
 void TChart::placeCategoryLabels() {
@@ -312,9 +361,183 @@ void TChart::barClicked(int set, int index) {
     TBarSeries *series = Series(seriesIndex);
     if (!series || valueIndex < 0 || valueIndex >= series->Count())
         return;
+    if (const int bar = barIndexOf(seriesIndex, valueIndex); bar >= 0)
+        setFocusedBarIndex(bar);
     const QPoint pos = m_view->viewport()->mapTo(this, m_view->lastPos);
     emit ClickSeries(this, series, valueIndex, m_view->lastButton, m_view->lastModifiers, pos.x(),
                      pos.y());
+}
+
+int TChart::barIndexOf(int seriesIndex, int valueIndex) const {
+    const auto found = std::find_if(m_bars.begin(), m_bars.end(), [&](const TBarRef &bar) {
+        return bar.series == seriesIndex && bar.value == valueIndex;
+    });
+    return found == m_bars.end() ? -1 : static_cast<int>(found - m_bars.begin());
+}
+
+int TChart::FocusedSeries() const {
+    return m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)].series : -1;
+}
+
+int TChart::FocusedValue() const {
+    return m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)].value : -1;
+}
+
+void TChart::setFocusedBarIndex(int index) {
+    if (index < -1 || index >= static_cast<int>(m_bars.size()) || index == m_focusedBar)
+        return;
+    m_focusedBar = index;
+    focusedBarChanged();
+}
+
+void TChart::focusedBarChanged() {
+    m_view->viewport()->update();
+    if (m_focusedBar >= 0 && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(m_focusedBar);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TChart::moveFocus(int key) {
+    const int count = static_cast<int>(m_bars.size());
+    if (count == 0)
+        return;
+    int next = std::max(m_focusedBar, 0);
+    switch (key) {
+        case Qt::Key_Left:
+            next = std::max(next - 1, 0);
+            break;
+        case Qt::Key_Right:
+            next = std::min(next + 1, count - 1);
+            break;
+        case Qt::Key_Home:
+            next = 0;
+            break;
+        case Qt::Key_End:
+            next = count - 1;
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // The next or previous series of the same category, when it has a bar there.
+            const int other = next + (key == Qt::Key_Down ? 1 : -1);
+            if (other >= 0 && other < count &&
+                m_bars[static_cast<std::size_t>(other)].value ==
+                    m_bars[static_cast<std::size_t>(next)].value)
+                next = other;
+            break;
+        }
+        default:
+            break;
+    }
+    if (next != m_focusedBar) {
+        m_focusedBar = next;
+        focusedBarChanged();
+    }
+}
+
+void TChart::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            moveFocus(event->key());
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (m_focusedBar >= 0) {
+                ClickBar(FocusedSeries(), FocusedValue());
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TChart::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    if (m_focusedBar < 0 && !m_bars.empty())
+        m_focusedBar = 0;
+    focusedBarChanged();
+}
+
+void TChart::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    m_view->viewport()->update();
+}
+
+QRectF TChart::focusMarkInScene() const {
+    if (!hasFocus() || m_focusedBar < 0 || !m_plot->series)
+        return {};
+    const QRect local = FocusRect(FocusedSeries(), FocusedValue());
+    if (local.isEmpty())
+        return {};
+    const QPoint a = m_view->viewport()->mapFrom(this, local.topLeft());
+    const QPoint b = m_view->viewport()->mapFrom(this, local.bottomRight());
+    return QRectF(m_view->mapToScene(a), m_view->mapToScene(b)).normalized().adjusted(-2, -2, 2, 2);
+}
+
+QRect TChart::FocusRect(int seriesIndex, int valueIndex) const {
+    const QRect bar = PointRect(seriesIndex, valueIndex);
+    if (!bar.isEmpty())
+        return bar;
+    const TBarSeries *series = Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count() || !m_plot->series)
+        return {};
+    const int set = m_plot->setPerPoint ? valueIndex : seriesIndex;
+    const TBarSlot slot = BarSlot(*m_plot, set, valueIndex);
+    const QPointF left =
+        m_chart->mapToPosition(QPointF(slot.center - slot.width / 2, 0), m_plot->series);
+    const QPointF right =
+        m_chart->mapToPosition(QPointF(slot.center + slot.width / 2, 0), m_plot->series);
+    const QPoint a = m_view->viewport()->mapTo(this, m_view->mapFromScene(left));
+    const QPoint b = m_view->viewport()->mapTo(this, m_view->mapFromScene(right));
+    return QRect(QPoint(a.x(), a.y() - kFlatMark), QPoint(b.x(), b.y())).normalized();
+}
+
+void TChart::ClickBar(int seriesIndex, int valueIndex) {
+    TBarSeries *series = Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count())
+        return;
+    if (const int bar = barIndexOf(seriesIndex, valueIndex); bar >= 0)
+        setFocusedBarIndex(bar);
+    const QPoint center = FocusRect(seriesIndex, valueIndex).center();
+    emit ClickSeries(this, series, valueIndex, Qt::LeftButton, Qt::NoModifier, center.x(),
+                     center.y());
+}
+
+void TChart::ClickLegendEntry(int entryIndex) {
+    const QRect entry = m_legend->EntryRect(entryIndex);
+    if (entryIndex < 0 || entryIndex >= m_legend->EntryCount() || !m_legend->Visible())
+        return;
+    legendClicked(Qt::LeftButton, Qt::NoModifier, entry.center());
+}
+
+QString TChart::BarDescription(int seriesIndex, int valueIndex) const {
+    const TBarSeries *series = Series(seriesIndex);
+    if (!series || valueIndex < 0 || valueIndex >= series->Count())
+        return {};
+    if (m_barDescription)
+        return m_barDescription(seriesIndex, valueIndex);
+    const TChartPoint &point = series->Point(valueIndex);
+    return tr("%1：%2").arg(point.label, QLocale().toString(point.value));
+}
+
+QString TChart::LegendDescription(int entryIndex) const {
+    if (entryIndex < 0 || entryIndex >= m_legend->EntryCount())
+        return {};
+    if (m_legendDescription)
+        return m_legendDescription(entryIndex);
+    const TLegendEntry &entry = m_legend->Entry(entryIndex);
+    return entry.value.isEmpty() ? entry.text : tr("%1：%2").arg(entry.text, entry.value);
 }
 
 void TChart::legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos) {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct TChartView3D {
 // Clicks: a left-button click on a bar (Qt Charts reports no other) raises ClickSeries with the
 // series and the value index; a click on the legend raises ClickLegend, whose handler asks
 // Legend()->Clicked(x, y) for the entry. Coordinates are the chart widget's.
+//
+// Keyboard: the chart takes the focus; the arrow keys move a visible focus mark between the bars
+// (left and right in the order they stand, up and down between the series of one category), Home
+// and End to the first and last, and Enter or Space raises ClickSeries for the marked bar as a
+// left click on its centre would. Assistive technology sees the bars and legend entries (see
+// ChartAccessible.h).
 class TChart : public QWidget {
     Q_OBJECT
 
@@ -80,6 +87,35 @@ public:
     // Callable by name (QMetaObject::invokeMethod) from code that does not link the chart.
     Q_INVOKABLE QString DumpSeries() const;
 
+    // The bars in the order the arrow keys visit them: category by category, the series of a
+    // category in their order.
+    struct TBarRef {
+        int series;
+        int value;
+    };
+    const std::vector<TBarRef> &Bars() const { return m_bars; }
+    // The bar the keyboard marks (an index into Bars()), -1 when there is none.
+    int FocusedBarIndex() const { return m_focusedBar; }
+    int FocusedSeries() const;  // -1 without a marked bar
+    int FocusedValue() const;
+    void setFocusedBarIndex(int index);
+    // Where the focus mark of a bar goes, in the chart's coordinates: the bar's rectangle, or a
+    // thin one on the axis for a bar of height 0; empty when there is no such bar.
+    QRect FocusRect(int seriesIndex, int valueIndex) const;
+
+    // What a left click on the centre of that bar, or on that legend entry, does.
+    void ClickBar(int seriesIndex, int valueIndex);
+    void ClickLegendEntry(int entryIndex);
+
+    // What assistive technology says for a bar and for a legend entry; unset, the label and the
+    // value.
+    using BarText = std::function<QString(int seriesIndex, int valueIndex)>;
+    using EntryText = std::function<QString(int entryIndex)>;
+    void setBarDescription(BarText text) { m_barDescription = std::move(text); }
+    void setLegendDescription(EntryText text) { m_legendDescription = std::move(text); }
+    QString BarDescription(int seriesIndex, int valueIndex) const;
+    QString LegendDescription(int entryIndex) const;
+
 signals:
     void ClickSeries(TChart *sender, TBarSeries *series, int valueIndex, Qt::MouseButton button,
                      Qt::KeyboardModifiers shift, int x, int y);
@@ -88,10 +124,14 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class TBarSeries;
     friend class TChartLegend;
+    friend class TChartView;
     void rebuild();
     void refreshLegend();
     void placeLegend();
@@ -101,6 +141,11 @@ private:
     void forgetSeries(TBarSeries *series);
     void barClicked(int set, int index);
     void legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
+    void listBars();
+    int barIndexOf(int seriesIndex, int valueIndex) const;
+    void moveFocus(int key);
+    void focusedBarChanged();
+    QRectF focusMarkInScene() const;
 
     std::vector<TBarSeries *> m_series;  // Not owned, except those whose parent is the chart.
     QChart *m_chart;                     // Owned by m_view.
@@ -114,4 +159,8 @@ private:
     QColor m_backWall = Qt::white;
     QColor m_leftWall = Qt::white;
     TChartView3D m_view3D;
+    std::vector<TBarRef> m_bars;
+    int m_focusedBar = -1;
+    BarText m_barDescription;
+    EntryText m_legendDescription;
 };
