@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/widgets/DBGridEhAccessible.h"
 #include "platform/widgets/DBGridEhPrivate.h"
 
 std::int64_t TDBGridSumListEh::RecNo() const {
@@ -23,6 +24,7 @@ TDBGridEh::TDBGridEh(QWidget *parent)
       m_popup(std::make_unique<PopupHolder>()),
       m_layout(std::make_unique<Layout>()),
       m_paint(std::make_unique<PaintCache>()) {
+    EnsureGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
