@@ -105,12 +105,14 @@ TEST_F(GridAccessibility, TheCurrentRecordIsTheSelectedRowAndSelectingMovesIt) {
     EXPECT_FALSE(table->selectRow(1000));
     EXPECT_EQ(dataSet.RecNo(), 42);
 
-    EXPECT_EQ(tree->focusChild(), nullptr);
     grid->activateWindow();
     grid->setFocus();
     ASSERT_TRUE(grid->hasFocus());
     EXPECT_EQ(tree->focusChild(), table->cellAt(41, 1));
     EXPECT_TRUE(table->cellAt(41, 1)->state().focused);
+    grid->clearFocus();
+    EXPECT_EQ(tree->focusChild(), nullptr);
+    EXPECT_FALSE(table->cellAt(41, 1)->state().focused);
 }
 
 TEST_F(GridAccessibility, WithoutTitlesTheCellsComeFirstAndAClosedDatasetHasNone) {
