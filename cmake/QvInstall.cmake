@@ -2,7 +2,7 @@
 # everything relative to their own folder (hostapi/core/InstallPaths.h uses the same folders):
 #   bin/                    qvhost, qvlist, qvload
 #   lib/qvworkprogress/     the module and the host's libraries (the programs' install RPATH)
-#   share/qvworkprogress/   the catalogue and other read-only data (translations/ when there are)
+#   share/qvworkprogress/   the catalogue and other read-only data, the translations in translations/
 # plus what the desktop expects: menu entries, icons, man pages, the copyright and changelog.
 
 set(qv_libdir lib/qvworkprogress)
@@ -19,6 +19,8 @@ install(TARGETS ${qv_programs} RUNTIME DESTINATION bin)
 install(TARGETS ${qv_libraries} LIBRARY DESTINATION ${qv_libdir} NAMELINK_SKIP
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${CMAKE_SOURCE_DIR}/host/service/catalogue.xml DESTINATION ${qv_datadir})
+install(FILES ${QV_QM_FILES} DESTINATION ${qv_datadir}/translations
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 install(FILES ${qv_packaging}/qvhost.desktop ${qv_packaging}/qvlist.desktop
         DESTINATION share/applications)

@@ -10,6 +10,8 @@
 
 #include "host/app/HostOptions.h"
 #include "host/app/HostSession.h"
+#include "host/libs/HostBusinessDate.h"
+#include "host/libs/HostLanguage.h"
 #include "host/service/LocalFileName.h"
 
 int main(int argc, char **argv) {
@@ -37,6 +39,8 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvhost"));
+    // The language of the program's INI file, else the system's; Chinese when none fits.
+    InstallProgramTranslation(app, HostExecutableIniPath());
     const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
     if (QFontDatabase::families().contains(cjk))
         QApplication::setFont(QFont(cjk, 9));

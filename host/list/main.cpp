@@ -11,6 +11,7 @@
 
 #include "dialogs/SelectForm.h"
 #include "host/libs/HostBusinessDate.h"
+#include "host/libs/HostLanguage.h"
 #include "host/libs/HostSettingsFile.h"
 #include "host/list/ListDatabase.h"
 #include "host/list/ListOptions.h"
@@ -101,6 +102,8 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvlist"));
+    // The language of the program's INI file, else the system's; Chinese when none fits.
+    InstallProgramTranslation(app, HostExecutableIniPath());
     const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
     if (QFontDatabase::families().contains(cjk))
         QApplication::setFont(QFont(cjk, 9));

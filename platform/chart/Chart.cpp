@@ -444,7 +444,9 @@ void TChart::keyPressEvent(QKeyEvent *event) {
         case Qt::Key_Down:
         case Qt::Key_Home:
         case Qt::Key_End:
+            m_markShown = true;
             moveFocus(event->key());
+            m_view->viewport()->update();
             event->accept();
             return;
         case Qt::Key_Return:
@@ -466,16 +468,22 @@ void TChart::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
     if (m_focusedBar < 0 && !m_bars.empty())
         m_focusedBar = 0;
+    // A window that opens or comes back gives the focus without the user choosing the chart: the
+    // mark shows once they reach it by key or click, and then stays across window changes.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_markShown = true;
     focusedBarChanged();
 }
 
 void TChart::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_markShown = false;
     m_view->viewport()->update();
 }
 
 QRectF TChart::focusMarkInScene() const {
-    if (!hasFocus() || m_focusedBar < 0 || !m_plot->series)
+    if (!hasFocus() || !m_markShown || m_focusedBar < 0 || !m_plot->series)
         return {};
     const QRect local = FocusRect(FocusedSeries(), FocusedValue());
     if (local.isEmpty())

@@ -161,6 +161,7 @@ private:
     TChartView3D m_view3D;
     std::vector<TBarRef> m_bars;
     int m_focusedBar = -1;
+    bool m_markShown = false;  // the focus mark, while the chart has the focus
     BarText m_barDescription;
     EntryText m_legendDescription;
 };

@@ -112,6 +112,7 @@ TEST_F(TwoSeriesChart, TheMarkedBarIsDrawnOnlyWhileTheChartHasTheFocus) {
         return viewport->grab().toImage().copy(
             QRect(viewport->mapFrom(&chart, mark.topLeft()), mark.size()));
     };
+    QTest::keyClick(&chart, Qt::Key_Home);
     const QImage focused = markArea();
     chart.clearFocus();
     QCoreApplication::processEvents();
