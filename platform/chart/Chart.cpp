@@ -1,7 +1,6 @@
 #include "platform/chart/Chart.h"
 
 #include <QAbstractBarSeries>
-#include <QAccessible>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -13,9 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,8 @@
 #include "platform/chart/CategoryLabels.h"
 #include "platform/chart/ChartAccessible.h"
 #include "platform/chart/ChartScale.h"
+#include "platform/chart/ChartTable.h"
+#include "platform/chart/ChartView.h"
 #include "platform/chart/QtChartsMapping.h"
 
 namespace {
@@ -31,7 +32,6 @@ constexpr int kMargin = 2;            // around the plot and its axes
 constexpr double kLabelTop = 5;       // from the category axis down to its labels
 constexpr double kLabelBottom = 4;    // under the labels
 constexpr double kTurnedShare = 0.4;  // of the chart's height, at most, for turned labels
-constexpr int kFlatMark = 3;          // height of the focus mark of a bar of height 0
 
 }  // namespace
 
@@ -49,49 +49,6 @@ protected:
     }
 };
 
-// The plot. It remembers the last press, because Qt Charts reports a bar click by index only.
-class TChartView : public QChartView {
-public:
-    TChartView(QChart *chart, TChart *owner) : QChartView(chart, owner), m_owner(owner) {
-        setObjectName(QStringLiteral("Plot"));
-        setFrameShape(QFrame::NoFrame);
-        setRenderHint(QPainter::Antialiasing);
-        // The chart takes the focus for its bars; a click on the plot gives it to the chart.
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    Qt::MouseButton lastButton = Qt::NoButton;
-    Qt::KeyboardModifiers lastModifiers;
-    QPoint lastPos;  // viewport coordinates
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override {
-        lastButton = event->button();
-        lastModifiers = event->modifiers();
-        lastPos = event->position().toPoint();
-        QChartView::mousePressEvent(event);
-    }
-
-    void drawForeground(QPainter *painter, const QRectF &rect) override {
-        QChartView::drawForeground(painter, rect);
-        const QRectF mark = m_owner->focusMarkInScene();
-        if (mark.isEmpty())
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setBrush(Qt::NoBrush);
-        // Black and white dashes show on any bar colour.
-        painter->setPen(QPen(Qt::white, 2));
-        painter->drawRect(mark);
-        painter->setPen(QPen(Qt::black, 2, Qt::DashLine));
-        painter->drawRect(mark);
-        painter->restore();
-    }
-
-private:
-    TChart *m_owner;  // Not owned: the parent.
-};
-
 TChart::TChart(QWidget *parent)
     : QWidget(parent),
       m_chart(new TPlotChart),
@@ -99,6 +56,9 @@ TChart::TChart(QWidget *parent)
       m_valueAxis(new QValueAxis),
       m_view(new TChartView(m_chart, this)),
       m_legend(new TChartLegend(this)),
+      m_table(new TChartSeriesTable(this)),
+      m_side(new QWidget(this)),
+      m_tableToggle(new QToolButton(m_side)),
       m_plot(std::make_unique<TQtChartsPlot>()) {
     EnsureChartAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -112,11 +72,31 @@ TChart::TChart(QWidget *parent)
     StyleAxes(m_categoryAxis, m_valueAxis, font());
     ApplyAxes(*m_plot, m_categoryAxis, m_valueAxis);
 
+    m_table->hide();
+    m_tableToggle->setObjectName(QStringLiteral("TableToggle"));
+    m_tableToggle->setAutoRaise(true);
+    m_tableToggle->setFocusPolicy(Qt::TabFocus);
+    m_tableToggle->setCursor(Qt::PointingHandCursor);
+    // Drawn as a link: it changes the view, it starts nothing.
+    QFont link = m_tableToggle->font();
+    link.setUnderline(true);
+    m_tableToggle->setFont(link);
+    QPalette linkPalette = m_tableToggle->palette();
+    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+    m_tableToggle->setPalette(linkPalette);
+    auto *side = new QVBoxLayout(m_side);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(0);
+    side->addWidget(m_legend, 1);
+    side->addWidget(m_tableToggle, 0, Qt::AlignHCenter);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
-    layout->addWidget(m_legend, 0);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_side, 0);
+    setTableShown(false);
+    connect(m_tableToggle, &QToolButton::clicked, this, [this] { setTableShown(!TableShown()); });
     setAutoFillBackground(true);
     setColor(m_color);
     setBackWallColor(m_backWall);
@@ -212,26 +192,8 @@ void TChart::rebuild() {
     refreshLegend();
     placeCategoryLabels();
     listBars();
-}
-
-void TChart::listBars() {
-    const TBarRef before =
-        m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)] : TBarRef{-1, -1};
-    m_bars.clear();
-    int categories = 0;
-    for (const TBarSeries *series : m_series)
-        categories = std::max(categories, series->Count());
-    for (int c = 0; c < categories; ++c) {
-        for (int s = 0; s < SeriesCount(); ++s) {
-            if (c < m_series[static_cast<std::size_t>(s)]->Count())
-                m_bars.push_back({s, c});
-        }
-    }
-    // The mark stays on the same bar when it is still there (a reload), else on the first.
-    m_focusedBar = barIndexOf(before.series, before.value);
-    if (m_focusedBar < 0 && hasFocus() && !m_bars.empty())
-        m_focusedBar = 0;
-    m_view->viewport()->update();
+    if (TableShown())
+        m_table->showSeries(m_series);
 }
 
 void TChart::placeCategoryLabels() {
@@ -347,8 +309,20 @@ void TChart::refreshLegend() {
 
 void TChart::placeLegend() {
     auto *box = static_cast<QHBoxLayout *>(layout());
-    box->removeWidget(m_legend);
-    box->insertWidget(m_legend->Alignment() == TLegendAlignment::laLeft ? 0 : 1, m_legend, 0);
+    box->removeWidget(m_side);
+    box->insertWidget(m_legend->Alignment() == TLegendAlignment::laLeft ? 0 : 2, m_side, 0);
+}
+
+bool TChart::TableShown() const {
+    return !m_table->isHidden();
+}
+
+void TChart::setTableShown(bool shown) {
+    if (shown)
+        m_table->showSeries(m_series);
+    m_table->setVisible(shown);
+    m_view->setVisible(!shown);
+    m_tableToggle->setText(shown ? tr("以图表查看") : tr("以表格查看"));
 }
 
 void TChart::barClicked(int set, int index) {
@@ -366,186 +340,6 @@ void TChart::barClicked(int set, int index) {
     const QPoint pos = m_view->viewport()->mapTo(this, m_view->lastPos);
     emit ClickSeries(this, series, valueIndex, m_view->lastButton, m_view->lastModifiers, pos.x(),
                      pos.y());
-}
-
-int TChart::barIndexOf(int seriesIndex, int valueIndex) const {
-    const auto found = std::find_if(m_bars.begin(), m_bars.end(), [&](const TBarRef &bar) {
-        return bar.series == seriesIndex && bar.value == valueIndex;
-    });
-    return found == m_bars.end() ? -1 : static_cast<int>(found - m_bars.begin());
-}
-
-int TChart::FocusedSeries() const {
-    return m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)].series : -1;
-}
-
-int TChart::FocusedValue() const {
-    return m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)].value : -1;
-}
-
-void TChart::setFocusedBarIndex(int index) {
-    if (index < -1 || index >= static_cast<int>(m_bars.size()) || index == m_focusedBar)
-        return;
-    m_focusedBar = index;
-    focusedBarChanged();
-}
-
-void TChart::focusedBarChanged() {
-    m_view->viewport()->update();
-    if (m_focusedBar >= 0 && hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(m_focusedBar);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void TChart::moveFocus(int key) {
-    const int count = static_cast<int>(m_bars.size());
-    if (count == 0)
-        return;
-    int next = std::max(m_focusedBar, 0);
-    switch (key) {
-        case Qt::Key_Left:
-            next = std::max(next - 1, 0);
-            break;
-        case Qt::Key_Right:
-            next = std::min(next + 1, count - 1);
-            break;
-        case Qt::Key_Home:
-            next = 0;
-            break;
-        case Qt::Key_End:
-            next = count - 1;
-            break;
-        case Qt::Key_Up:
-        case Qt::Key_Down: {
-            // The next or previous series of the same category, when it has a bar there.
-            const int other = next + (key == Qt::Key_Down ? 1 : -1);
-            if (other >= 0 && other < count &&
-                m_bars[static_cast<std::size_t>(other)].value ==
-                    m_bars[static_cast<std::size_t>(next)].value)
-                next = other;
-            break;
-        }
-        default:
-            break;
-    }
-    if (next != m_focusedBar) {
-        m_focusedBar = next;
-        focusedBarChanged();
-    }
-}
-
-void TChart::keyPressEvent(QKeyEvent *event) {
-    switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            m_markShown = true;
-            moveFocus(event->key());
-            m_view->viewport()->update();
-            event->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            if (m_focusedBar >= 0) {
-                ClickBar(FocusedSeries(), FocusedValue());
-                event->accept();
-                return;
-            }
-            break;
-        default:
-            break;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TChart::focusInEvent(QFocusEvent *event) {
-    QWidget::focusInEvent(event);
-    if (m_focusedBar < 0 && !m_bars.empty())
-        m_focusedBar = 0;
-    // A window that opens or comes back gives the focus without the user choosing the chart: the
-    // mark shows once they reach it by key or click, and then stays across window changes.
-    if (event->reason() != Qt::ActiveWindowFocusReason)
-        m_markShown = true;
-    focusedBarChanged();
-}
-
-void TChart::focusOutEvent(QFocusEvent *event) {
-    QWidget::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason)
-        m_markShown = false;
-    m_view->viewport()->update();
-}
-
-QRectF TChart::focusMarkInScene() const {
-    if (!hasFocus() || !m_markShown || m_focusedBar < 0 || !m_plot->series)
-        return {};
-    const QRect local = FocusRect(FocusedSeries(), FocusedValue());
-    if (local.isEmpty())
-        return {};
-    const QPoint a = m_view->viewport()->mapFrom(this, local.topLeft());
-    const QPoint b = m_view->viewport()->mapFrom(this, local.bottomRight());
-    return QRectF(m_view->mapToScene(a), m_view->mapToScene(b)).normalized().adjusted(-2, -2, 2, 2);
-}
-
-QRect TChart::FocusRect(int seriesIndex, int valueIndex) const {
-    const QRect bar = PointRect(seriesIndex, valueIndex);
-    if (!bar.isEmpty())
-        return bar;
-    const TBarSeries *series = Series(seriesIndex);
-    if (!series || valueIndex < 0 || valueIndex >= series->Count() || !m_plot->series)
-        return {};
-    const int set = m_plot->setPerPoint ? valueIndex : seriesIndex;
-    const TBarSlot slot = BarSlot(*m_plot, set, valueIndex);
-    const QPointF left =
-        m_chart->mapToPosition(QPointF(slot.center - slot.width / 2, 0), m_plot->series);
-    const QPointF right =
-        m_chart->mapToPosition(QPointF(slot.center + slot.width / 2, 0), m_plot->series);
-    const QPoint a = m_view->viewport()->mapTo(this, m_view->mapFromScene(left));
-    const QPoint b = m_view->viewport()->mapTo(this, m_view->mapFromScene(right));
-    return QRect(QPoint(a.x(), a.y() - kFlatMark), QPoint(b.x(), b.y())).normalized();
-}
-
-void TChart::ClickBar(int seriesIndex, int valueIndex) {
-    TBarSeries *series = Series(seriesIndex);
-    if (!series || valueIndex < 0 || valueIndex >= series->Count())
-        return;
-    if (const int bar = barIndexOf(seriesIndex, valueIndex); bar >= 0)
-        setFocusedBarIndex(bar);
-    const QPoint center = FocusRect(seriesIndex, valueIndex).center();
-    emit ClickSeries(this, series, valueIndex, Qt::LeftButton, Qt::NoModifier, center.x(),
-                     center.y());
-}
-
-void TChart::ClickLegendEntry(int entryIndex) {
-    const QRect entry = m_legend->EntryRect(entryIndex);
-    if (entryIndex < 0 || entryIndex >= m_legend->EntryCount() || !m_legend->Visible())
-        return;
-    legendClicked(Qt::LeftButton, Qt::NoModifier, entry.center());
-}
-
-QString TChart::BarDescription(int seriesIndex, int valueIndex) const {
-    const TBarSeries *series = Series(seriesIndex);
-    if (!series || valueIndex < 0 || valueIndex >= series->Count())
-        return {};
-    if (m_barDescription)
-        return m_barDescription(seriesIndex, valueIndex);
-    const TChartPoint &point = series->Point(valueIndex);
-    return tr("%1：%2").arg(point.label, QLocale().toString(point.value));
-}
-
-QString TChart::LegendDescription(int entryIndex) const {
-    if (entryIndex < 0 || entryIndex >= m_legend->EntryCount())
-        return {};
-    if (m_legendDescription)
-        return m_legendDescription(entryIndex);
-    const TLegendEntry &entry = m_legend->Entry(entryIndex);
-    return entry.value.isEmpty() ? entry.text : tr("%1：%2").arg(entry.text, entry.value);
 }
 
 void TChart::legendClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos) {

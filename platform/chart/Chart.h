@@ -13,8 +13,10 @@
 
 class QBarCategoryAxis;
 class QChart;
+class QToolButton;
 class QValueAxis;
 class TCategoryLabelItem;
+class TChartSeriesTable;
 class TChartView;
 struct TQtChartsPlot;
 
@@ -42,6 +44,9 @@ struct TChartView3D {
 // and End to the first and last, and Enter or Space raises ClickSeries for the marked bar as a
 // left click on its centre would. Assistive technology sees the bars and legend entries (see
 // ChartAccessible.h).
+//
+// Under the legend, "以表格查看" shows the series as a small table in the plot's place, and
+// "以图表查看" brings the plot back.
 class TChart : public QWidget {
     Q_OBJECT
 
@@ -107,6 +112,11 @@ public:
     void ClickBar(int seriesIndex, int valueIndex);
     void ClickLegendEntry(int entryIndex);
 
+    // Whether the series are shown as a table instead of the plot; the toggle under the legend.
+    bool TableShown() const;
+    void setTableShown(bool shown);
+    QToolButton *TableToggle() const { return m_tableToggle; }
+
     // What assistive technology says for a bar and for a legend entry; unset, the label and the
     // value.
     using BarText = std::function<QString(int seriesIndex, int valueIndex)>;
@@ -152,7 +162,10 @@ private:
     QBarCategoryAxis *m_categoryAxis;    // Owned by m_chart.
     QValueAxis *m_valueAxis;             // Owned by m_chart.
     TChartView *m_view;                  // Owned: child widget.
-    TChartLegend *m_legend;              // Owned: child widget.
+    TChartLegend *m_legend;              // Owned: child widget (of m_side).
+    TChartSeriesTable *m_table;          // Owned: child widget.
+    QWidget *m_side;                     // Owned: child widget, the legend and the toggle.
+    QToolButton *m_tableToggle;          // Owned: child widget (of m_side).
     std::vector<TCategoryLabelItem *> m_labels;  // Owned by m_chart (graphics children).
     std::unique_ptr<TQtChartsPlot> m_plot;
     QColor m_color = Qt::white;

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QChartView>
 #include <QImage>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <utility>
 #include <vector>
 
@@ -180,6 +182,45 @@ TEST(ChartAccess, UndescribedBarsSayTheirLabelAndValue) {
     QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&chart);
     EXPECT_EQ(tree->child(0)->text(QAccessible::Name), QStringLiteral("清算：8,760"));
     EXPECT_EQ(tree->child(1)->text(QAccessible::Name), QStringLiteral("清算：8,760"));
+    QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TwoSeriesChart, TheToggleShowsTheSeriesAsATableAndBack) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    chart.Series(0)->Clear();
+    chart.Series(0)->Add(8760, QStringLiteral("甲"), Qt::darkGreen);
+    QToolButton *toggle = chart.TableToggle();
+    const QString chartText = toggle->text();
+    auto *table = chart.findChild<QTableWidget *>(QStringLiteral("SeriesTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->isVisible());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(chart.TableShown());
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_FALSE(chart.findChild<QChartView *>()->isVisible());
+    EXPECT_NE(toggle->text(), chartText);
+    // A row per person, a column per series; the first series has one point left.
+    ASSERT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "open");
+    EXPECT_EQ(table->verticalHeaderItem(2)->text(), "丙");
+    EXPECT_EQ(table->item(0, 0)->text(), "8,760");
+    EXPECT_EQ(table->item(1, 0), nullptr);
+    EXPECT_EQ(table->item(2, 1)->text(), "5");
+    // It follows the series while shown.
+    chart.Series(1)->Add(12, QStringLiteral("丁"), Qt::red);
+    EXPECT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->item(3, 1)->text(), "12");
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_TRUE(chart.findChild<QChartView *>()->isVisible());
+    EXPECT_EQ(toggle->text(), chartText);
     QLocale::setDefault(QLocale::c());
 }
 
