@@ -16,6 +16,18 @@
 
 namespace {
 
+// A shown text: `text` in the chosen language with the block's name quoted as %1 and the
+// other values as %2, %3.
+std::string shown(const QString &text, const std::string &name, const std::string &a2 = {},
+                  const std::string &a3 = {}) {
+    QString result = text.arg(QStringLiteral("“%1”").arg(QString::fromStdString(name)));
+    if (!a2.empty())
+        result = result.arg(QString::fromStdString(a2));
+    if (!a3.empty())
+        result = result.arg(QString::fromStdString(a3));
+    return result.toStdString();
+}
+
 // Plain values, so they are in place before any code of the module runs.
 int g_fd = -1;
 bool g_created = false;
@@ -68,7 +80,6 @@ void OpenSharedSettings(std::int64_t applicationHandle) {
     if (g_fd >= 0)
         return;
     const std::string name = SharedSettingsName(applicationHandle);
-    const std::string quoted = "“" + name + "”";
 
     // Read-only is all the module needs, so a block its owner made read-only opens too.
     // O_NONBLOCK: a FIFO put there in the block's place must not hang the host's start.
@@ -84,14 +95,20 @@ void OpenSharedSettings(std::int64_t applicationHandle) {
                 const int code = errno;
                 close(fd);
                 shm_unlink(name.c_str());
-                raiseOsError("无法创建共享设置块" + quoted, code);
+                raiseOsError(
+                    shown(QCoreApplication::translate("SharedSettings", "无法创建共享设置块%1"),
+                          name),
+                    code);
             }
         } else if (errno == EEXIST) {
             fd = shm_open(name.c_str(), kOpenExisting, 0);  // made by someone else meanwhile
         }
     }
     if (fd < 0)
-        raiseOsError("无法打开或创建共享设置块" + quoted, errno);
+        raiseOsError(
+            shown(QCoreApplication::translate("SharedSettings", "无法打开或创建共享设置块%1"),
+                  name),
+            errno);
 
     // Only the host may write the block: one of another user, or one that others may write,
     // could be changed or cut by someone else. A block too small lacks the colours.
@@ -99,26 +116,38 @@ void OpenSharedSettings(std::int64_t applicationHandle) {
     if (fstat(fd, &info) != 0) {
         const int code = errno;
         close(fd);
-        raiseOsError("无法读取共享设置块" + quoted + "的属性", code);
+        raiseOsError(
+            shown(QCoreApplication::translate("SharedSettings", "无法读取共享设置块%1的属性"),
+                  name),
+            code);
     }
     if (!S_ISREG(info.st_mode))
-        refuse(fd, "共享设置块" + quoted + "不是共享内存对象", EINVAL);
+        refuse(fd,
+               shown(QCoreApplication::translate("SharedSettings", "共享设置块%1不是共享内存对象"),
+                     name),
+               EINVAL);
     if (info.st_uid != geteuid()) {
         refuse(fd,
-               "共享设置块" + quoted + "属于其他用户（uid " + std::to_string(info.st_uid) + "）",
+               shown(QCoreApplication::translate("SharedSettings",
+                                                 "共享设置块%1属于其他用户（uid %2）"),
+                     name, std::to_string(info.st_uid)),
                EPERM);
     }
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
         refuse(fd,
-               "共享设置块" + quoted + "的权限为 " + mode + "，同组或其他用户可以写入，拒绝使用",
+               shown(QCoreApplication::translate(
+                         "SharedSettings",
+                         "共享设置块%1的权限为 %2，同组或其他用户可以写入，拒绝使用"),
+                     name, mode),
                EPERM);
     }
     if (info.st_size < static_cast<off_t>(kSharedSettingsSize)) {
         refuse(fd,
-               "共享设置块" + quoted + "只有 " + std::to_string(info.st_size) + " 字节，不足 " +
-                   std::to_string(kSharedSettingsSize) + " 字节",
+               shown(QCoreApplication::translate("SharedSettings",
+                                                 "共享设置块%1只有 %2 字节，不足 %3 字节"),
+                     name, std::to_string(info.st_size), std::to_string(kSharedSettingsSize)),
                EINVAL);
     }
     g_fd = fd;

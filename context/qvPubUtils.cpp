@@ -1,5 +1,6 @@
 #include "context/qvPubUtils.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 #include "context/HostEntryPoints.h"
@@ -51,7 +52,8 @@ std::int32_t GetSysParam(std::int32_t fundId, const std::string &paramName,
     const int result = BussinessMethod("Get_Account_SysParam", request, reply, error);
     if (result < 0) {
         if (!error.empty())
-            qvMsgBox(error, "获取参数", kMbIconWarning);
+            qvMsgBox(error, QCoreApplication::translate("qvPubUtils", "获取参数").toStdString(),
+                     kMbIconWarning);
         return result;
     }
     const RecordsetPtr recordset = XmlToRecordSet(reply.takeString());
@@ -96,7 +98,7 @@ int FillDictionary(const std::string &dictName, QStringList *values, QStringList
             if (values)
                 values->prepend(QStringLiteral("0"));
             if (captions)
-                captions->prepend(QStringLiteral("<全部>"));
+                captions->prepend(QCoreApplication::translate("qvPubUtils", "<全部>"));
         }
     }
     return count;

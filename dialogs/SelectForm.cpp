@@ -1,5 +1,6 @@
 #include "dialogs/SelectForm.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +28,19 @@ struct Operator {
     const char *caption;
     const char *code;
 };
-constexpr Operator kOperators[] = {{"等于", "0"}, {"不等于", "1"}, {"开头是", "2"}, {"结尾是", "3"},
-                                   {"包含", "4"}, {"不包含", "5"}, {"大于", "6"},   {"小于", "7"}};
+// The codes are what the filter and the settings file keep; the captions are only shown.
+constexpr Operator kOperators[] = {{QT_TRANSLATE_NOOP("SelectForm", "等于"), "0"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "不等于"), "1"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "开头是"), "2"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "结尾是"), "3"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "包含"), "4"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "不包含"), "5"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "大于"), "6"},
+                                   {QT_TRANSLATE_NOOP("SelectForm", "小于"), "7"}};
+
+std::string operatorCaption(int index) {
+    return QCoreApplication::translate("SelectForm", kOperators[index].caption).toStdString();
+}
 
 // The general floating-point text: up to 15 significant digits, "1E20" for large values.
 std::string floatToText(double value) {
@@ -110,7 +122,7 @@ TSelectForm::TSelectForm(QWidget *parent)
     m_panel = new QFrame;
     m_ui->setupUi(m_panel);
     setClientPanel(m_panel);
-    setWindowTitle(QStringLiteral("筛选条件设置"));
+    setWindowTitle(QCoreApplication::translate("SelectForm", "筛选条件设置"));
     // "MS Sans Serif" at 11 pixels for the form; the row controls use SimSun at 12.
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPixelSize(11);
@@ -134,7 +146,7 @@ TSelectForm::TSelectForm(QWidget *parent)
         // The design's operator lists; every row set-up replaces them.
         const int operators = n == 1 ? 8 : 6;
         for (int i = 0; i < operators; ++i)
-            tj(n)->AddItemValue(kOperators[i].caption, kOperators[i].code);
+            tj(n)->AddItemValue(operatorCaption(i), kOperators[i].code);
         connect(zd(n), &QComboBox::activated, this,
                 [this, n](int) { GuardEvent([this, n] { zdChange(n); }); });
     }
@@ -206,12 +218,12 @@ void TSelectForm::ApplyRowFieldType(const std::string &text) {
     TqvComboBoxValue *ops = tj(n);
     ops->Clear();
     ops->AddItemValue("", "99");
-    ops->AddItemValue(kOperators[0].caption, kOperators[0].code);
-    ops->AddItemValue(kOperators[1].caption, kOperators[1].code);
+    ops->AddItemValue(operatorCaption(0), kOperators[0].code);
+    ops->AddItemValue(operatorCaption(1), kOperators[1].code);
     const int from = type == "string" ? 2 : 6;
     const int to = type == "string" ? 6 : 8;
     for (int i = from; i < to; ++i)
-        ops->AddItemValue(kOperators[i].caption, kOperators[i].code);
+        ops->AddItemValue(operatorCaption(i), kOperators[i].code);
     ops->setItemIndex(1);
 
     Edit(n)->setVisible(type == "string");
@@ -325,7 +337,10 @@ void TSelectForm::BBtnOKClick(QObject * /*sender*/) {
     try {
         ini.WriteStrings(kSection, entries);
     } catch (const std::exception &error) {
-        qvMsgBox(std::string("筛选条件未能保存：") + error.what(), "筛选条件设置", 48);
+        qvMsgBox(QCoreApplication::translate("SelectForm", "筛选条件未能保存：%1")
+                     .arg(QString::fromUtf8(error.what()))
+                     .toStdString(),
+                 QCoreApplication::translate("SelectForm", "筛选条件设置").toStdString(), 48);
     }
 }
 

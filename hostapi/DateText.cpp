@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <cmath>
 #include <cstdio>
 
@@ -8,7 +9,9 @@
 std::string qvDateToStr(double date) {
     const auto parts = std::isfinite(date) ? decodeOleDate(std::trunc(date)) : std::nullopt;
     if (!parts)
-        throw EVariantError("日期超出范围：" + std::to_string(date));
+        throw EVariantError(QCoreApplication::translate("DateText", "日期超出范围：%1")
+                                .arg(QString::fromStdString(std::to_string(date)))
+                                .toStdString());
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", parts->year, parts->month, parts->day);
     return buf;
@@ -30,6 +33,9 @@ double qvStrToDateTime(const std::string &text, double /*defaultDate*/) {
     ok = ok && digits(0, 4, p.year) && digits(5, 2, p.month) && digits(8, 2, p.day);
     const auto date = ok ? encodeOleDate(p) : std::nullopt;
     if (!date)
-        throw EVariantError("“" + text + "”不是有效的日期（格式 yyyy-MM-dd）");
+        throw EVariantError(
+            QCoreApplication::translate("DateText", "“%1”不是有效的日期（格式 yyyy-MM-dd）")
+                .arg(QString::fromStdString(text))
+                .toStdString());
     return *date;
 }

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <cmath>
@@ -36,11 +37,15 @@ TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
 
 void TqvfDateTimePicker::SetDateTime(double oleDate) {
     if (!std::isfinite(oleDate) || std::fabs(oleDate) > 3.0e6)
-        throw EVariantError("日期超出范围：" + std::to_string(oleDate));
+        throw EVariantError(QCoreApplication::translate("DateText", "日期超出范围：%1")
+                                .arg(QString::fromStdString(std::to_string(oleDate)))
+                                .toStdString());
     const double day = std::trunc(oleDate);
     const QDate date = kOleEpoch.addDays(static_cast<qint64>(day));
     if (date < m_edit->minimumDate() || date > m_edit->maximumDate())
-        throw EVariantError("日期超出范围：" + std::to_string(oleDate));
+        throw EVariantError(QCoreApplication::translate("DateText", "日期超出范围：%1")
+                                .arg(QString::fromStdString(std::to_string(oleDate)))
+                                .toStdString());
     m_timeOfDay = std::fabs(oleDate - day);
     m_edit->setDate(date);
 }

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <mutex>
 #include <shared_mutex>
 
@@ -19,8 +20,10 @@ ProviderSlot &slot() {
     return instance;
 }
 
-std::string describeFailure(const std::string &method, const char *what) {
-    return "业务方法 " + method + " 执行出错：" + what;
+std::string describeFailure(const std::string &method, const QString &what) {
+    return QCoreApplication::translate("Gateway", "业务方法 %1 执行出错：%2")
+        .arg(QString::fromStdString(method), what)
+        .toStdString();
 }
 
 }  // namespace
@@ -40,13 +43,17 @@ int BussinessMethod(const std::string &method, const std::string &param, Variant
         BusinessRequest request;
         std::string reason;
         if (!readBusinessRequest(param, request, &reason)) {
-            error = "业务方法 " + method + " 的" + reason;
+            error = QCoreApplication::translate("Gateway", "业务方法 %1 的%2")
+                        .arg(QString::fromStdString(method), QString::fromStdString(reason))
+                        .toStdString();
             return -1;
         }
         ProviderSlot &s = slot();
         std::shared_lock lock(s.mutex);
         if (!s.service) {
-            error = "业务服务未启动，无法执行业务方法 " + method;
+            error = QCoreApplication::translate("Gateway", "业务服务未启动，无法执行业务方法 %1")
+                        .arg(QString::fromStdString(method))
+                        .toStdString();
             return -1;
         }
         std::string replyText;
@@ -61,9 +68,9 @@ int BussinessMethod(const std::string &method, const std::string &param, Variant
         reply = Variant(std::move(replyText));
         return result;
     } catch (const std::exception &e) {
-        error = describeFailure(method, e.what());
+        error = describeFailure(method, QString::fromUtf8(e.what()));
     } catch (...) {
-        error = describeFailure(method, "未知异常");
+        error = describeFailure(method, QCoreApplication::translate("Gateway", "未知异常"));
     }
     return -1;
 }

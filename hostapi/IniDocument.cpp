@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,8 +31,14 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-[[noreturn]] void raiseOs(const std::string &what, const std::string &path, int error) {
-    throw EOSError(what + "“" + path + "”失败：" + std::strerror(error), error);
+// `what` is a sentence of this file's translation context with the path as %1 and the
+// system's reason as %2.
+[[noreturn]] void raiseOs(const char *what, const std::string &path, int error) {
+    throw EOSError(
+        QCoreApplication::translate("IniDocument", what)
+            .arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(error)))
+            .toStdString(),
+        error);
 }
 
 bool hasLineBreak(std::string_view s) {
@@ -137,7 +144,7 @@ void lockExclusive(int fd, const std::string &path) {
         if (errno != EINTR) {
             const int error = errno;
             ::close(fd);
-            raiseOs("锁定设置文件", path, error);
+            raiseOs(QT_TRANSLATE_NOOP("IniDocument", "锁定设置文件“%1”失败：%2"), path, error);
         }
     }
 }
@@ -152,12 +159,14 @@ public:
         for (;;) {
             m_fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             if (m_fd < 0 && errno != ENOENT)
-                raiseOs("保存设置文件", path, errno);  // among others: no right to write it
+                raiseOs(QT_TRANSLATE_NOOP("IniDocument", "保存设置文件“%1”失败：%2"), path,
+                        errno);  // among others: no right to write it
             if (m_fd < 0) {
                 const std::string folder = folderOf(target);
                 m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 if (m_fd < 0)
-                    raiseOs("锁定设置文件", path, errno);
+                    raiseOs(QT_TRANSLATE_NOOP("IniDocument", "锁定设置文件“%1”失败：%2"), path,
+                            errno);
                 lockExclusive(m_fd, path);
                 struct stat st {};
                 if (::stat(target.c_str(), &st) != 0 && errno == ENOENT)
@@ -197,14 +206,14 @@ IniDocument IniDocument::load(const std::string &path, bool forWriting, bool *ex
     if (fd < 0) {
         if (errno == ENOENT || !forWriting)
             return {};
-        raiseOs("读取设置文件", path, errno);
+        raiseOs(QT_TRANSLATE_NOOP("IniDocument", "读取设置文件“%1”失败：%2"), path, errno);
     }
     std::string data;
     const int error = readSettingsText(fd, data);
     ::close(fd);
     if (error != 0) {
         if (forWriting)
-            raiseOs("读取设置文件", path, error);
+            raiseOs(QT_TRANSLATE_NOOP("IniDocument", "读取设置文件“%1”失败：%2"), path, error);
         return {};
     }
     if (exists)
@@ -222,10 +231,10 @@ void IniDocument::update(const std::string &path,
         // it is, so it is refused for root too.
         struct stat st {};
         if (::fstat(lock.file(), &st) == 0 && (st.st_mode & 0222) == 0)
-            raiseOs("保存设置文件", path, EACCES);
+            raiseOs(QT_TRANSLATE_NOOP("IniDocument", "保存设置文件“%1”失败：%2"), path, EACCES);
         std::string data;
         if (const int error = readSettingsText(lock.file(), data); error != 0)
-            raiseOs("读取设置文件", path, error);
+            raiseOs(QT_TRANSLATE_NOOP("IniDocument", "读取设置文件“%1”失败：%2"), path, error);
         doc = parse(data);
     }
     if (!change(doc))
@@ -288,12 +297,19 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const {
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     if (section.empty() || trim(section) != section || section.find(']') != npos ||
         hasLineBreak(section))
-        throw Exception("设置文件的节名无效：“" + std::string(section) + "”");
+        throw Exception(
+            QCoreApplication::translate("IniDocument", "设置文件的节名无效：“%1”")
+                .arg(QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size())))
+                .toStdString());
     if (key.empty() || trim(key) != key || key.find('=') != npos || key.front() == '[' ||
         key.front() == ';' || key.front() == '#' || hasLineBreak(key))
-        throw Exception("设置文件的键名无效：“" + std::string(key) + "”");
+        throw Exception(QCoreApplication::translate("IniDocument", "设置文件的键名无效：“%1”")
+                            .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
+                            .toStdString());
     if (hasLineBreak(value))
-        throw Exception("设置文件的值不能含有换行：“" + std::string(key) + "”");
+        throw Exception(QCoreApplication::translate("IniDocument", "设置文件的值不能含有换行：“%1”")
+                            .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
+                            .toStdString());
 
     std::size_t header = findSection(section);
     if (header == npos) {
@@ -359,8 +375,11 @@ void IniDocument::saveAs(const std::string &target, const std::string &path) con
     const std::string data = text();
     // What would not be read back is not written.
     if (data.size() > static_cast<std::size_t>(kMaxFileSize)) {
-        throw EOSError("保存设置文件“" + path + "”失败：内容将超过 " +
-                           std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB 的上限",
+        throw EOSError(QCoreApplication::translate("IniDocument",
+                                                   "保存设置文件“%1”失败：内容将超过 %2 MiB 的上限")
+                           .arg(QString::fromStdString(path))
+                           .arg(kMaxFileSize / (1024 * 1024))
+                           .toStdString(),
                        EFBIG);
     }
     const std::string folder = folderOf(target);
@@ -368,7 +387,7 @@ void IniDocument::saveAs(const std::string &target, const std::string &path) con
     std::string temp = folder + "/." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        raiseOs("保存设置文件", path, errno);
+        raiseOs(QT_TRANSLATE_NOOP("IniDocument", "保存设置文件“%1”失败：%2"), path, errno);
 
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
@@ -381,7 +400,7 @@ void IniDocument::saveAs(const std::string &target, const std::string &path) con
         error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        raiseOs("保存设置文件", path, error);
+        raiseOs(QT_TRANSLATE_NOOP("IniDocument", "保存设置文件“%1”失败：%2"), path, error);
     }
     // The rename itself is durable once the folder is synced.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <string>
@@ -38,7 +39,7 @@ QWidget *createFrame(QWidget *parent, std::int32_t *result) noexcept {
     } catch (const std::exception &error) {
         lastError() = error.what();
     } catch (...) {
-        lastError() = "创建窗口失败";
+        lastError() = QCoreApplication::translate("Module", "创建窗口失败").toStdString();
     }
     // A half-initialised frame is not handed out; the host learns the error instead.
     delete frame;

@@ -1,6 +1,7 @@
 // The module's start and unload: run by the loader when the host opens and closes the library
 // (the host creates its application object first, so the application handle is known here).
 
+#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,10 @@ struct ModuleLifetime {
         StartModule();
         // Errors that reach an event handler are shown the host's way, through its message box
         // (which the host may replace).
-        SetApplicationErrorHandler(
-            [](const std::string &message) { qvMsgBox(message, "错误", kMbIconWarning); });
+        SetApplicationErrorHandler([](const std::string &message) {
+            qvMsgBox(message, QCoreApplication::translate("Module", "错误").toStdString(),
+                     kMbIconWarning);
+        });
         InstallGridColorSource();
     }
     ~ModuleLifetime() {

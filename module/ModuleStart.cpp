@@ -1,5 +1,6 @@
 #include "module/ModuleStart.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 #include "context/SharedSettings.h"
@@ -24,7 +25,7 @@ void StartModule() noexcept {
     } catch (const std::exception &error) {
         startError() = error.what();
     } catch (...) {
-        startError() = "模块启动失败";
+        startError() = QCoreApplication::translate("Module", "模块启动失败").toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "host/libs/LiquidateDialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,21 +20,26 @@ void *g_context = nullptr;
 bool runDialog(std::int32_t accountSet, std::int32_t errCode, const QString &errText) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("LiquidateDialog"));
-    dialog.setWindowTitle(QStringLiteral("处理异常"));
+    dialog.setWindowTitle(QCoreApplication::translate("LiquidateDialog", "处理异常"));
     auto *layout = new QVBoxLayout(&dialog);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("账套："), new QLabel(QString::number(accountSet)));
-    form->addRow(QStringLiteral("错误号："), new QLabel(QString::number(errCode)));
+    form->addRow(QCoreApplication::translate("LiquidateDialog", "账套："),
+                 new QLabel(QString::number(accountSet)));
+    form->addRow(QCoreApplication::translate("LiquidateDialog", "错误号："),
+                 new QLabel(QString::number(errCode)));
     auto *text = new QLabel(errText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("异常信息："), text);
+    form->addRow(QCoreApplication::translate("LiquidateDialog", "异常信息："), text);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("是否将该异常标记为已处理？")));
+    layout->addWidget(
+        new QLabel(QCoreApplication::translate("LiquidateDialog", "是否将该异常标记为已处理？")));
     auto *buttons = new QDialogButtonBox;
     QPushButton *resolve =
-        buttons->addButton(QStringLiteral("标记为已处理"), QDialogButtonBox::AcceptRole);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+        buttons->addButton(QCoreApplication::translate("LiquidateDialog", "标记为已处理"),
+                           QDialogButtonBox::AcceptRole);
+    QPushButton *cancel = buttons->addButton(QCoreApplication::translate("LiquidateDialog", "取消"),
+                                             QDialogButtonBox::RejectRole);
     // Enter must not change the database by accident: the safe answer is the default.
     cancel->setDefault(true);
     resolve->setAutoDefault(false);

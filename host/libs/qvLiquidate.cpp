@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <exception>
 
 #include "host/libs/HostBusinessDate.h"
@@ -34,15 +35,18 @@ bool QV_STDCALL LiquidateUseInput(std::int32_t accountSet, std::int32_t errCode,
         std::string error;
         const RecordsetPtr reply = CallForRecordset("Liquidate_Exception", request, error);
         if (!reply)
-            return fail(QStringLiteral("未能将该异常标记为已处理：%1")
-                            .arg(error.empty() ? QStringLiteral("业务服务没有应答")
-                                               : QString::fromStdString(error)));
+            return fail(
+                QCoreApplication::translate("LiquidateDialog", "未能将该异常标记为已处理：%1")
+                    .arg(error.empty()
+                             ? QCoreApplication::translate("LiquidateDialog", "业务服务没有应答")
+                             : QString::fromStdString(error)));
         const int countField = reply->fieldIndex("l_count");
         if (reply->RecordCount() <= 0 || countField < 0 || reply->value(countField).toInt() <= 0)
-            return fail(
-                QStringLiteral("没有找到待处理的该项异常（账套 %1，错误号 %2），可能已处理。")
-                    .arg(accountSet)
-                    .arg(errCode));
+            return fail(QCoreApplication::translate(
+                            "LiquidateDialog",
+                            "没有找到待处理的该项异常（账套 %1，错误号 %2），可能已处理。")
+                            .arg(accountSet)
+                            .arg(errCode));
         return true;
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));

@@ -1,6 +1,7 @@
 #include "platform/widgets/EventGuard.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -25,8 +26,9 @@ void showDeferred(const std::string &message) {
         QWidget *parent = QApplication::activeWindow();
         while (parent && (parent->windowType() == Qt::Popup || parent->windowType() == Qt::ToolTip))
             parent = parent->parentWidget() ? parent->parentWidget()->window() : nullptr;
-        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误"),
-                                                    text, QMessageBox::Ok, parent);
+        QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("EventGuard", "错误"),
+                            text, QMessageBox::Ok, parent);
         box->exec();
         delete box.data();
         pending = false;
@@ -46,7 +48,7 @@ void HandleCurrentException() noexcept {
     } catch (const std::exception &error) {
         message = error.what();
     } catch (...) {
-        message = "未知错误";
+        message = QCoreApplication::translate("EventGuard", "未知错误").toStdString();
     }
     try {
         if (customHandler())
