@@ -10,7 +10,7 @@
 // has no dialog to show and does nothing.
 struct TFilterRowInput {
     int fieldIndex = -1;     // the selected entry of the row's field combo
-    std::string opCode;      // the operator code: "0" to "7", or "99" for none
+    std::string opCode;      // the operator code (filterOpCode): "0" to "7", or "99" for none
     std::string text;        // the text box
     std::string numberText;  // the number edit's text, in its display format
     std::string dateText;    // the picked date as "yyyy-MM-dd"; empty when its box is cleared

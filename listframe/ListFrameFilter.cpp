@@ -93,12 +93,8 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
         const std::string &type = fieldTypes[k];
         if (!column->PickList().Empty()) {
             spec.lookup = true;
-            const TStringsEh &pick = column->PickList();
-            const TStringsEh &keyList = column->KeyList();
-            for (int i = 0; i < pick.Count() && i < keyList.Count(); ++i) {
-                if (::MatchCondition(input.text, pick[i], input.opCode, false))
-                    spec.matchedKeys.push_back(keyList[i]);
-            }
+            spec.matchedKeys = matchingPickListKeys(
+                column->PickList().Items(), column->KeyList().Items(), input.text, input.opCode);
         } else if (type == "string") {
             spec.value = input.text;
         } else if (type == "number") {
