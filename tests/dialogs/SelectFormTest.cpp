@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -8,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +16,7 @@
 #include "hostapi/qvControls.h"
 #include "hostapi/qvIniFile.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -257,16 +256,13 @@ TEST_F(SelectFormTest, AFailedSaveKeepsTheOldFileAndStillClosesWithOk) {
     offerFields(form);
     stateThreeConditions(form);
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QTimer::singleShot(0, &form, [&form] { form.BBtnOK()->click(); });
-    const int result = form.ShowModal();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int result = 0;
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        QTimer::singleShot(0, &form, [&form] { form.BBtnOK()->click(); });
+        result = form.ShowModal();
+    }
 
     EXPECT_EQ(result, mrOK);
     EXPECT_EQ(readFile(), before);

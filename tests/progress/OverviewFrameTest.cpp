@@ -25,28 +25,13 @@ std::string overviewXml(const std::vector<Person> &people, RsType countType = Rs
         rows);
 }
 
-class OverviewFrame : public FrameFixture {
+class OverviewFrame : public LoadedFrameFixture<TFrameZZJDZL> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        frame = std::make_unique<TFrameZZJDZL>();
-        frame->resize(817, 500);
-        frame->InitFrame(true);
-        ASSERT_TRUE(waitForHandOver(frame.get()));
-        // The tests below count the frame's own requests, not the background load's.
-        service.calls.clear();
-    }
-    void TearDown() override {
-        frame.reset();
-        ReleaseFrameUnits();
-        FrameFixture::TearDown();
-    }
+    OverviewFrame() : LoadedFrameFixture({817, 500}) {}
     void showFrame() {
         frame->show();
         QCoreApplication::processEvents();
     }
-
-    std::unique_ptr<TFrameZZJDZL> frame;
 };
 
 const QColor kGreen = HostColorToQColor(0x00008000);

@@ -28,27 +28,12 @@ QStringList labels(const TBarSeries *series) {
 const QStringList kStageCaptions{"异常",     "未开始",     "读文件", "清算",
                                  "生成凭证", "生成估值表", "对账",   "估值表确认"};
 
-class ProgressFrame : public FrameFixture {
+class ProgressFrame : public LoadedFrameFixture<TFrameProgress> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        service.reply("ProcessException", NumberedExceptionsXml(0));
-        frame = std::make_unique<TFrameProgress>();
-        frame->resize(817, 600);
-        frame->InitFrame(true);
-        ASSERT_TRUE(waitForHandOver(frame.get()));
-        // The tests below count the frame's own requests, not the background load's.
-        service.calls.clear();
-    }
-    void TearDown() override {
-        frame.reset();
-        ReleaseFrameUnits();
-        FrameFixture::TearDown();
-    }
+    ProgressFrame() : LoadedFrameFixture({817, 600}) {}
+    void prepareLoad() override { service.reply("ProcessException", NumberedExceptionsXml(0)); }
 
     TBarSeries *shown() const { return frame->Chart1->Series(0); }
-
-    std::unique_ptr<TFrameProgress> frame;
 };
 
 }  // namespace
