@@ -327,14 +327,14 @@ void TSelectForm::BBtnOKClick(QObject * /*sender*/) {
     }
 }
 
-void TSelectForm::AddField(const std::string &caption, const std::string &fieldName) {
+void TSelectForm::addField(const std::string &caption, const std::string &fieldName) {
     for (int n = 1; n <= kMaxRows; ++n) {
         zd(n)->AddItemValue(caption, fieldName);
         zd(n)->setItemIndex(0);
     }
 }
 
-TFilterRowInput TSelectForm::Row(int n) const {
+TFilterRowInput TSelectForm::row(int n) const {
     TFilterRowInput row;
     if (!zd(n))
         return row;
@@ -349,5 +349,5 @@ TFilterRowInput TSelectForm::Row(int n) const {
 }
 
 void RegisterSelectForm() {
-    SetFilterDialogFactory([] { return std::make_unique<TSelectForm>(); });
+    setFilterDialogFactory([] { return std::make_unique<TSelectForm>(); });
 }

@@ -68,7 +68,7 @@ bool textCondition(TFilterOp op, std::string_view v, std::string_view f) {
 
 }  // namespace
 
-std::string FilterFieldType(TFieldType type, bool hasPickList) {
+std::string filterFieldType(TFieldType type, bool hasPickList) {
     switch (type) {
         case ftDate:
         case ftTime:
@@ -86,7 +86,7 @@ std::string FilterFieldType(TFieldType type, bool hasPickList) {
     }
 }
 
-bool ParseFilterNumber(std::string_view text, double &value) {
+bool parseFilterNumber(std::string_view text, double &value) {
     // Copied without group separators into a small buffer: no allocation per record.
     char buf[64];
     std::size_t n = 0;
@@ -139,7 +139,7 @@ bool MatchCondition(std::string_view value, std::string_view fieldText, std::str
     const TFilterOp op = opCodeOf(opCode);
     if (isOrdered(op)) {
         double fv = 0, vv = 0;
-        if (!ParseFilterNumber(f, fv) || !ParseFilterNumber(v, vv))
+        if (!parseFilterNumber(f, fv) || !parseFilterNumber(v, vv))
             return false;
         return op == TFilterOp::Greater ? fv > vv : fv < vv;
     }
@@ -180,7 +180,7 @@ TConditionFilter::TConditionFilter(std::vector<TFilterRowSpec> rows) {
             removeDashes(trimmed(spec.value), row.value);
         else
             row.value = std::string(trimmed(spec.value));
-        row.valueIsNumber = ParseFilterNumber(row.value, row.number);
+        row.valueIsNumber = parseFilterNumber(row.value, row.number);
         for (std::string &key : spec.matchedKeys)
             row.keys.insert(std::move(key));
         m_rows.push_back(std::move(row));
@@ -197,7 +197,7 @@ bool TConditionFilter::rowAccepts(const Row &row, std::string_view fieldText) co
     }
     if (isOrdered(row.op)) {
         double number = 0;
-        if (!row.valueIsNumber || !ParseFilterNumber(f, number))
+        if (!row.valueIsNumber || !parseFilterNumber(f, number))
             return false;
         return row.op == TFilterOp::Greater ? number > row.number : number < row.number;
     }
@@ -224,7 +224,7 @@ int TConditionFilter::compareNumberCell(const Row &row, const Variant &cell) {
     return gap > 0 ? 1 : -1;
 }
 
-bool TConditionFilter::Accepts(const TDataSet &data) const {
+bool TConditionFilter::accepts(const TDataSet &data) const {
     for (const Row &row : m_rows) {
         if (row.field < 0 || (!row.lookup && row.op == TFilterOp::None))
             continue;
@@ -288,7 +288,7 @@ std::int64_t walkBack(Cursor cursor, TDataSet &data, const TConditionFilter &fil
     if (progress)
         progress(0, total);
     while (count > 0 && position >= 1 && !cursor.atStart()) {
-        const bool accepted = filter.Accepts(data);
+        const bool accepted = filter.accepts(data);
         ++examined;
         if (accepted) {
             cursor.prior();
@@ -320,7 +320,7 @@ std::int64_t walkBack(Cursor cursor, TDataSet &data, const TConditionFilter &fil
 
 }  // namespace
 
-std::int64_t RunFilterPass(TDataSet &data, const TConditionFilter &filter,
+std::int64_t runFilterPass(TDataSet &data, const TConditionFilter &filter,
                            const std::function<void(std::int64_t, std::int64_t)> &progress) {
     auto *ado = dynamic_cast<TADODataSet *>(&data);
     if (!ado || !ado->Recordset() || !data.Active())

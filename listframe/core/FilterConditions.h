@@ -56,11 +56,11 @@ inline std::string filterOpCode(TFilterOp op) {
 
 // The type word the dialog offers for a column: "number", "date" or "string". A column with a
 // pick list is matched through its captions, so only a date keeps its own type.
-QV_CORE_EXPORT std::string FilterFieldType(TFieldType type, bool hasPickList);
+QV_CORE_EXPORT std::string filterFieldType(TFieldType type, bool hasPickList);
 
 // A number as the module writes and the number edit shows it: optional sign, digits with or
 // without "," groups, "." decimals, an optional exponent. No blanks inside.
-QV_CORE_EXPORT bool ParseFilterNumber(std::string_view text, double &value);
+QV_CORE_EXPORT bool parseFilterNumber(std::string_view text, double &value);
 
 QV_CORE_EXPORT bool MatchCondition(std::string_view value, std::string_view fieldText,
                                    std::string_view opCode, bool isDate);
@@ -98,7 +98,7 @@ public:
 
     // Whether the dataset's current record satisfies every row; stops at the first that fails.
     // A filter serves one dataset: it learns the field types at the first record.
-    bool Accepts(const TDataSet &data) const;
+    bool accepts(const TDataSet &data) const;
 
 private:
     struct Hash {
@@ -133,6 +133,6 @@ private:
 // the list's filter command does. `progress` (when set) hears (records examined, records at
 // the start) now and then and at the end. Returns the number of records deleted; an error of
 // the dataset propagates, and what was deleted before it stays deleted.
-QV_CORE_EXPORT std::int64_t RunFilterPass(
+QV_CORE_EXPORT std::int64_t runFilterPass(
     TDataSet &data, const TConditionFilter &filter,
     const std::function<void(std::int64_t, std::int64_t)> &progress = {});

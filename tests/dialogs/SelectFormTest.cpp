@@ -35,9 +35,9 @@ protected:
 
     static void offerFields(TSelectForm &form) {
         form.FieldTypes() = {"string", "number", "date", ""};
-        form.AddField("账套", "vc_name");
-        form.AddField("金额", "en_amount");
-        form.AddField("日期", "d_date");
+        form.addField("账套", "vc_name");
+        form.addField("金额", "en_amount");
+        form.addField("日期", "d_date");
         form.zd1Change();
     }
     void writeFile(const std::string &text) const {
@@ -166,8 +166,8 @@ TEST_F(SelectFormTest, OkRemembersTheRowsAndTheNextOpeningRestoresThem) {
     EXPECT_EQ(again.tj(2)->Value(), "6");
     EXPECT_EQ(again.dEdit(3)->DateTime(), *encodeDate(2026, 12, 20));
     EXPECT_TRUE(again.dEdit(3)->Checked());
-    EXPECT_EQ(again.Row(3).dateText, "2026-12-20");
-    EXPECT_EQ(again.Row(2).numberText, "1,234.50");
+    EXPECT_EQ(again.row(3).dateText, "2026-12-20");
+    EXPECT_EQ(again.row(2).numberText, "1,234.50");
 }
 
 TEST_F(SelectFormTest, RestoreTakesOnlyUsableEntriesDenselyNumbered) {

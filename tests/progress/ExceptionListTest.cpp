@@ -109,7 +109,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         int recNo;
         bool reachesLibrary;
     };
-    const double viewDate = ProgressUnit().ViewDate;
+    const double viewDate = progressUnit().ViewDate;
     // The database has moved on a day: a reload that took a fresh business date would show it.
     service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
     for (const Case &c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}}) {
@@ -124,7 +124,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         for (const auto &reload : reloads)
             EXPECT_EQ(reload.request.text, "<Param Ywrq=\"45352\" />");
     }
-    EXPECT_EQ(ProgressUnit().ViewDate, viewDate) << "no new business date";
+    EXPECT_EQ(progressUnit().ViewDate, viewDate) << "no new business date";
     EXPECT_TRUE(messages.empty());
 
     service.reply("Liquidate_Exception", clearedXml(0));

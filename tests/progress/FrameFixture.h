@@ -91,11 +91,11 @@ protected:
     // Until every worker has ended and its object is gone (at most 10 s).
     static bool waitForWorkers() {
         const QDeadlineTimer limit(10000);
-        while (TBackgroundWorker::LiveCount() > 0 && !limit.hasExpired()) {
+        while (TBackgroundWorker::liveCount() > 0 && !limit.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        return TBackgroundWorker::LiveCount() == 0;
+        return TBackgroundWorker::liveCount() == 0;
     }
 
     // The business date the host's clock gives (no INI step).
@@ -138,7 +138,7 @@ protected:
     }
     void TearDown() override {
         frame.reset();
-        ReleaseFrameUnits();
+        releaseFrameUnits();
         FrameFixture::TearDown();
     }
 

@@ -64,8 +64,8 @@ TEST_F(OverviewFrame, StartsWithTwoPlaceholderBarsWhoseClicksDoNothing) {
     EXPECT_EQ(legend->Entry(1).text, "未完成数");
 
     EXPECT_EQ(frame->Label1->text(), " 做账进度总览");
-    ASSERT_NE(frame->PersonKeys(), nullptr);
-    EXPECT_TRUE(frame->PersonKeys()->isEmpty());
+    ASSERT_NE(frame->personKeys(), nullptr);
+    EXPECT_TRUE(frame->personKeys()->isEmpty());
 
     showFrame();
     EXPECT_TRUE(frame->DataFrame->isHidden());
@@ -93,7 +93,7 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
     EXPECT_EQ(unfinished->Point(2).value, 1);
     EXPECT_EQ(finished->Point(2).color, kGreen);
     EXPECT_EQ(unfinished->Point(2).color, kRed);
-    EXPECT_EQ(*frame->PersonKeys(), (QStringList{"zw", "wm", "lt"}));
+    EXPECT_EQ(*frame->personKeys(), (QStringList{"zw", "wm", "lt"}));
     EXPECT_EQ(service.callsOf("ZZJDZL_Chart_List").at(0).request.text, "<Param Ywrq=\"45352\" />");
 
     showFrame();
@@ -102,7 +102,7 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
     for (const HostActionCall &call : calls)
-        ExpectBarHandOver(call, "ZZJDZL", 1, ZZJDZLUnit().ViewDate, "wm");
+        ExpectBarHandOver(call, "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm");
 }
 
 TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys) {
@@ -140,7 +140,7 @@ TEST_F(OverviewFrame, AFailedRequestShowsItsTextAndKeepsTheChart) {
     EXPECT_EQ(messages[0].flags, 48);
     ASSERT_EQ(frame->Chart1->SeriesCount(), 2);
     EXPECT_EQ(frame->Chart1->Series(0)->Point(0).label, "张伟");
-    EXPECT_EQ(*frame->PersonKeys(), QStringList{"zw"});
+    EXPECT_EQ(*frame->personKeys(), QStringList{"zw"});
 }
 
 // A count that is no number: the build fails before the series are shown, and says why.
