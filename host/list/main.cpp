@@ -39,7 +39,7 @@ int run(QApplication &app, const ListOptions &options) {
     RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {
-            SetFilterDialogFactory({});
+            setFilterDialogFactory({});
             SetMsgBoxHook({});
             SetBusinessService(nullptr);
         }
