@@ -109,16 +109,17 @@ ListUser ResolveListUser(const QString &requested) {
     const QString role =
         session->RecordCount() > 0 ? text(session->value("vc_user")) : QString();
     if (!role.isEmpty()) {
-        // On a server the database knows who connected; a name given here would only mislead.
-        if (!requested.isEmpty() && canonicalUser(requested) != role)
+        ListUser user{role, role};
+        for (qsizetype i = 0; i < n; ++i) {
+            if (canonicalUser(values[i]) == role)
+                user = {values[i], captions[i]};
+        }
+        // On a server the database knows who connected; another name would only mislead.
+        if (!requested.isEmpty() && canonicalUser(requested) != role && requested != user.caption)
             throw Exception(QStringLiteral("在数据库服务器上以登录角色 %1 操作，不能另指定用户 %2")
                                 .arg(role, requested)
                                 .toStdString());
-        for (qsizetype i = 0; i < n; ++i) {
-            if (canonicalUser(values[i]) == role)
-                return {values[i], captions[i]};
-        }
-        return {role, role};
+        return user;
     }
     if (count <= 0 || values.isEmpty())
         throw Exception("数据库的“用户列表”中没有用户");
