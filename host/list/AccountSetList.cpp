@@ -106,8 +106,7 @@ ListUser ResolveListUser(const QString &requested) {
     const RecordsetPtr session = call("Get_Session_User", "", error);
     if (!session)
         throw Exception(error);
-    const QString role =
-        session->RecordCount() > 0 ? text(session->value("vc_user")) : QString();
+    const QString role = session->RecordCount() > 0 ? text(session->value("vc_user")) : QString();
     if (!role.isEmpty()) {
         ListUser user{role, role};
         for (qsizetype i = 0; i < n; ++i) {
@@ -311,11 +310,13 @@ bool TAccountSetList::DelNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 已%2").arg(r->ztbh).arg(stateCaption(r->state)), "删除账套");
         return false;
     }
-    return writeOrWarn("Account_Set_Delete", keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+    return writeOrWarn("Account_Set_Delete",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "删除账套");
 }
 
-bool TAccountSetList::refuseOwnChange(const Record &r, const char *what, const char *caption) const {
+bool TAccountSetList::refuseOwnChange(const Record &r, const char *what,
+                                      const char *caption) const {
     if (canonicalUser(r.modifier) != canonicalUser(m_user.value))
         return false;
     warn(QStringLiteral("账套 %1 的修改是您（%2）做的，不能由您%3：修改与复核须由不同的人完成。")
@@ -338,7 +339,8 @@ bool TAccountSetList::VerifyNode(const Variant &nodeID) {
     }
     if (refuseOwnChange(*r, "复核", "复核"))
         return false;
-    return writeOrWarn("Account_Set_Verify", keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+    return writeOrWarn("Account_Set_Verify",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "复核");
 }
 
@@ -350,7 +352,8 @@ bool TAccountSetList::UndoNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 没有可撤回的修改").arg(r->ztbh), "撤回");
         return false;
     }
-    return writeOrWarn("Account_Set_Withdraw", keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+    return writeOrWarn("Account_Set_Withdraw",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "撤回");
 }
 
@@ -364,7 +367,8 @@ bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
     }
     if (refuseOwnChange(*r, "取消复核", "取消复核"))
         return false;
-    return writeOrWarn("Account_Set_UnVerify", keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+    return writeOrWarn("Account_Set_UnVerify",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "取消复核");
 }
 
@@ -378,7 +382,7 @@ QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string 
     if (!rows || rows->RecordCount() <= 0)
         return entries;
     static const std::unordered_map<std::string, const char *> kActions = {
-        {"new", "新增"},     {"edit", "修改"},         {"delete", "删除"},
+        {"new", "新增"},    {"edit", "修改"},         {"delete", "删除"},
         {"verify", "复核"}, {"unverify", "取消复核"}, {"withdraw", "撤回"}};
     auto state = [](const Variant &v) {
         return v.isNullOrEmpty() ? QStringLiteral("（已移除）")
@@ -395,7 +399,8 @@ QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string 
         e.user = name.isEmpty() ? user : QStringLiteral("%1（%2）").arg(name, user);
         const std::string action = text(rows->value("vc_action")).toStdString();
         const auto it = kActions.find(action);
-        e.action = it == kActions.end() ? QString::fromStdString(action) : QString::fromUtf8(it->second);
+        e.action =
+            it == kActions.end() ? QString::fromStdString(action) : QString::fromUtf8(it->second);
         e.stateBefore = state(rows->value("l_state_before"));
         e.stateAfter = state(rows->value("l_state_after"));
         e.version = static_cast<int>(rows->value("l_version").toInt());
@@ -453,8 +458,8 @@ void TAccountSetList::BatchVerify() {
             continue;  // a key the list does not show has no version to name: refused
         if (keys.size() > 1)
             keys += ',';
-        keys += "{\"k\":" + std::to_string(key) + ",\"v\":" + std::to_string(it->second.version) +
-                "}";
+        keys +=
+            "{\"k\":" + std::to_string(key) + ",\"v\":" + std::to_string(it->second.version) + "}";
         if (it->second.state != kVerified && it->second.state != kVoid &&
             canonicalUser(it->second.modifier) == canonicalUser(m_user.value))
             ++own;

@@ -12,8 +12,8 @@ void ShowHistoryDialog(const QString &title, const QList<HistoryEntry> &entries)
     dialog.setObjectName(QStringLiteral("HistoryDialog"));
     dialog.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&dialog);
-    const QStringList headers = {QStringLiteral("时间"),     QStringLiteral("用户"),
-                                 QStringLiteral("操作"),     QStringLiteral("操作前状态"),
+    const QStringList headers = {QStringLiteral("时间"),       QStringLiteral("用户"),
+                                 QStringLiteral("操作"),       QStringLiteral("操作前状态"),
                                  QStringLiteral("操作后状态"), QStringLiteral("版本")};
     auto *table = new QTableWidget(static_cast<int>(entries.size()), headers.size());
     table->setObjectName(QStringLiteral("history"));

@@ -54,9 +54,9 @@ void upgradeDemoDatabase(const DatabaseSettings &settings, const QStringList &mi
                                                      column.name + " " + column.definition));
         }
         if (missing.contains(QStringLiteral("account_set_audit"))) {
-            database.exec(QStringLiteral(
-                "UPDATE account_sets SET VC_LLR = lower(trim(VC_LLR)), VC_FHR = "
-                "lower(trim(VC_FHR)), vc_prev_llr = lower(trim(vc_prev_llr))"));
+            database.exec(
+                QStringLiteral("UPDATE account_sets SET VC_LLR = lower(trim(VC_LLR)), VC_FHR = "
+                               "lower(trim(VC_FHR)), vc_prev_llr = lower(trim(vc_prev_llr))"));
             createAccountSetRules(database);
         }
         database.commit();

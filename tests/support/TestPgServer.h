@@ -35,8 +35,8 @@ struct TestPgServer {
     QString url(const QString &database) const;
 
     // Administration on the server's own database: a new empty database named from `stem`,
-    // unique in this run and owned by the owner role, and dropping one (connections it still has are ended). Raise
-    // Exception.
+    // unique in this run and owned by the owner role, and dropping one (connections it still
+    // has are ended). Raise Exception.
     static QString createDatabase(const QString &stem);
     static void dropDatabase(const QString &name);
 };

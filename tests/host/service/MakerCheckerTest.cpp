@@ -36,18 +36,27 @@ const Case kAttacks[] = {
      {{'A', "Account_Set_Edit", {{"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"}}, true},
       {'A', "Account_Set_Edit", {{"Version", "2"}, {"Name", "Y"}, {"Fzr", "fzr01"}}, true},
       {'B', "Account_Set_Verify", {{"Version", "2"}}, false}},
-     3, "fzr01", "Y"},
+     3,
+     "fzr01",
+     "Y"},
     {"(b) a save that changes nothing keeps the maker",
      {{'A', "Account_Set_Edit", {{"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"}}, true},
-      {'B', "Account_Set_Edit", {{"Version", "2"}, {"Name", "X"}, {"Fzr", "fzr01"}}, false,
+      {'B',
+       "Account_Set_Edit",
+       {{"Version", "2"}, {"Name", "X"}, {"Fzr", "fzr01"}},
+       false,
        "保存的内容没有变化"},
       {'A', "Account_Set_Verify", {{"Version", "2"}}, false, "修改人不能复核"}},
-     3, "fzr01", "X"},
+     3,
+     "fzr01",
+     "X"},
     {"(c) the maker cannot cancel the verification of the own change",
      {{'A', "Account_Set_Edit", {{"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"}}, true},
       {'B', "Account_Set_Verify", {{"Version", "2"}}, true},
       {'A', "Account_Set_UnVerify", {{"Version", "3"}}, false, "修改人不能复核"}},
-     1, "fzr01", "X"},
+     1,
+     "fzr01",
+     "X"},
     {"(d) names compare in one form",
      {{'A',
        "Account_Set_Edit",
@@ -56,7 +65,9 @@ const Case kAttacks[] = {
       {'A', "Account_Set_Verify", {{"Version", "2"}, {"User", "fzr01"}}, false, "修改人不能复核"},
       {'A', "Account_Set_Delete", {{"Version", "2"}, {"User", "Fzr01"}}, true},
       {'A', "Account_Set_Verify", {{"Version", "3"}, {"User", "FZR01"}}, false, "修改人不能复核"}},
-     4, "fzr01", "X"},
+     4,
+     "fzr01",
+     "X"},
 };
 
 class MakerChecker : public DriverFixture {
@@ -159,8 +170,8 @@ TEST_P(MakerChecker, AttacksFailThroughTheServiceAndByHand) {
                 Attributes a = s.attributes;
                 a["Ztbh"] = std::to_string(ztbh);
                 a.emplace("User", role(s.who).toStdString());
-                const Outcome o = hand ? byHand(s.who, s.method, a)
-                                       : throughService(s.who, s.method, a);
+                const Outcome o =
+                    hand ? byHand(s.who, s.method, a) : throughService(s.who, s.method, a);
                 EXPECT_EQ(o.changed, s.changes) << o.error;
                 if (!s.changes) {
                     const std::string why = s.refusal ? s.refusal
@@ -188,10 +199,11 @@ TEST_P(MakerChecker, AttacksFailThroughTheServiceAndByHand) {
 
 // Statements no method sends: each is refused, and nothing changes.
 TEST_P(MakerChecker, StatementsOutsideTheWorkflowAreRefused) {
-    ASSERT_TRUE(byHand('A', "Account_Set_Edit",
-                       {{"Ztbh", "1"}, {"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"},
-                        {"User", "fzr01"}})
-                    .changed);
+    ASSERT_TRUE(
+        byHand(
+            'A', "Account_Set_Edit",
+            {{"Ztbh", "1"}, {"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"}, {"User", "fzr01"}})
+            .changed);
     struct Raw {
         const char *sql;
         bool postgresOnly;
@@ -204,7 +216,8 @@ TEST_P(MakerChecker, StatementsOutsideTheWorkflowAreRefused) {
         {"UPDATE account_sets SET vc_action = 'verify', vc_actor = 'fzr01', VC_LLR = 'fzr02' "
          "WHERE l_ztbh = 1",
          false},
-        {"UPDATE account_sets SET vc_action = 'verify', vc_actor = 'fzr01' WHERE l_ztbh = 2", false},
+        {"UPDATE account_sets SET vc_action = 'verify', vc_actor = 'fzr01' WHERE l_ztbh = 2",
+         false},
         {"DELETE FROM account_sets WHERE l_ztbh = 1", false},
         {"INSERT INTO account_sets (l_ztbh, vc_name, state) VALUES (99, 'x', 1)", false},
         {"UPDATE account_set_audit SET vc_user = 'fzr02'", false},
@@ -245,8 +258,8 @@ TEST_P(MakerChecker, TheHistoryListsEachChange) {
     const struct {
         const char *user, *action;
         int before, after, version;
-    } expected[] = {{"fzr01", "edit", 1, 3, 2}, {"fzr02", "verify", 3, 1, 3},
-                    {"fzr02", "unverify", 1, 0, 4}};
+    } expected[] = {
+        {"fzr01", "edit", 1, 3, 2}, {"fzr02", "verify", 3, 1, 3}, {"fzr02", "unverify", 1, 0, 4}};
     rs->MoveFirst();
     for (const auto &e : expected) {
         EXPECT_EQ(rs->value("vc_user").toString(), e.user);
@@ -267,13 +280,14 @@ using PostgresRoles = MakerChecker;
 INSTANTIATE_TEST_SUITE_P(, PostgresRoles, ::testing::Values(TestDriver::Postgres), testDriverName);
 
 TEST_P(PostgresRoles, TheSessionNotTheStatementSaysWhoActs) {
-    ASSERT_TRUE(byHand('A', "Account_Set_Edit",
-                       {{"Ztbh", "1"}, {"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"},
-                        {"User", "fzr02"}})
-                    .changed);
+    ASSERT_TRUE(
+        byHand(
+            'A', "Account_Set_Edit",
+            {{"Ztbh", "1"}, {"Version", "1"}, {"Name", "X"}, {"Fzr", "fzr01"}, {"User", "fzr02"}})
+            .changed);
     EXPECT_EQ(text("SELECT VC_LLR FROM account_sets WHERE l_ztbh = ?", 1), "fzr01");
-    const Outcome own = byHand('A', "Account_Set_Verify",
-                               {{"Ztbh", "1"}, {"Version", "2"}, {"User", "fzr02"}});
+    const Outcome own =
+        byHand('A', "Account_Set_Verify", {{"Ztbh", "1"}, {"Version", "2"}, {"User", "fzr02"}});
     EXPECT_FALSE(own.changed);
     EXPECT_NE(own.error.find("修改人不能复核"), std::string::npos) << own.error;
     EXPECT_EQ(text("SELECT vc_user FROM account_set_audit WHERE l_ztbh = ?", 1), "fzr01");
