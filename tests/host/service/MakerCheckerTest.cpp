@@ -306,4 +306,31 @@ TEST_P(PostgresRoles, TheSessionNotTheStatementSaysWhoActs) {
     }
 }
 
+// The desktops' rights are what the catalogue needs: every read method and the clearing of an
+// exception run as a desktop role.
+TEST_P(PostgresRoles, ADesktopRoleRunsTheCatalogue) {
+    auto desktop = service(desk('C'));
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    for (const auto &[method, param] : std::vector<std::pair<std::string, std::string>>{
+             {"ProcessOverview", day},
+             {"ZZJDZL_Chart_List", day},
+             {"Account_Set_List", "<Param/>"},
+             {"Account_Set_Record", "<Param Ztbh=\"1\"/>"},
+             {"Get_Dictionary", "<Param DictName=\"用户列表\"/>"},
+             {"Get_Account_SysParam", "<Param FundID=\"0\" Param=\"XTCS_ZZJDSXSJ\"/>"},
+             {"Get_Database_Date", "<Param/>"}})
+        EXPECT_TRUE(run(*desktop, method, param)) << method;
+    const RecordsetPtr open = run(*desktop, "ProcessException", day);
+    ASSERT_TRUE(open && open->RecordCount() > 0);
+    open->MoveFirst();
+    const std::string clear = "<Param Ywrq=\"" + std::to_string(kDate) + "\" Ztbh=\"" +
+                              open->value("l_ztbh").toString() + "\" ErrCode=\"" +
+                              open->value("l_errCode").toString() + "\" ErrText=\"" +
+                              escapeXmlAttribute(open->value("vc_error").toString()) + "\"/>";
+    EXPECT_TRUE(run(*desktop, "Liquidate_Exception", clear));
+    const RecordsetPtr user = run(*desktop, "Get_Session_User", "<Param/>");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->value("vc_user").toString(), "fzr03");
+}
+
 }  // namespace
