@@ -25,8 +25,8 @@ END $$)sql",
     FOR EACH ROW EXECUTE FUNCTION qv_refuse_audit_change())sql",
         R"sql(CREATE TRIGGER tr_account_set_audit_truncate BEFORE TRUNCATE ON account_set_audit
     FOR EACH STATEMENT EXECUTE FUNCTION qv_refuse_audit_change())sql",
-        R"sql(CREATE FUNCTION qv_account_set_new() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path FROM CURRENT AS $$
+        R"sql(CREATE FUNCTION qv_account_set_new() RETURNS trigger LANGUAGE plpgsql
+SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     who text := lower(btrim(session_user::text));
 BEGIN
@@ -36,12 +36,13 @@ BEGIN
     NEW.state := 2; NEW.vc_llr := who; NEW.vc_fhr := NULL; NEW.l_prev_state := NULL;
     NEW.vc_prev_name := NULL; NEW.vc_prev_fzr := NULL; NEW.vc_prev_llr := NULL;
     NEW.l_version := 1; NEW.vc_action := NULL; NEW.vc_actor := NULL;
-    INSERT INTO account_set_audit (l_ztbh, vc_user, vc_action, l_state_before, l_state_after, l_version)
+    INSERT INTO account_set_audit
+        (l_ztbh, vc_user, vc_action, l_state_before, l_state_after, l_version)
     VALUES (NEW.l_ztbh, who, 'new', NULL, 2, 1);
     RETURN NEW;
 END $$)sql",
-        R"sql(CREATE FUNCTION qv_account_set_change() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path FROM CURRENT AS $$
+        R"sql(CREATE FUNCTION qv_account_set_change() RETURNS trigger LANGUAGE plpgsql
+SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE
     who text := lower(btrim(session_user::text));
     act text := NEW.vc_action;
@@ -51,12 +52,17 @@ BEGIN
        OR OLD.vc_action IS NOT NULL OR NEW.l_ztbh <> OLD.l_ztbh THEN
         RAISE EXCEPTION '账套只能经复核流程的业务方法修改';
     END IF;
-    IF NOT (CASE act WHEN 'edit' THEN OLD.state IN (0, 1, 2, 3) WHEN 'delete' THEN OLD.state IN (0, 1, 2, 3)
-                    WHEN 'verify' THEN OLD.state IN (0, 2, 3, 4) WHEN 'unverify' THEN OLD.state = 1
-                    ELSE OLD.state IN (2, 3, 4) AND (OLD.l_prev_state IS NOT NULL OR OLD.state IN (2, 4)) END) THEN
+    IF NOT (CASE act
+            WHEN 'edit' THEN OLD.state IN (0, 1, 2, 3)
+            WHEN 'delete' THEN OLD.state IN (0, 1, 2, 3)
+            WHEN 'verify' THEN OLD.state IN (0, 2, 3, 4)
+            WHEN 'unverify' THEN OLD.state = 1
+            ELSE OLD.state IN (2, 3, 4)
+                 AND (OLD.l_prev_state IS NOT NULL OR OLD.state IN (2, 4)) END) THEN
         RAISE EXCEPTION '账套的状态不允许此操作';
     END IF;
-    IF act = 'edit' AND NEW.vc_name IS NOT DISTINCT FROM OLD.vc_name AND NEW.fzr IS NOT DISTINCT FROM OLD.fzr THEN
+    IF act = 'edit' AND NEW.vc_name IS NOT DISTINCT FROM OLD.vc_name
+       AND NEW.fzr IS NOT DISTINCT FROM OLD.fzr THEN
         RAISE EXCEPTION '保存的内容没有变化';
     END IF;
     IF act IN ('verify', 'unverify') AND who = COALESCE(lower(btrim(OLD.vc_llr)), '') THEN
@@ -83,17 +89,20 @@ BEGIN
         r.fzr := OLD.vc_prev_fzr; r.vc_llr := OLD.vc_prev_llr;
     END IF;
     IF act IN ('verify', 'withdraw') THEN
-        r.l_prev_state := NULL; r.vc_prev_name := NULL; r.vc_prev_fzr := NULL; r.vc_prev_llr := NULL;
+        r.l_prev_state := NULL; r.vc_prev_name := NULL;
+        r.vc_prev_fzr := NULL; r.vc_prev_llr := NULL;
     END IF;
     r.l_version := OLD.l_version + 1;
     -- A withdrawn account set that was never verified goes once the row is written.
     r.vc_action := CASE WHEN act = 'withdraw' AND OLD.l_prev_state IS NULL THEN 'withdraw' END;
-    INSERT INTO account_set_audit (l_ztbh, vc_user, vc_action, l_state_before, l_state_after, l_version)
-    VALUES (OLD.l_ztbh, who, act, OLD.state, CASE WHEN r.vc_action IS NULL THEN r.state END, r.l_version);
+    INSERT INTO account_set_audit
+        (l_ztbh, vc_user, vc_action, l_state_before, l_state_after, l_version)
+    VALUES (OLD.l_ztbh, who, act, OLD.state, CASE WHEN r.vc_action IS NULL THEN r.state END,
+            r.l_version);
     RETURN r;
 END $$)sql",
-        R"sql(CREATE FUNCTION qv_account_set_gone() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path FROM CURRENT AS $$
+        R"sql(CREATE FUNCTION qv_account_set_gone() RETURNS trigger LANGUAGE plpgsql
+SECURITY DEFINER SET search_path FROM CURRENT AS $$
 BEGIN
     DELETE FROM account_sets WHERE l_ztbh = NEW.l_ztbh;
     RETURN NULL;
@@ -105,10 +114,14 @@ BEGIN
     END IF;
     RETURN OLD;
 END $$)sql",
-        R"sql(CREATE TRIGGER tr_account_sets_new BEFORE INSERT ON account_sets FOR EACH ROW EXECUTE FUNCTION qv_account_set_new())sql",
-        R"sql(CREATE TRIGGER tr_account_sets_change BEFORE UPDATE ON account_sets FOR EACH ROW EXECUTE FUNCTION qv_account_set_change())sql",
-        R"sql(CREATE TRIGGER tr_account_sets_gone AFTER UPDATE ON account_sets FOR EACH ROW WHEN (NEW.vc_action = 'withdraw') EXECUTE FUNCTION qv_account_set_gone())sql",
-        R"sql(CREATE TRIGGER tr_account_sets_delete BEFORE DELETE ON account_sets FOR EACH ROW EXECUTE FUNCTION qv_account_set_delete())sql",
+        "CREATE TRIGGER tr_account_sets_new BEFORE INSERT ON account_sets"
+        " FOR EACH ROW EXECUTE FUNCTION qv_account_set_new()",
+        "CREATE TRIGGER tr_account_sets_change BEFORE UPDATE ON account_sets"
+        " FOR EACH ROW EXECUTE FUNCTION qv_account_set_change()",
+        "CREATE TRIGGER tr_account_sets_gone AFTER UPDATE ON account_sets"
+        " FOR EACH ROW WHEN (NEW.vc_action = 'withdraw') EXECUTE FUNCTION qv_account_set_gone()",
+        "CREATE TRIGGER tr_account_sets_delete BEFORE DELETE ON account_sets"
+        " FOR EACH ROW EXECUTE FUNCTION qv_account_set_delete()",
         // What the catalogue needs: reading everything, the declared action and the new values
         // of an account set, the clearing of an exception. No DDL, no other column.
         "GRANT SELECT ON persons_in_charge, account_sets, account_stages, account_exceptions,"
