@@ -125,7 +125,7 @@ ListUser ResolveListUser(const QString &requested) {
     if (requested.isEmpty())
         return {values[0], n > 0 ? captions[0] : values[0]};
     for (qsizetype i = 0; i < n; ++i) {
-        if (values[i] == requested || captions[i] == requested)
+        if (canonicalUser(values[i]) == canonicalUser(requested) || captions[i] == requested)
             return {values[i], captions[i]};
     }
     QStringList known;

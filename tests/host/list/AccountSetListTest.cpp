@@ -151,7 +151,7 @@ TEST_P(AccountSetWorkflow, UsersComeFromTheDictionary) {
         EXPECT_THROW(ResolveListUser(QStringLiteral("fzr01")), Exception);
     } else {
         EXPECT_EQ(ResolveListUser({}).value, QStringLiteral("admin"));  // the first entry
-        EXPECT_EQ(ResolveListUser(QStringLiteral("fzr02")).value, QStringLiteral("fzr02"));
+        EXPECT_EQ(ResolveListUser(QStringLiteral(" FZR02")).value, QStringLiteral("fzr02"));
         EXPECT_THROW(ResolveListUser(QStringLiteral("nobody")), Exception);
     }
     EXPECT_EQ(bob->list().user().value, QStringLiteral("fzr02"));
@@ -321,6 +321,34 @@ TEST_P(AccountSetWorkflow, BatchVerificationInOneStatement) {
     EXPECT_EQ(row(3).state, 1);
     // The list was reloaded: the selection survives it.
     EXPECT_EQ(alice->frame.SelectedNodes()->Count(), 5);
+}
+
+TEST_P(AccountSetWorkflow, TheHistoryShowsEachChangeInTheListsWords) {
+    enteredName = QStringLiteral("甲改");
+    ASSERT_TRUE(alice->list().EditNode(Variant(1)));
+    bob->use().frame.RefreshData();
+    ASSERT_TRUE(bob->list().VerifyNode(Variant(1)));
+    Variant created;
+    ASSERT_TRUE(bob->list().AddNode(created));
+    bob->use().frame.RefreshData();
+    ASSERT_TRUE(bob->list().UndoNode(created));
+
+    std::string error;
+    const QList<HistoryEntry> one = alice->list().History(Variant(1), error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(one.size(), 2);
+    EXPECT_EQ(one[0].action, QStringLiteral("修改"));
+    EXPECT_EQ(one[0].user, alice->list().user().caption + QStringLiteral("（fzr01）"));
+    EXPECT_EQ(one[0].stateBefore, QStringLiteral("复核"));
+    EXPECT_EQ(one[0].stateAfter, QStringLiteral("修改"));
+    EXPECT_EQ(one[1].action, QStringLiteral("复核"));
+    EXPECT_EQ(one[1].version, 3);
+    EXPECT_FALSE(one[1].time.isEmpty());
+    // A withdrawn new account set is gone, its record stays.
+    const QList<HistoryEntry> gone = alice->list().History(created, error);
+    ASSERT_EQ(gone.size(), 2);
+    EXPECT_EQ(gone[1].action, QStringLiteral("撤回"));
+    EXPECT_EQ(gone[1].stateAfter, QStringLiteral("（已移除）"));
 }
 
 TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
