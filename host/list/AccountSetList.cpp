@@ -73,8 +73,10 @@ void warn(const QString &text, const char *caption) {
     qvMsgBox(text.toStdString(), caption, 48);
 }
 
-// Runs one account set's write method; warns when it failed or found the record changed. The
-// answer is whether the list reloads: also when another desktop's change was found.
+// Runs one account set's write method; warns when it failed or changed no row. The answer is
+// whether the list reloads: when the record changed, or when the method ran but matched no row
+// (the reload shows what another desktop made of it). A refusal by the service (the record moved
+// since the list showed it, "请刷新后重试") leaves the list as it is.
 bool writeOrWarn(const std::string &method, const std::string &attributes, std::int64_t ztbh,
                  const char *caption) {
     const WriteResult w = write(method, attributes);
