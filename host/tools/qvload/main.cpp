@@ -125,8 +125,8 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         say(padded(name, 22) + padded(std::to_string(n + m.errors + m.conflicts), 9) +
             padded(perSecond(n + m.errors + m.conflicts, seconds), 9) +
             padded(millis(percentile(m.micros, 0.50)), 10) +
-            padded(millis(percentile(m.micros, 0.99)), 10) +
-            padded(std::to_string(m.errors), 7) + padded(std::to_string(m.conflicts), 7));
+            padded(millis(percentile(m.micros, 0.99)), 10) + padded(std::to_string(m.errors), 7) +
+            padded(std::to_string(m.conflicts), 7));
         if (m.errors > 0)
             say("  首个错误：" + m.firstError);
     }
