@@ -23,6 +23,7 @@
 #include "host/service/DatabaseConnection.h"
 #include "host/service/DatabaseUrl.h"
 #include "host/service/SqlBusinessService.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvIniFile.h"
 #include "platform/data/OleDate.h"
@@ -45,8 +46,9 @@ QString dayText(std::int32_t day) {
     return QString::fromStdString(formatOleDate(day).value_or(std::to_string(day)));
 }
 
-// The INI file beside the executable, as the module reads it: the business-date step.
+// The host's INI file, as the module finds it: the business-date step.
 std::int32_t prepareHostIni(const std::string &path) {
+    CreateFolderOf(path);
     TqvIniFile ini(path);
     if (!ini.ValueExists("SysInfo", "AccountDateStep")) {
         try {
@@ -105,9 +107,9 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
 
     ModuleLoader module;
     QString error;
-    if (!module.load(QDir(QCoreApplication::applicationDirPath())
-                         .filePath(QStringLiteral("libqvWorkProgress.so")),
-                     error)) {
+    if (!module.load(
+            QString::fromStdString(InstallFile(InstallKind::Library, "libqvWorkProgress.so")),
+            error)) {
         complain(error);
         return 1;
     }
@@ -207,9 +209,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         QString databaseText;
         bool added = false;
         std::unique_ptr<SqlBusinessService> service;
-        const std::string cataloguePath = QDir(QCoreApplication::applicationDirPath())
-                                              .filePath(QStringLiteral("catalogue.xml"))
-                                              .toStdString();
+        const std::string cataloguePath = InstallFile(InstallKind::Data, kCatalogueFileName);
         if (isDatabaseUrl(options.database)) {
             const ServerDatabase database =
                 PrepareServerDatabase(options.database, options.createDemo, options.demoAccounts,
