@@ -13,6 +13,7 @@
 #include "context/qvPubUtils.h"
 #include "hostapi/qvControls.h"
 #include "hostapi/qvIniFile.h"
+#include "listframe/core/FilterConditions.h"
 #include "platform/data/Exceptions.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/EventGuard.h"
@@ -23,24 +24,6 @@ namespace {
 constexpr int kMaxRows = 10;
 constexpr int kRowPitch = 30;
 const char *const kSection = "LastSelect";
-
-struct Operator {
-    const char *caption;
-    const char *code;
-};
-// The codes are what the filter and the settings file keep; the captions are only shown.
-constexpr Operator kOperators[] = {{QT_TRANSLATE_NOOP("SelectForm", "等于"), "0"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "不等于"), "1"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "开头是"), "2"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "结尾是"), "3"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "包含"), "4"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "不包含"), "5"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "大于"), "6"},
-                                   {QT_TRANSLATE_NOOP("SelectForm", "小于"), "7"}};
-
-std::string operatorCaption(int index) {
-    return QCoreApplication::translate("SelectForm", kOperators[index].caption).toStdString();
-}
 
 // The general floating-point text: up to 15 significant digits, "1E20" for large values.
 std::string floatToText(double value) {
@@ -56,6 +39,12 @@ std::string floatToText(double value) {
         exponent.erase(0, 1);
     exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
     return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+
+// The caption is only shown; the code is what the filter and the settings file keep.
+void addOperator(TqvComboBoxValue *combo, const TFilterOperator &op) {
+    combo->AddItemValue(QCoreApplication::translate("FilterOperator", op.caption).toStdString(),
+                        filterOpCode(op.op));
 }
 
 bool textToFloat(const std::string &text, double &value) {
@@ -146,7 +135,7 @@ TSelectForm::TSelectForm(QWidget *parent)
         // The design's operator lists; every row set-up replaces them.
         const int operators = n == 1 ? 8 : 6;
         for (int i = 0; i < operators; ++i)
-            tj(n)->AddItemValue(operatorCaption(i), kOperators[i].code);
+            addOperator(tj(n), kFilterOperators[i]);
         connect(zd(n), &QComboBox::activated, this,
                 [this, n](int) { GuardEvent([this, n] { zdChange(n); }); });
     }
@@ -217,13 +206,13 @@ void TSelectForm::ApplyRowFieldType(const std::string &text) {
     const std::string type = fieldTypeOf(n);
     TqvComboBoxValue *ops = tj(n);
     ops->Clear();
-    ops->AddItemValue("", "99");
-    ops->AddItemValue(operatorCaption(0), kOperators[0].code);
-    ops->AddItemValue(operatorCaption(1), kOperators[1].code);
-    const int from = type == "string" ? 2 : 6;
-    const int to = type == "string" ? 6 : 8;
-    for (int i = from; i < to; ++i)
-        ops->AddItemValue(operatorCaption(i), kOperators[i].code);
+    ops->AddItemValue("", filterOpCode(TFilterOp::None));
+    const TFilterOperand operand =
+        type == "string" ? TFilterOperand::Text : TFilterOperand::Ordered;
+    for (const TFilterOperator &op : kFilterOperators) {
+        if (op.operand == TFilterOperand::Any || op.operand == operand)
+            addOperator(ops, op);
+    }
     ops->setItemIndex(1);
 
     Edit(n)->setVisible(type == "string");
@@ -344,14 +333,14 @@ void TSelectForm::BBtnOKClick(QObject * /*sender*/) {
     }
 }
 
-void TSelectForm::AddField(const std::string &caption, const std::string &fieldName) {
+void TSelectForm::addField(const std::string &caption, const std::string &fieldName) {
     for (int n = 1; n <= kMaxRows; ++n) {
         zd(n)->AddItemValue(caption, fieldName);
         zd(n)->setItemIndex(0);
     }
 }
 
-TFilterRowInput TSelectForm::Row(int n) const {
+TFilterRowInput TSelectForm::row(int n) const {
     TFilterRowInput row;
     if (!zd(n))
         return row;
@@ -366,5 +355,5 @@ TFilterRowInput TSelectForm::Row(int n) const {
 }
 
 void RegisterSelectForm() {
-    SetFilterDialogFactory([] { return std::make_unique<TSelectForm>(); });
+    setFilterDialogFactory([] { return std::make_unique<TSelectForm>(); });
 }

@@ -378,7 +378,7 @@ void IniDocument::saveAs(const std::string &target, const std::string &path) con
         throw EOSError(QCoreApplication::translate("IniDocument",
                                                    "保存设置文件“%1”失败：内容将超过 %2 MiB 的上限")
                            .arg(QString::fromStdString(path))
-                           .arg(kMaxFileSize / (1024 * 1024))
+                           .arg(kMaxFileSize / (off_t{1024} * 1024))
                            .toStdString(),
                        EFBIG);
     }

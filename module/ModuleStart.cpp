@@ -30,7 +30,7 @@ void StartModule() noexcept {
 }
 
 void StopModule() noexcept {
-    SetFilterDialogFactory({});
+    setFilterDialogFactory({});
     CloseSharedSettings();
 }
 

@@ -56,13 +56,13 @@ bool TChartToolTips::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-QString ShareOfAccountSets(double count, double total) {
+QString shareOfAccountSets(double count, double total) {
     if (!(total > 0))
         return QStringLiteral("占全部账套 —");
     return QStringLiteral("占全部账套 %1%").arg(100.0 * count / total, 0, 'f', 1);
 }
 
-QString SpokenAccountSets(const QString &label, double count, double total) {
+QString spokenAccountSets(const QString &label, double count, double total) {
     const QLocale locale;
     const QString sets = locale.toString(static_cast<qint64>(count));
     if (!(total > 0))
@@ -71,6 +71,6 @@ QString SpokenAccountSets(const QString &label, double count, double total) {
         .arg(label, sets, locale.toString(qRound(100.0 * count / total)));
 }
 
-QString SpokenPlaceholder(const QString &label) {
+QString spokenPlaceholder(const QString &label) {
     return QCoreApplication::translate("ChartToolTips", "%1：示例高度，尚未加载").arg(label);
 }

@@ -27,11 +27,11 @@ private:
 };
 
 // "占全部账套 12.5%" for `count` of `total`; an empty total gives "—".
-QString ShareOfAccountSets(double count, double total);
+QString shareOfAccountSets(double count, double total);
 
 // What a screen reader says for `count` of `total` account sets under `label`:
 // "清算：8,760 个账套，占 11%"; "清算：8,760 个账套" for an empty total. Numbers as the chosen
 // language writes them.
-QString SpokenAccountSets(const QString &label, double count, double total);
+QString spokenAccountSets(const QString &label, double count, double total);
 // The same for a bar of the placeholder chart: "清算：示例高度，尚未加载".
-QString SpokenPlaceholder(const QString &label);
+QString spokenPlaceholder(const QString &label);

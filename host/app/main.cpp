@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvhost"));
     // The language of the program's INI file, else the system's; Chinese when none fits.
-    InstallProgramTranslation(app, HostExecutableIniPath());
+    installProgramTranslation(app, HostExecutableIniPath());
     const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
     if (QFontDatabase::families().contains(cjk))
         QApplication::setFont(QFont(cjk, 9));

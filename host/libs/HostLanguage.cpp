@@ -19,7 +19,7 @@ QString localeName(QString tag) {
 
 }  // namespace
 
-QString ChooseTranslation(const QString &setting, const QStringList &uiLanguages,
+QString chooseTranslation(const QString &setting, const QStringList &uiLanguages,
                           const QStringList &available) {
     const QString chosen = localeName(setting);
     const bool automatic =
@@ -38,7 +38,7 @@ QString ChooseTranslation(const QString &setting, const QStringList &uiLanguages
     return {};
 }
 
-QStringList AvailableTranslations(const QString &folder) {
+QStringList availableTranslations(const QString &folder) {
     QStringList names;
     const QStringList files =
         QDir(folder).entryList({kPrefix + QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
@@ -47,12 +47,12 @@ QStringList AvailableTranslations(const QString &folder) {
     return names;
 }
 
-QString InstallProgramTranslation(QCoreApplication &app, const std::string &iniPath) {
+QString installProgramTranslation(QCoreApplication &app, const std::string &iniPath) {
     const QString folder = QString::fromStdString(InstallFolder(InstallKind::Translations));
     const QString setting =
         QString::fromStdString(TqvIniFile(iniPath).ReadString("SysInfo", "Language", ""));
     const QString name =
-        ChooseTranslation(setting, QLocale::system().uiLanguages(), AvailableTranslations(folder));
+        chooseTranslation(setting, QLocale::system().uiLanguages(), availableTranslations(folder));
     // Held by the application for the rest of the process: the module's texts use it too.
     auto *translator = new QTranslator(&app);
     if (name.isEmpty() || !translator->load(kPrefix + name, folder) ||

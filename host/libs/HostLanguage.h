@@ -14,14 +14,14 @@ class QCoreApplication;
 // languages in their order of preference (`uiLanguages`, as QLocale::uiLanguages gives them).
 // The first language that is Chinese or has one of the `available` translations decides; the
 // result is that translation's name ("en"), or empty for Chinese.
-QString ChooseTranslation(const QString &setting, const QStringList &uiLanguages,
+QString chooseTranslation(const QString &setting, const QStringList &uiLanguages,
                           const QStringList &available);
 
 // The translations in `folder`: the names X of its qvworkprogress_X.qm files.
-QStringList AvailableTranslations(const QString &folder);
+QStringList availableTranslations(const QString &folder);
 
 // Chooses the translation for the [SysInfo] Language of the INI file at `iniPath` and the
 // system locale, installs it in `app` from the translations folder and makes the language's
 // locale the default one, for the numbers the programs show. Returns the translation's name,
 // empty for Chinese (also when its file cannot be loaded).
-QString InstallProgramTranslation(QCoreApplication &app, const std::string &iniPath);
+QString installProgramTranslation(QCoreApplication &app, const std::string &iniPath);

@@ -60,7 +60,7 @@ TChart::TChart(QWidget *parent)
       m_side(new QWidget(this)),
       m_tableToggle(new QToolButton(m_side)),
       m_plot(std::make_unique<TQtChartsPlot>()) {
-    EnsureChartAccessibility();
+    ensureChartAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
@@ -96,7 +96,7 @@ TChart::TChart(QWidget *parent)
     layout->addWidget(m_table, 1);
     layout->addWidget(m_side, 0);
     setTableShown(false);
-    connect(m_tableToggle, &QToolButton::clicked, this, [this] { setTableShown(!TableShown()); });
+    connect(m_tableToggle, &QToolButton::clicked, this, [this] { setTableShown(!tableShown()); });
     setAutoFillBackground(true);
     setColor(m_color);
     setBackWallColor(m_backWall);
@@ -192,7 +192,7 @@ void TChart::rebuild() {
     refreshLegend();
     placeCategoryLabels();
     listBars();
-    if (TableShown())
+    if (tableShown())
         m_table->showSeries(m_series);
 }
 
@@ -313,7 +313,7 @@ void TChart::placeLegend() {
     box->insertWidget(m_legend->Alignment() == TLegendAlignment::laLeft ? 0 : 2, m_side, 0);
 }
 
-bool TChart::TableShown() const {
+bool TChart::tableShown() const {
     return !m_table->isHidden();
 }
 

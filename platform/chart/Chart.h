@@ -98,24 +98,24 @@ public:
         int series;
         int value;
     };
-    const std::vector<TBarRef> &Bars() const { return m_bars; }
-    // The bar the keyboard marks (an index into Bars()), -1 when there is none.
-    int FocusedBarIndex() const { return m_focusedBar; }
-    int FocusedSeries() const;  // -1 without a marked bar
-    int FocusedValue() const;
+    const std::vector<TBarRef> &bars() const { return m_bars; }
+    // The bar the keyboard marks (an index into bars()), -1 when there is none.
+    int focusedBarIndex() const { return m_focusedBar; }
+    int focusedSeries() const;  // -1 without a marked bar
+    int focusedValue() const;
     void setFocusedBarIndex(int index);
     // Where the focus mark of a bar goes, in the chart's coordinates: the bar's rectangle, or a
     // thin one on the axis for a bar of height 0; empty when there is no such bar.
-    QRect FocusRect(int seriesIndex, int valueIndex) const;
+    QRect focusRect(int seriesIndex, int valueIndex) const;
 
     // What a left click on the centre of that bar, or on that legend entry, does.
-    void ClickBar(int seriesIndex, int valueIndex);
-    void ClickLegendEntry(int entryIndex);
+    void clickBar(int seriesIndex, int valueIndex);
+    void clickLegendEntry(int entryIndex);
 
     // Whether the series are shown as a table instead of the plot; the toggle under the legend.
-    bool TableShown() const;
+    bool tableShown() const;
     void setTableShown(bool shown);
-    QToolButton *TableToggle() const { return m_tableToggle; }
+    QToolButton *tableToggle() const { return m_tableToggle; }
 
     // What assistive technology says for a bar and for a legend entry; unset, the label and the
     // value.
@@ -123,8 +123,8 @@ public:
     using EntryText = std::function<QString(int entryIndex)>;
     void setBarDescription(BarText text) { m_barDescription = std::move(text); }
     void setLegendDescription(EntryText text) { m_legendDescription = std::move(text); }
-    QString BarDescription(int seriesIndex, int valueIndex) const;
-    QString LegendDescription(int entryIndex) const;
+    QString barDescription(int seriesIndex, int valueIndex) const;
+    QString legendDescription(int entryIndex) const;
 
 signals:
     void ClickSeries(TChart *sender, TBarSeries *series, int valueIndex, Qt::MouseButton button,

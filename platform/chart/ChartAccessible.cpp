@@ -32,18 +32,18 @@ public:
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
             return {};
         if (isBar()) {
-            const TChart::TBarRef bar = m_chart->Bars()[static_cast<std::size_t>(m_index)];
-            return m_chart->BarDescription(bar.series, bar.value);
+            const TChart::TBarRef bar = m_chart->bars()[static_cast<std::size_t>(m_index)];
+            return m_chart->barDescription(bar.series, bar.value);
         }
-        return m_chart->LegendDescription(entry());
+        return m_chart->legendDescription(entry());
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override {
         if (!isValid())
             return {};
         if (isBar()) {
-            const TChart::TBarRef bar = m_chart->Bars()[static_cast<std::size_t>(m_index)];
-            const QRect local = m_chart->FocusRect(bar.series, bar.value);
+            const TChart::TBarRef bar = m_chart->bars()[static_cast<std::size_t>(m_index)];
+            const QRect local = m_chart->focusRect(bar.series, bar.value);
             return QRect(m_chart->mapToGlobal(local.topLeft()), local.size());
         }
         TChartLegend *legend = m_chart->Legend();
@@ -61,9 +61,9 @@ public:
         }
         state.focusable = isBar();
         if (isBar() && m_chart->hasFocus()) {
-            const TChart::TBarRef bar = m_chart->Bars()[static_cast<std::size_t>(m_index)];
+            const TChart::TBarRef bar = m_chart->bars()[static_cast<std::size_t>(m_index)];
             state.focused =
-                bar.series == m_chart->FocusedSeries() && bar.value == m_chart->FocusedValue();
+                bar.series == m_chart->focusedSeries() && bar.value == m_chart->focusedValue();
         }
         state.invisible = rect().isEmpty() && !isBar();
         return state;
@@ -79,22 +79,22 @@ public:
         if (name != pressAction() || !isValid())
             return;
         if (isBar()) {
-            const TChart::TBarRef bar = m_chart->Bars()[static_cast<std::size_t>(m_index)];
-            m_chart->ClickBar(bar.series, bar.value);
+            const TChart::TBarRef bar = m_chart->bars()[static_cast<std::size_t>(m_index)];
+            m_chart->clickBar(bar.series, bar.value);
         } else {
-            m_chart->ClickLegendEntry(entry());
+            m_chart->clickLegendEntry(entry());
         }
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     static int childCount(const TChart *chart) {
         const int entries = chart->Legend()->Visible() ? chart->Legend()->EntryCount() : 0;
-        return static_cast<int>(chart->Bars().size()) + entries;
+        return static_cast<int>(chart->bars().size()) + entries;
     }
 
 private:
-    bool isBar() const { return m_chart && m_index < static_cast<int>(m_chart->Bars().size()); }
-    int entry() const { return m_index - static_cast<int>(m_chart->Bars().size()); }
+    bool isBar() const { return m_chart && m_index < static_cast<int>(m_chart->bars().size()); }
+    int entry() const { return m_index - static_cast<int>(m_chart->bars().size()); }
 
     QPointer<TChart> m_chart;
     int m_index;
@@ -135,7 +135,7 @@ public:
         return nullptr;
     }
     QAccessibleInterface *focusChild() const override {
-        const int index = chart()->FocusedBarIndex();
+        const int index = chart()->focusedBarIndex();
         return chart()->hasFocus() && index >= 0 ? child(index) : nullptr;
     }
 
@@ -147,18 +147,18 @@ private:
 
 // Removes the factory when the library holding it goes.
 struct FactoryRegistration {
-    FactoryRegistration() { QAccessible::installFactory(ChartAccessibleFactory); }
-    ~FactoryRegistration() { QAccessible::removeFactory(ChartAccessibleFactory); }
+    FactoryRegistration() { QAccessible::installFactory(chartAccessibleFactory); }
+    ~FactoryRegistration() { QAccessible::removeFactory(chartAccessibleFactory); }
 };
 
 }  // namespace
 
-QAccessibleInterface *ChartAccessibleFactory(const QString &, QObject *object) {
+QAccessibleInterface *chartAccessibleFactory(const QString &, QObject *object) {
     if (auto *chart = qobject_cast<TChart *>(object))
         return new TChartAccessible(chart);
     return nullptr;
 }
 
-void EnsureChartAccessibility() {
+void ensureChartAccessibility() {
     static FactoryRegistration registration;
 }

@@ -11,7 +11,7 @@ class QString;
 //
 // The factory is installed when the first chart is made and removed when this library is
 // unloaded, so Qt never calls into code that is gone.
-void EnsureChartAccessibility();
+void ensureChartAccessibility();
 
 // The factory itself, for QAccessible::installFactory.
-QAccessibleInterface *ChartAccessibleFactory(const QString &className, QObject *object);
+QAccessibleInterface *chartAccessibleFactory(const QString &className, QObject *object);

@@ -45,11 +45,11 @@ int TChart::barIndexOf(int seriesIndex, int valueIndex) const {
     return found == m_bars.end() ? -1 : static_cast<int>(found - m_bars.begin());
 }
 
-int TChart::FocusedSeries() const {
+int TChart::focusedSeries() const {
     return m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)].series : -1;
 }
 
-int TChart::FocusedValue() const {
+int TChart::focusedValue() const {
     return m_focusedBar >= 0 ? m_bars[static_cast<std::size_t>(m_focusedBar)].value : -1;
 }
 
@@ -123,7 +123,7 @@ void TChart::keyPressEvent(QKeyEvent *event) {
         case Qt::Key_Enter:
         case Qt::Key_Space:
             if (m_focusedBar >= 0) {
-                ClickBar(FocusedSeries(), FocusedValue());
+                clickBar(focusedSeries(), focusedValue());
                 event->accept();
                 return;
             }
@@ -155,7 +155,7 @@ void TChart::focusOutEvent(QFocusEvent *event) {
 QRectF TChart::focusMarkInScene() const {
     if (!hasFocus() || !m_markShown || m_focusedBar < 0 || !m_plot->series)
         return {};
-    const QRect local = FocusRect(FocusedSeries(), FocusedValue());
+    const QRect local = focusRect(focusedSeries(), focusedValue());
     if (local.isEmpty())
         return {};
     const QPoint a = m_view->viewport()->mapFrom(this, local.topLeft());
@@ -163,7 +163,7 @@ QRectF TChart::focusMarkInScene() const {
     return QRectF(m_view->mapToScene(a), m_view->mapToScene(b)).normalized().adjusted(-2, -2, 2, 2);
 }
 
-QRect TChart::FocusRect(int seriesIndex, int valueIndex) const {
+QRect TChart::focusRect(int seriesIndex, int valueIndex) const {
     const QRect bar = PointRect(seriesIndex, valueIndex);
     if (!bar.isEmpty())
         return bar;
@@ -181,25 +181,25 @@ QRect TChart::FocusRect(int seriesIndex, int valueIndex) const {
     return QRect(QPoint(a.x(), a.y() - kFlatMark), QPoint(b.x(), b.y())).normalized();
 }
 
-void TChart::ClickBar(int seriesIndex, int valueIndex) {
+void TChart::clickBar(int seriesIndex, int valueIndex) {
     TBarSeries *series = Series(seriesIndex);
     if (!series || valueIndex < 0 || valueIndex >= series->Count())
         return;
     if (const int bar = barIndexOf(seriesIndex, valueIndex); bar >= 0)
         setFocusedBarIndex(bar);
-    const QPoint center = FocusRect(seriesIndex, valueIndex).center();
+    const QPoint center = focusRect(seriesIndex, valueIndex).center();
     emit ClickSeries(this, series, valueIndex, Qt::LeftButton, Qt::NoModifier, center.x(),
                      center.y());
 }
 
-void TChart::ClickLegendEntry(int entryIndex) {
+void TChart::clickLegendEntry(int entryIndex) {
     const QRect entry = m_legend->EntryRect(entryIndex);
     if (entryIndex < 0 || entryIndex >= m_legend->EntryCount() || !m_legend->Visible())
         return;
     legendClicked(Qt::LeftButton, Qt::NoModifier, entry.center());
 }
 
-QString TChart::BarDescription(int seriesIndex, int valueIndex) const {
+QString TChart::barDescription(int seriesIndex, int valueIndex) const {
     const TBarSeries *series = Series(seriesIndex);
     if (!series || valueIndex < 0 || valueIndex >= series->Count())
         return {};
@@ -209,7 +209,7 @@ QString TChart::BarDescription(int seriesIndex, int valueIndex) const {
     return tr("%1：%2").arg(point.label, QLocale().toString(point.value));
 }
 
-QString TChart::LegendDescription(int entryIndex) const {
+QString TChart::legendDescription(int entryIndex) const {
     if (entryIndex < 0 || entryIndex >= m_legend->EntryCount())
         return {};
     if (m_legendDescription)

@@ -24,7 +24,7 @@ TDBGridEh::TDBGridEh(QWidget *parent)
       m_popup(std::make_unique<PopupHolder>()),
       m_layout(std::make_unique<Layout>()),
       m_paint(std::make_unique<PaintCache>()) {
-    EnsureGridAccessibility();
+    ensureGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

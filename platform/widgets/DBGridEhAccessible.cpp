@@ -303,18 +303,18 @@ private:
 };
 
 struct FactoryRegistration {
-    FactoryRegistration() { QAccessible::installFactory(GridAccessibleFactory); }
-    ~FactoryRegistration() { QAccessible::removeFactory(GridAccessibleFactory); }
+    FactoryRegistration() { QAccessible::installFactory(gridAccessibleFactory); }
+    ~FactoryRegistration() { QAccessible::removeFactory(gridAccessibleFactory); }
 };
 
 }  // namespace
 
-QAccessibleInterface *GridAccessibleFactory(const QString &, QObject *object) {
+QAccessibleInterface *gridAccessibleFactory(const QString &, QObject *object) {
     if (auto *grid = qobject_cast<TDBGridEh *>(object))
         return new TGridAccessible(grid);
     return nullptr;
 }
 
-void EnsureGridAccessibility() {
+void ensureGridAccessibility() {
     static FactoryRegistration registration;
 }

@@ -13,6 +13,6 @@ class QString;
 //
 // The factory is installed when the first grid is made and removed when this library is
 // unloaded, so Qt never calls into code that is gone.
-void EnsureGridAccessibility();
+void ensureGridAccessibility();
 
-QAccessibleInterface *GridAccessibleFactory(const QString &className, QObject *object);
+QAccessibleInterface *gridAccessibleFactory(const QString &className, QObject *object);

@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        ReleaseFrameUnits();
+        releaseFrameUnits();
         FrameFixture::TearDown();
     }
     template <typename Frame>
@@ -66,9 +66,9 @@ TEST_F(ChartAccess, StageBarsAndEntriesSayCountAndShareAndActAsClicks) {
         QTest::keyClick(chart, key);
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 3u);
-    ExpectBarHandOver(calls[0], "Zzjdjk", 3, ProgressUnit().ViewDate, "<null>");
+    ExpectBarHandOver(calls[0], "Zzjdjk", 3, progressUnit().ViewDate, "<null>");
     EXPECT_EQ(calls[1].record.IntValue2, 2);
-    ExpectBarHandOver(calls[2], "Zzjdjk", 3, ProgressUnit().ViewDate, "<null>");
+    ExpectBarHandOver(calls[2], "Zzjdjk", 3, progressUnit().ViewDate, "<null>");
 }
 
 TEST_F(ChartAccess, OverviewBarsNameThePersonAndTheSeries) {
@@ -95,8 +95,8 @@ TEST_F(ChartAccess, OverviewBarsNameThePersonAndTheSeries) {
         QTest::keyClick(chart, key);
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
-    ExpectBarHandOver(calls[0], "ZZJDZL", 1, ZZJDZLUnit().ViewDate, "wm");
-    ExpectBarHandOver(calls[1], "ZZJDZL", 1, ZZJDZLUnit().ViewDate, "wm");
+    ExpectBarHandOver(calls[0], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm");
+    ExpectBarHandOver(calls[1], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm");
 }
 
 }  // namespace

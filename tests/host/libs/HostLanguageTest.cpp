@@ -31,7 +31,7 @@ TEST(HostLanguage, TheSettingThenTheSystemsLanguagesChooseAndChineseIsTheFallbac
         {"fr", {"en-US"}, ""},  // a set language without translation stays Chinese
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ChooseTranslation(QString::fromUtf8(c.setting), c.system, available),
+        EXPECT_EQ(chooseTranslation(QString::fromUtf8(c.setting), c.system, available),
                   QString::fromUtf8(c.chosen))
             << c.setting << " / " << c.system.join(',').toStdString();
 }
@@ -44,8 +44,8 @@ TEST(HostLanguage, TheAvailableTranslationsAreTheFilesOfTheFolder) {
         QFile file(folder.filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(AvailableTranslations(folder.path()), (QStringList{"de_AT", "en"}));
-    EXPECT_TRUE(AvailableTranslations(folder.filePath("missing")).isEmpty());
+    EXPECT_EQ(availableTranslations(folder.path()), (QStringList{"de_AT", "en"}));
+    EXPECT_TRUE(availableTranslations(folder.filePath("missing")).isEmpty());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::pair<int, int> marked() const { return {chart.FocusedSeries(), chart.FocusedValue()}; }
+    std::pair<int, int> marked() const { return {chart.focusedSeries(), chart.focusedValue()}; }
 
     struct Click {
         int series;
@@ -103,13 +103,13 @@ TEST_F(TwoSeriesChart, EnterDoesWhatAClickOnTheMarkedBarDoes) {
     // The bar of height 0 is reached and clicked too, at its mark on the axis.
     EXPECT_EQ(clicks[2].series, 1);
     EXPECT_EQ(clicks[2].index, 1);
-    EXPECT_TRUE(chart.FocusRect(1, 1).contains(clicks[2].pos));
+    EXPECT_TRUE(chart.focusRect(1, 1).contains(clicks[2].pos));
     EXPECT_TRUE(chart.PointRect(1, 1).isEmpty());
 }
 
 TEST_F(TwoSeriesChart, TheMarkedBarIsDrawnOnlyWhileTheChartHasTheFocus) {
     QWidget *viewport = chart.findChild<QChartView *>()->viewport();
-    const QRect mark = chart.FocusRect(0, 0).adjusted(-3, -3, 3, 3);
+    const QRect mark = chart.focusRect(0, 0).adjusted(-3, -3, 3, 3);
     const auto markArea = [&] {
         return viewport->grab().toImage().copy(
             QRect(viewport->mapFrom(&chart, mark.topLeft()), mark.size()));
@@ -193,14 +193,14 @@ TEST_F(TwoSeriesChart, TheToggleShowsTheSeriesAsATableAndBack) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     chart.Series(0)->Clear();
     chart.Series(0)->Add(8760, QStringLiteral("甲"), Qt::darkGreen);
-    QToolButton *toggle = chart.TableToggle();
+    QToolButton *toggle = chart.tableToggle();
     const QString chartText = toggle->text();
     auto *table = chart.findChild<QTableWidget *>(QStringLiteral("SeriesTable"));
     ASSERT_NE(table, nullptr);
     EXPECT_FALSE(table->isVisible());
 
     QTest::mouseClick(toggle, Qt::LeftButton);
-    EXPECT_TRUE(chart.TableShown());
+    EXPECT_TRUE(chart.tableShown());
     EXPECT_TRUE(table->isVisible());
     EXPECT_FALSE(chart.findChild<QChartView *>()->isVisible());
     EXPECT_NE(toggle->text(), chartText);
