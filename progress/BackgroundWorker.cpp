@@ -8,6 +8,7 @@
 
 #include "context/qvPubUtils.h"
 #include "hostapi/keloLib.h"
+#include "progress/LoadErrorText.h"
 #include "progress/ProgressFrameBase.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string currentErrorText() {
     } catch (const std::exception &error) {
         return error.what();
     } catch (...) {
-        return "后台加载异常结束";
+        return QCoreApplication::translate("ProgressFrame", "后台加载异常结束").toStdString();
     }
 }
 
@@ -147,7 +148,7 @@ RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
     Variant reply;
     std::string error;
     if (BussinessMethod(method, param, reply, error) < 0) {
-        m_outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+        m_outcome.fail(error.empty() ? methodFailedText(method) : error);
         return nullptr;
     }
     if (cancelled()) {
@@ -157,7 +158,7 @@ RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
     std::string reason;
     RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        m_outcome.fail("业务方法 " + method + " 的返回无法读取：" + reason);
+        m_outcome.fail(unreadableReplyText(method, reason));
     return recordset;
 }
 

@@ -58,8 +58,9 @@ bool TChartToolTips::eventFilter(QObject *watched, QEvent *event) {
 
 QString shareOfAccountSets(double count, double total) {
     if (!(total > 0))
-        return QStringLiteral("占全部账套 —");
-    return QStringLiteral("占全部账套 %1%").arg(100.0 * count / total, 0, 'f', 1);
+        return QCoreApplication::translate("ChartToolTips", "占全部账套 —");
+    return QCoreApplication::translate("ChartToolTips", "占全部账套 %1%")
+        .arg(QLocale().toString(100.0 * count / total, 'f', 1));
 }
 
 QString spokenAccountSets(const QString &label, double count, double total) {

@@ -1,5 +1,6 @@
 #include "progress/FrameLoadStatus.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -43,7 +44,7 @@ void TFrameLoadStatus::loadStarted() {
     if (m_running++ == 0) {
         m_spin->start();
         if (m_text.isEmpty())
-            m_text = QStringLiteral("正在加载…");
+            m_text = QCoreApplication::translate("FrameLoadStatus", "正在加载…");
     }
     place();
     // Timed and clicked loads hold the user-interface thread: paint the mark before they start.
@@ -62,7 +63,8 @@ void TFrameLoadStatus::loadSucceeded(double businessDate, const QDateTime &at) {
     m_failed = false;
     const std::string day = formatOleDate(businessDate).value_or(std::string());
     const QString time = at.toString(QStringLiteral("HH:mm:ss"));
-    m_text = QStringLiteral("业务日期 %1 · 更新于 %2").arg(QString::fromStdString(day), time);
+    m_text = QCoreApplication::translate("FrameLoadStatus", "业务日期 %1 · 更新于 %2")
+                 .arg(QString::fromStdString(day), time);
     // A narrow frame drops the words; the tooltip keeps the whole text.
     m_shortText = QStringLiteral("%1 · %2").arg(QString::fromStdString(day), time);
     setToolTip(m_text);
@@ -73,9 +75,11 @@ void TFrameLoadStatus::loadSucceeded(double businessDate, const QDateTime &at) {
 void TFrameLoadStatus::loadFailed(const QString &error) {
     loadEnded();
     m_failed = true;
-    m_text = QStringLiteral("加载失败");
+    m_text = QCoreApplication::translate("FrameLoadStatus", "加载失败");
     m_shortText.clear();
-    setToolTip(error.isEmpty() ? QStringLiteral("加载失败，原因不明") : error);
+    setToolTip(error.isEmpty()
+                   ? QCoreApplication::translate("FrameLoadStatus", "加载失败，原因不明")
+                   : error);
     place();
     update();
 }

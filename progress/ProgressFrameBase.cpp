@@ -1,5 +1,6 @@
 #include "progress/ProgressFrameBase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include "progress/BusinessDateRequest.h"
 #include "progress/ChartToolTips.h"
 #include "progress/FrameLoadStatus.h"
+#include "progress/LoadErrorText.h"
 
 namespace {
 
@@ -148,7 +150,8 @@ QString TProgressFrameBase::shownToolTip(const QString &text) const {
     // After a failed load the bars are those of the last load that succeeded.
     if (text.isEmpty() || !m_chartLoaded || !m_loadStatus->failed())
         return text;
-    return text + QStringLiteral("\n（上次成功加载的数据，最近一次加载失败）");
+    return text + QLatin1Char('\n') +
+           QCoreApplication::translate("ProgressFrame", "（上次成功加载的数据，最近一次加载失败）");
 }
 
 void TProgressFrameBase::noteLoadError(const std::string &error) {
@@ -170,7 +173,8 @@ void TProgressFrameBase::runMainThreadLoad() {
         m_loadStatus->loadFailed(QString::fromUtf8(error.what()));
         throw;
     } catch (...) {
-        m_loadStatus->loadFailed(QStringLiteral("加载时发生未知错误"));
+        m_loadStatus->loadFailed(
+            QCoreApplication::translate("ProgressFrame", "加载时发生未知错误"));
         throw;
     }
     if (m_loadFailed)
@@ -188,8 +192,11 @@ bool TProgressFrameBase::loadChartRecordset(const std::string &method, double bu
                                             RecordsetPtr &unitRecordset) {
     Variant reply;
     std::string error;
-    if (!callForBusinessDate(method, businessDate, "查询做账进度", reply, &error)) {
-        noteLoadError(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+    if (!callForBusinessDate(
+            method, businessDate,
+            QCoreApplication::translate("ProgressFrame", "查询做账进度").toStdString(), reply,
+            &error)) {
+        noteLoadError(error.empty() ? methodFailedText(method) : error);
         emit loadApplied(false);
         return false;
     }
@@ -199,7 +206,7 @@ bool TProgressFrameBase::loadChartRecordset(const std::string &method, double bu
     std::string reason;
     unitRecordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!unitRecordset) {
-        noteLoadError("业务方法 " + method + " 的返回无法读取：" + reason);
+        noteLoadError(unreadableReplyText(method, reason));
         emit loadApplied(false);
         return false;
     }

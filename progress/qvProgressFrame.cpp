@@ -1,5 +1,7 @@
 #include "progress/qvProgressFrame.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "progress/BusinessDateRequest.h"
 #include "progress/ChartToolTips.h"
 #include "progress/HostAction.h"
+#include "progress/LoadErrorText.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/StageTable.h"
 #include "ui_FrameProgress.h"
@@ -24,6 +27,11 @@
 namespace {
 
 constexpr int kLegendEntries = 8;
+
+// A column title or caption list, shown only: the list keys on fields and codes.
+std::string shownCaption(const char *text) {
+    return QCoreApplication::translate("ProgressFrame", text).toStdString();
+}
 
 // Puts the overview recordset's filter back on every path out of the chart build.
 class FilterReset {
@@ -124,13 +132,22 @@ void TFrameProgress::configureExceptionList() {
         item->setVisible(false);
 
     DataFrame->ApplyColumnSpec(DataFrame->FindColumn("vc_name", true),
-                               "title=账套,align=left,width=200");
+                               "title=" + shownCaption(QT_TRANSLATE_NOOP("ProgressFrame", "账套")) +
+                                   ",align=left,width=200");
     TColumnEh *source = DataFrame->FindColumn("vc_source", true);
-    DataFrame->ApplyColumnSpec(source, "title=报错来源,align=center,width=80");
+    DataFrame->ApplyColumnSpec(
+        source, "title=" + shownCaption(QT_TRANSLATE_NOOP("ProgressFrame", "报错来源")) +
+                    ",align=center,width=80");
     source->KeyList().setItems(StrToArray("GZ,PLZZ,RZQS,GGSJ,DZDZ", ','));
-    source->PickList().setItems(StrToArray("估值表,批量做账,日终清算,公共数据,电子对账", ','));
-    DataFrame->ApplyColumnSpec(DataFrame->FindColumn("vc_exception", true),
-                               "title=异常信息,align=left,width=200");
+    // The sources' captions are shown only: what the list compares is the key.
+    source->PickList().setItems(
+        StrToArray(shownCaption(QT_TRANSLATE_NOOP("ProgressFrame",
+                                                  "估值表,批量做账,日终清算,公共数据,电子对账")),
+                   ','));
+    DataFrame->ApplyColumnSpec(
+        DataFrame->FindColumn("vc_exception", true),
+        "title=" + shownCaption(QT_TRANSLATE_NOOP("ProgressFrame", "异常信息")) +
+            ",align=left,width=200");
 }
 
 void TFrameProgress::showPlaceholderChart() {
@@ -138,8 +155,7 @@ void TFrameProgress::showPlaceholderChart() {
     auto *series = new TBarSeries(Chart1);
     for (const TStage &stage : StageTable()) {
         if (stage.placeholder)
-            series->Add(*stage.placeholder, QString::fromUtf8(stage.caption),
-                        HostColorToQColor(stage.color));
+            series->Add(*stage.placeholder, stageCaption(stage), HostColorToQColor(stage.color));
     }
     series->setMarksVisible(false);
     Chart1->AddSeries(series);
@@ -163,15 +179,17 @@ void TFrameProgress::LoadExceptions() {
     dsProcessException.Close();
     Variant reply;
     std::string error;
-    if (!callForBusinessDate("ProcessException", progressUnit().ViewDate, "获取异常信息出错", reply,
-                             &error)) {
-        noteLoadError(error.empty() ? "业务方法 ProcessException 执行失败" : error);
+    if (!callForBusinessDate(
+            "ProcessException", progressUnit().ViewDate,
+            QCoreApplication::translate("ProgressFrame", "获取异常信息出错").toStdString(), reply,
+            &error)) {
+        noteLoadError(error.empty() ? methodFailedText("ProcessException") : error);
         return;
     }
     std::string reason;
     const RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        noteLoadError("业务方法 ProcessException 的返回无法读取：" + reason);
+        noteLoadError(unreadableReplyText("ProcessException", reason));
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
@@ -192,7 +210,9 @@ bool TFrameProgress::OpenException(const Variant &NodeID) {
     if (liquidate(accountSet, errCode, &errText, &message))
         LoadExceptions();
     else if (!message.isEmpty())
-        qvMsgBox(message.toStdString(), "处理出错", kMbIconWarning);
+        qvMsgBox(message.toStdString(),
+                 QCoreApplication::translate("ProgressFrame", "处理出错").toStdString(),
+                 kMbIconWarning);
     return false;
 }
 
@@ -208,8 +228,8 @@ void TFrameProgress::BuildStageChart() {
         FilterReset reset(*recordset);
         for (const TStage &stage : StageTable()) {
             recordset->setFilter("l_type=" + std::to_string(stage.code));
-            series->Add(static_cast<double>(recordset->RecordCount()),
-                        QString::fromUtf8(stage.caption), HostColorToQColor(stage.color));
+            series->Add(static_cast<double>(recordset->RecordCount()), stageCaption(stage),
+                        HostColorToQColor(stage.color));
         }
     }
     series->setMarksVisible(false);
@@ -224,10 +244,11 @@ QString TFrameProgress::barToolTip(int seriesIndex, int valueIndex) const {
         return {};
     const TChartPoint &point = series->Point(valueIndex);
     if (!chartLoaded())
-        return QStringLiteral("%1：示例高度，尚未加载").arg(point.label);
-    return QStringLiteral("%1：%2 个账套，%3")
+        return QCoreApplication::translate("ChartToolTips", "%1：示例高度，尚未加载")
+            .arg(point.label);
+    return QCoreApplication::translate("ChartToolTips", "%1：%2 个账套，%3")
         .arg(point.label)
-        .arg(static_cast<qint64>(point.value))
+        .arg(QLocale().toString(static_cast<qint64>(point.value)))
         .arg(shareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
 }
 

@@ -1,7 +1,9 @@
 #include "progress/qvZZJDZLFrame.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QLocale>
 #include <memory>
 
 #include "context/HostColor.h"
@@ -23,7 +25,7 @@ constexpr std::uint32_t kUnfinishedColor = 0x000000FF;  // red
 std::unique_ptr<TBarSeries> newOverviewSeries(TChart *chart, const char *title,
                                               std::uint32_t color) {
     auto series = std::make_unique<TBarSeries>(chart);
-    series->setTitle(QString::fromUtf8(title));
+    series->setTitle(QCoreApplication::translate("OverviewFrame", title));
     series->setSeriesColor(HostColorToQColor(color));
     series->setMarksVisible(true);
     return series;
@@ -46,7 +48,8 @@ protected:
     }
 };
 
-const char *const kSeriesTitles[2] = {"已完成数", "未完成数"};
+const char *const kSeriesTitles[2] = {QT_TRANSLATE_NOOP("OverviewFrame", "已完成数"),
+                                      QT_TRANSLATE_NOOP("OverviewFrame", "未完成数")};
 
 }  // namespace
 
@@ -72,11 +75,13 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
         box->setStretchFactor(pnl_left, 1);
 
     Chart1->RemoveAllSeries();
-    auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
-    finished->Add(1, QStringLiteral("无"), HostColorToQColor(kFinishedColor));
+    auto finished = newOverviewSeries(Chart1, kSeriesTitles[0], kFinishedColor);
+    finished->Add(1, QCoreApplication::translate("OverviewFrame", "无"),
+                  HostColorToQColor(kFinishedColor));
     Chart1->AddSeries(finished.release());
-    auto unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
-    unfinished->Add(10, QStringLiteral("无"), HostColorToQColor(kUnfinishedColor));
+    auto unfinished = newOverviewSeries(Chart1, kSeriesTitles[1], kUnfinishedColor);
+    unfinished->Add(10, QCoreApplication::translate("OverviewFrame", "无"),
+                    HostColorToQColor(kUnfinishedColor));
     Chart1->AddSeries(unfinished.release());
 
     Chart1->Legend()->setVisible(true);
@@ -119,8 +124,8 @@ void TFrameZZJDZL::BuildOverviewChart() {
     FPersonKeys->clear();
     Chart1->RemoveAllSeries();
     setChartLoaded(false);
-    auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
-    auto unfinished = newOverviewSeries(Chart1, "未完成数", kUnfinishedColor);
+    auto finished = newOverviewSeries(Chart1, kSeriesTitles[0], kFinishedColor);
+    auto unfinished = newOverviewSeries(Chart1, kSeriesTitles[1], kUnfinishedColor);
     const QColor green = HostColorToQColor(kFinishedColor);
     const QColor red = HostColorToQColor(kUnfinishedColor);
 
@@ -154,10 +159,11 @@ QString TFrameZZJDZL::barToolTip(int seriesIndex, int valueIndex) const {
         return {};
     const TChartPoint &point = series->Point(valueIndex);
     if (!chartLoaded())
-        return QStringLiteral("%1：示例高度，尚未加载").arg(series->Title());
-    return QStringLiteral("%1 · %2：%3 个账套，%4")
+        return QCoreApplication::translate("ChartToolTips", "%1：示例高度，尚未加载")
+            .arg(series->Title());
+    return QCoreApplication::translate("ChartToolTips", "%1 · %2：%3 个账套，%4")
         .arg(point.label, series->Title())
-        .arg(static_cast<qint64>(point.value))
+        .arg(QLocale().toString(static_cast<qint64>(point.value)))
         .arg(shareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
@@ -175,7 +181,7 @@ QString TFrameZZJDZL::barName(int seriesIndex, int valueIndex) const {
 QString TFrameZZJDZL::legendName(int entryIndex) const {
     if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())
         return {};
-    const QString title = QString::fromUtf8(kSeriesTitles[entryIndex]);
+    const QString title = QCoreApplication::translate("OverviewFrame", kSeriesTitles[entryIndex]);
     if (!chartLoaded())
         return spokenPlaceholder(title);
     return spokenAccountSets(title, m_seriesTotals[entryIndex],
@@ -186,13 +192,13 @@ QString TFrameZZJDZL::legendToolTip(int entryIndex) const {
     // The legend lists the two series.
     if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())
         return {};
-    const QString title = QString::fromUtf8(kSeriesTitles[entryIndex]);
+    const QString title = QCoreApplication::translate("OverviewFrame", kSeriesTitles[entryIndex]);
     if (!chartLoaded())
-        return QStringLiteral("%1：示例高度，尚未加载").arg(title);
+        return QCoreApplication::translate("ChartToolTips", "%1：示例高度，尚未加载").arg(title);
     const double count = m_seriesTotals[entryIndex];
-    return QStringLiteral("%1：共 %2 个账套，%3")
+    return QCoreApplication::translate("ChartToolTips", "%1：共 %2 个账套，%3")
         .arg(title)
-        .arg(static_cast<qint64>(count))
+        .arg(QLocale().toString(static_cast<qint64>(count)))
         .arg(shareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
