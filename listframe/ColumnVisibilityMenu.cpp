@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <string>
@@ -13,7 +14,10 @@
 
 namespace {
 
-const QString kShowCaption = QStringLiteral("显示");
+// The submenu is found by this caption, in the language the menu was made in.
+QString showCaption() {
+    return QCoreApplication::translate("ColumnVisibilityMenu", "显示");
+}
 const QString kLine = QStringLiteral("-");
 
 // An entry whose column has gone (its feature switched off) keeps its place but is hidden, and
@@ -93,7 +97,7 @@ void TBaseListFrame::setColVisibility(bool on) {
         return;
     menu->OnPopup = m_savedOnPopup;
     // Looking the item up clears its click handler, as the lookup always sets one; "显示" has none.
-    if (TMenuItem *show = FindMenuPath(menu, kShowCaption.toStdString(), false, {})) {
+    if (TMenuItem *show = FindMenuPath(menu, showCaption().toStdString(), false, {})) {
         show->setVisible(false);
         const int at = show->MenuIndex();
         TMenuItem *before = at > 0 ? show->Parent()->Items(at - 1) : nullptr;
@@ -113,7 +117,7 @@ void TBaseListFrame::PopupMenu1Popup(QObject *sender) {
     if (!menu)
         return;
 
-    TMenuItem *show = FindMenuPath(menu, kShowCaption.toStdString(), true, {});
+    TMenuItem *show = FindMenuPath(menu, showCaption().toStdString(), true, {});
     show->setVisible(true);
     const int at = show->MenuIndex();
     if (at > 0) {
@@ -129,7 +133,7 @@ void TBaseListFrame::PopupMenu1Popup(QObject *sender) {
     }
 
     std::unordered_set<TMenuItem *> current;
-    const std::string prefix = kShowCaption.toStdString() + "|";
+    const std::string prefix = showCaption().toStdString() + "|";
     for (const auto &column : m_grid->Columns()) {
         TMenuItem *entry = FindMenuPath(menu, prefix + column->Title().Caption().toStdString(),
                                         true, {this, &TBaseListFrame::ColVisibilityItemClick});

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "listframe/BaseListFrame.h"
@@ -62,7 +63,10 @@ void TBaseListFrame::setbShowSerialNO(bool on) {
     m_rangeAnchor = -1;
     if (on) {
         TColumnEh *column = FindColumn(kSerialNoField, true);
-        ApplyColumnSpec(column, "Width=30;Title=序号;Index=0");
+        ApplyColumnSpec(
+            column,
+            "Width=30;Title=" + QCoreApplication::translate("BaseListFrame", "序号").toStdString() +
+                ";Index=0");
         column->setMaxWidth(30);
         column->setMinWidth(30);
         m_grid->setFrozenCols(m_grid->FrozenCols() + 1);

@@ -1,4 +1,6 @@
 #include "listframe/BaseListFrame.h"
+
+#include <QCoreApplication>
 #include "platform/widgets/Action.h"
 #include "platform/widgets/MenuItem.h"
 #include "platform/widgets/PopupMenu.h"
@@ -19,16 +21,26 @@ TAction *makeAction(TActionList *list, const char *name, const QString &caption,
 void TBaseListFrame::createActions() {
     m_actionList = new TActionList(this, QStringLiteral("ActionList1"));
     constexpr TShortCut kIns = 45, kEnter = 13, kDel = 46, kF5 = 116, kCtrlF = 16454;
-    m_acAdd = makeAction(m_actionList, "acAdd", QStringLiteral("新建"), 15, kIns);
-    m_acOpen = makeAction(m_actionList, "acOpen", QStringLiteral("查看"), 17, kEnter);
-    m_acEdit = makeAction(m_actionList, "acEdit", QStringLiteral("编辑"), 8, scNone);
-    m_acDel = makeAction(m_actionList, "acDel", QStringLiteral("删除"), 0, kDel);
-    m_acUndo = makeAction(m_actionList, "acUndo", QStringLiteral("撤销"), 0, scNone);
-    m_acVerify = makeAction(m_actionList, "acVerify", QStringLiteral("复核"), 1, scNone);
-    m_acUnVerify = makeAction(m_actionList, "acUnVerify", QStringLiteral("取消复核"), 2, scNone);
-    m_acRefresh = makeAction(m_actionList, "acRefresh", QStringLiteral("刷新"), 20, kF5);
-    m_acFind = makeAction(m_actionList, "acFind", QStringLiteral("查找"), 17, kCtrlF);
-    m_acClose = makeAction(m_actionList, "acClose", QStringLiteral("关闭"), 3, scNone);
+    m_acAdd = makeAction(m_actionList, "acAdd",
+                         QCoreApplication::translate("BaseListFrame", "新建"), 15, kIns);
+    m_acOpen = makeAction(m_actionList, "acOpen",
+                          QCoreApplication::translate("BaseListFrame", "查看"), 17, kEnter);
+    m_acEdit = makeAction(m_actionList, "acEdit",
+                          QCoreApplication::translate("BaseListFrame", "编辑"), 8, scNone);
+    m_acDel = makeAction(m_actionList, "acDel",
+                         QCoreApplication::translate("BaseListFrame", "删除"), 0, kDel);
+    m_acUndo = makeAction(m_actionList, "acUndo",
+                          QCoreApplication::translate("BaseListFrame", "撤销"), 0, scNone);
+    m_acVerify = makeAction(m_actionList, "acVerify",
+                            QCoreApplication::translate("BaseListFrame", "复核"), 1, scNone);
+    m_acUnVerify = makeAction(m_actionList, "acUnVerify",
+                              QCoreApplication::translate("BaseListFrame", "取消复核"), 2, scNone);
+    m_acRefresh = makeAction(m_actionList, "acRefresh",
+                             QCoreApplication::translate("BaseListFrame", "刷新"), 20, kF5);
+    m_acFind = makeAction(m_actionList, "acFind",
+                          QCoreApplication::translate("BaseListFrame", "查找"), 17, kCtrlF);
+    m_acClose = makeAction(m_actionList, "acClose",
+                           QCoreApplication::translate("BaseListFrame", "关闭"), 3, scNone);
 
     m_acOpen->setVisible(false);
     for (TAction *action : {m_acUndo, m_acVerify, m_acUnVerify}) {
@@ -80,5 +92,5 @@ void TBaseListFrame::createMenu() {
     m_nacOpen->setDefault(true);
     m_nacSep1->setVisible(false);
     m_nacEdit->setShortCut(113);  // F2
-    m_nacUndo->setCaption(QStringLiteral("撤回"));
+    m_nacUndo->setCaption(QCoreApplication::translate("BaseListFrame", "撤回"));
 }

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,9 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
     const TConditionFilter filter(std::move(rows));
 
     data->Last();
-    TWaitFormGuard wait("正在努力为您筛选数据，请稍候...");
+    TWaitFormGuard wait(
+        QCoreApplication::translate("BaseListFrame", "正在努力为您筛选数据，请稍候...")
+            .toStdString());
     {
         // The grid stops following the dataset for the whole pass and repaints once after it.
         TDisableControlsGuard disabled(data);
@@ -116,5 +119,5 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
             SetWaitFormProgress(done, total);
         });
     }
-    ShowWaitForm("筛选数据成功");
+    ShowWaitForm(QCoreApplication::translate("BaseListFrame", "筛选数据成功").toStdString());
 }

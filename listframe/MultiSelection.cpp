@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "hostapi/qvLib.h"
@@ -43,8 +44,10 @@ void TBaseListFrame::setMultiSelect(bool on) {
         const TColumnEh *serial = FindColumn(kSerialNoField, false);
         const int position = serial ? serial->Index() + 1 : 0;
         TColumnEh *column = FindColumn(kSelectField, true);
-        ApplyColumnSpec(column,
-                        "Width=30;Title=选择;Checkbox=true;Index=" + std::to_string(position));
+        ApplyColumnSpec(
+            column,
+            "Width=30;Title=" + QCoreApplication::translate("BaseListFrame", "选择").toStdString() +
+                ";Checkbox=true;Index=" + std::to_string(position));
         column->OnGetCellParams = {this, &TBaseListFrame::SelectColumnGetCellParams};
         m_grid->OnTitleClick = {this, &TBaseListFrame::DBGridEh1TitleClick};
         m_grid->OnMouseDown = {this, &TBaseListFrame::DBGridEh1MouseDown};
