@@ -13,6 +13,85 @@
     </message>
 </context>
 <context>
+    <name>BaseListFrame</name>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>编辑</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>复核</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>取消复核</source>
+        <translation>Cancel verification</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>撤回</source>
+        <translation>Withdraw</translation>
+    </message>
+    <message>
+        <source>正在努力为您筛选数据，请稍候...</source>
+        <translation>Filtering the data, please wait...</translation>
+    </message>
+    <message>
+        <source>筛选数据成功</source>
+        <translation>Data filtered</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>未复核,复核,新增,修改,删除,作废</source>
+        <translation>Unverified,Verified,New,Modified,Deleted,Void</translation>
+    </message>
+    <message>
+        <source>修改人</source>
+        <translation>Modified by</translation>
+    </message>
+    <message>
+        <source>复核人</source>
+        <translation>Verified by</translation>
+    </message>
+</context>
+<context>
     <name>ChartToolTips</name>
     <message>
         <source>%1：%2 个账套</source>
@@ -25,6 +104,33 @@
     <message>
         <source>%1：示例高度，尚未加载</source>
         <translation>%1: sample height, not loaded yet</translation>
+    </message>
+    <message>
+        <source>占全部账套 —</source>
+        <translation>of all account sets: —</translation>
+    </message>
+    <message>
+        <source>占全部账套 %1%</source>
+        <translation>%1% of all account sets</translation>
+    </message>
+    <message>
+        <source>%1：%2 个账套，%3</source>
+        <translation>%1: %2 account sets, %3</translation>
+    </message>
+    <message>
+        <source>%1 · %2：%3 个账套，%4</source>
+        <translation>%1 · %2: %3 account sets, %4</translation>
+    </message>
+    <message>
+        <source>%1：共 %2 个账套，%3</source>
+        <translation>%1: %2 account sets in all, %3</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnVisibilityMenu</name>
+    <message>
+        <source>显示</source>
+        <translation>Show</translation>
     </message>
 </context>
 <context>
@@ -39,6 +145,25 @@
     </message>
 </context>
 <context>
+    <name>DemoDatabase</name>
+    <message>
+        <source>文件已存在：%1（--demo-accounts 只新建演示数据库）</source>
+        <translation>The file exists already: %1 (--demo-accounts only makes a new demo database)</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>Cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>文件夹不存在：%1</source>
+        <translation>The folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>无法读取演示数据库：%1</source>
+        <translation>Cannot read the demo database: %1</translation>
+    </message>
+</context>
+<context>
     <name>EventGuard</name>
     <message>
         <source>错误</source>
@@ -47,6 +172,60 @@
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>FilterOperator</name>
+    <message>
+        <source>等于</source>
+        <translation>equals</translation>
+    </message>
+    <message>
+        <source>不等于</source>
+        <translation>does not equal</translation>
+    </message>
+    <message>
+        <source>开头是</source>
+        <translation>starts with</translation>
+    </message>
+    <message>
+        <source>结尾是</source>
+        <translation>ends with</translation>
+    </message>
+    <message>
+        <source>包含</source>
+        <translation>contains</translation>
+    </message>
+    <message>
+        <source>不包含</source>
+        <translation>does not contain</translation>
+    </message>
+    <message>
+        <source>大于</source>
+        <translation>greater than</translation>
+    </message>
+    <message>
+        <source>小于</source>
+        <translation>less than</translation>
+    </message>
+</context>
+<context>
+    <name>FrameLoadStatus</name>
+    <message>
+        <source>正在加载…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>业务日期 %1 · 更新于 %2</source>
+        <translation>Business date %1 · updated %2</translation>
+    </message>
+    <message>
+        <source>加载失败</source>
+        <translation>Load failed</translation>
+    </message>
+    <message>
+        <source>加载失败，原因不明</source>
+        <translation>Load failed, reason unknown</translation>
     </message>
 </context>
 <context>
@@ -66,6 +245,58 @@
     <message>
         <source>未知异常</source>
         <translation>unknown exception</translation>
+    </message>
+</context>
+<context>
+    <name>HostCallback</name>
+    <message>
+        <source>（无效日期）</source>
+        <translation>(invalid date)</translation>
+    </message>
+    <message>
+        <source>FindActionCallBack：动作 %1（%2，%3） 序号 %4 日期 %5</source>
+        <translation>FindActionCallBack: action %1 (%2, %3) index %4 date %5</translation>
+    </message>
+    <message>
+        <source> 负责人 %1</source>
+        <translation> person in charge %1</translation>
+    </message>
+</context>
+<context>
+    <name>HostMainWindow</name>
+    <message>
+        <source>qvhost — 做账进度</source>
+        <translation>qvhost — Bookkeeping progress</translation>
+    </message>
+</context>
+<context>
+    <name>HostSession</name>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>业务日期：%1（Ywrq=%2）%3</source>
+        <translation>Business date: %1 (Ywrq=%2)%3</translation>
+    </message>
+    <message>
+        <source>，已生成当日演示数据</source>
+        <translation>, the day&apos;s demo data generated</translation>
+    </message>
+</context>
+<context>
+    <name>HostSettingsBlock</name>
+    <message>
+        <source>无法生成共享设置块的名称</source>
+        <translation>Cannot make the name of the shared settings block</translation>
+    </message>
+    <message>
+        <source>无法创建共享设置块“%1”</source>
+        <translation>Cannot create the shared settings block “%1”</translation>
+    </message>
+    <message>
+        <source>无法映射共享设置块“%1”</source>
+        <translation>Cannot map the shared settings block “%1”</translation>
     </message>
 </context>
 <context>
@@ -143,6 +374,17 @@
     </message>
 </context>
 <context>
+    <name>LoadErrorText</name>
+    <message>
+        <source>业务方法 %1 执行失败</source>
+        <translation>Business method %1 failed</translation>
+    </message>
+    <message>
+        <source>业务方法 %1 的返回无法读取：%2</source>
+        <translation>The reply of business method %1 cannot be read: %2</translation>
+    </message>
+</context>
+<context>
     <name>Module</name>
     <message>
         <source>创建窗口失败</source>
@@ -158,42 +400,118 @@
     </message>
 </context>
 <context>
+    <name>ModuleLoader</name>
+    <message>
+        <source>无法加载模块：%1</source>
+        <translation>Cannot load the module: %1</translation>
+    </message>
+    <message>
+        <source>模块 %1 缺少入口函数</source>
+        <translation>The module %1 lacks an entry point</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleWindow</name>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>模块无法创建视图：%1</source>
+        <translation>The module cannot create the views: %1</translation>
+    </message>
+    <message>
+        <source>%1 的图表无法读取</source>
+        <translation>The chart of %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>视图 %1 不报告后台加载</source>
+        <translation>View %1 does not report its background load</translation>
+    </message>
+    <message>
+        <source>首次加载失败，未保存截图</source>
+        <translation>The first load failed; no screenshot saved</translation>
+    </message>
+    <message>
+        <source>首次加载在 %1 秒内未完成，未保存截图</source>
+        <translation>The first load did not finish within %1 s; no screenshot saved</translation>
+    </message>
+    <message>
+        <source>无法保存截图：%1</source>
+        <translation>Cannot save the screenshot: %1</translation>
+    </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation>Screenshot saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OverviewFrame</name>
+    <message>
+        <source>已完成数</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>未完成数</source>
+        <translation>Unfinished</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressFrame</name>
+    <message>
+        <source>后台加载异常结束</source>
+        <translation>The background load ended abnormally</translation>
+    </message>
+    <message>
+        <source>（上次成功加载的数据，最近一次加载失败）</source>
+        <translation>(data of the last successful load; the latest load failed)</translation>
+    </message>
+    <message>
+        <source>加载时发生未知错误</source>
+        <translation>Unknown error while loading</translation>
+    </message>
+    <message>
+        <source>查询做账进度</source>
+        <translation>Querying bookkeeping progress</translation>
+    </message>
+    <message>
+        <source>账套</source>
+        <translation>Account set</translation>
+    </message>
+    <message>
+        <source>报错来源</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>估值表,批量做账,日终清算,公共数据,电子对账</source>
+        <translation>Valuation table,Batch bookkeeping,End-of-day clearing,Public data,Electronic reconciliation</translation>
+    </message>
+    <message>
+        <source>异常信息</source>
+        <translation>Exception</translation>
+    </message>
+    <message>
+        <source>获取异常信息出错</source>
+        <translation>Error reading exceptions</translation>
+    </message>
+    <message>
+        <source>处理出错</source>
+        <translation>Error handling the exception</translation>
+    </message>
+</context>
+<context>
     <name>SelectForm</name>
     <message>
         <source>新增筛选项</source>
         <translation>Add condition</translation>
-    </message>
-    <message>
-        <source>等于</source>
-        <translation>equals</translation>
-    </message>
-    <message>
-        <source>不等于</source>
-        <translation>does not equal</translation>
-    </message>
-    <message>
-        <source>开头是</source>
-        <translation>starts with</translation>
-    </message>
-    <message>
-        <source>结尾是</source>
-        <translation>ends with</translation>
-    </message>
-    <message>
-        <source>包含</source>
-        <translation>contains</translation>
-    </message>
-    <message>
-        <source>不包含</source>
-        <translation>does not contain</translation>
-    </message>
-    <message>
-        <source>大于</source>
-        <translation>greater than</translation>
-    </message>
-    <message>
-        <source>小于</source>
-        <translation>less than</translation>
     </message>
     <message>
         <source>筛选条件设置</source>
@@ -202,6 +520,33 @@
     <message>
         <source>筛选条件未能保存：%1</source>
         <translation>The filter conditions could not be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDatabase</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>新建演示数据的数据库服务器</source>
+        <translation>Database server with new demo data</translation>
+    </message>
+    <message>
+        <source>数据库服务器</source>
+        <translation>Database server</translation>
+    </message>
+    <message>
+        <source>新建的演示数据库</source>
+        <translation>New demo database</translation>
+    </message>
+    <message>
+        <source>演示数据库</source>
+        <translation>Demo database</translation>
+    </message>
+    <message>
+        <source>数据库</source>
+        <translation>Database</translation>
     </message>
 </context>
 <context>
@@ -233,6 +578,41 @@
     <message>
         <source>共享设置块%1只有 %2 字节，不足 %3 字节</source>
         <translation>The shared settings block %1 has only %2 bytes, fewer than %3</translation>
+    </message>
+</context>
+<context>
+    <name>Stage</name>
+    <message>
+        <source>异常</source>
+        <translation>Exception</translation>
+    </message>
+    <message>
+        <source>未开始</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>读文件</source>
+        <translation>Reading files</translation>
+    </message>
+    <message>
+        <source>清算</source>
+        <translation>Clearing</translation>
+    </message>
+    <message>
+        <source>生成凭证</source>
+        <translation>Vouchers</translation>
+    </message>
+    <message>
+        <source>生成估值表</source>
+        <translation>Valuation tables</translation>
+    </message>
+    <message>
+        <source>对账</source>
+        <translation>Reconciliation</translation>
+    </message>
+    <message>
+        <source>估值表确认</source>
+        <translation>Valuation confirmed</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "host/app/DemoDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,17 +25,24 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
         absoluteLocalFileName(database.isDefault ? DefaultDemoDatabasePath() : requested);
     if (localFileExists(database.path)) {
         if (accountSets >= 0)
-            throw Exception("文件已存在：" + database.path.toStdString() +
-                            "（--demo-accounts 只新建演示数据库）");
+            throw Exception(
+                QCoreApplication::translate("DemoDatabase",
+                                            "文件已存在：%1（--demo-accounts 只新建演示数据库）")
+                    .arg(database.path)
+                    .toStdString());
         return database;
     }
     const QString folder = localFolderOf(database.path);
     if (database.isDefault) {
         if (!QDir().mkpath(folder))
-            throw Exception("无法创建文件夹：" + folder.toStdString());
+            throw Exception(QCoreApplication::translate("DemoDatabase", "无法创建文件夹：%1")
+                                .arg(folder)
+                                .toStdString());
     } else if (!isLocalFolder(folder)) {
         // A mistyped folder would otherwise look like an empty start.
-        throw Exception("文件夹不存在：" + folder.toStdString());
+        throw Exception(QCoreApplication::translate("DemoDatabase", "文件夹不存在：%1")
+                            .arg(folder)
+                            .toStdString());
     }
     createDemoDatabase(database.path, HostDemoOptions(accountSets, businessDay));
     database.created = true;
@@ -59,7 +67,9 @@ bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDa
         query.prepare(QStringLiteral("SELECT COUNT(*) FROM account_stages WHERE l_ywrq = ?"));
         query.addBindValue(businessDay);
         if (!query.exec() || !query.next())
-            throw Exception("无法读取演示数据库：" + describeSqlError(query.lastError()));
+            throw Exception(QCoreApplication::translate("DemoDatabase", "无法读取演示数据库：%1")
+                                .arg(QString::fromStdString(describeSqlError(query.lastError())))
+                                .toStdString());
         hasDay = query.value(0).toLongLong() > 0;
     }
     if (hasDay)

@@ -1,5 +1,6 @@
 #include "host/app/HostCallback.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "platform/data/OleDate.h"
@@ -19,15 +20,18 @@ QString text(const char *value) {
 
 QString DescribeHostAction(const char *action, const char *kind, std::int32_t flag,
                            const SwitchRec &record) {
-    const QString date =
-        QString::fromStdString(formatOleDate(record.DateValue).value_or("（无效日期）"));
-    QString line = QStringLiteral("FindActionCallBack：动作 %1（%2，%3） 序号 %4 日期 %5")
+    const std::optional<std::string> day = formatOleDate(record.DateValue);
+    const QString date = day ? QString::fromStdString(*day)
+                             : QCoreApplication::translate("HostCallback", "（无效日期）");
+    QString line = QCoreApplication::translate(
+                       "HostCallback", "FindActionCallBack：动作 %1（%2，%3） 序号 %4 日期 %5")
                        .arg(text(action), text(kind))
                        .arg(flag)
                        .arg(record.IntValue2)
                        .arg(date);
     if (record.StrValue1 && *record.StrValue1)
-        line += QStringLiteral(" 负责人 %1").arg(text(record.StrValue1));
+        line +=
+            QCoreApplication::translate("HostCallback", " 负责人 %1").arg(text(record.StrValue1));
     return line;
 }
 

@@ -1,12 +1,13 @@
 #include "host/app/HostMainWindow.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
 
 HostMainWindow::HostMainWindow()
     : m_progressSlot(new QWidget), m_overviewSlot(new QWidget), m_database(new QLabel) {
-    setWindowTitle(QStringLiteral("qvhost — 做账进度"));
+    setWindowTitle(QCoreApplication::translate("HostMainWindow", "qvhost — 做账进度"));
     m_progressSlot->setObjectName(QStringLiteral("ProgressSlot"));
     m_overviewSlot->setObjectName(QStringLiteral("OverviewSlot"));
     auto *splitter = new QSplitter(Qt::Horizontal);

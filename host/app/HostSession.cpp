@@ -1,6 +1,7 @@
 #include "host/app/HostSession.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -30,7 +31,7 @@ std::int32_t prepareHostIni(const std::string &path) {
         try {
             ini.WriteInteger("SysInfo", "AccountDateStep", 0);
         } catch (const std::exception &e) {
-            complain(QStringLiteral("无法写入 %1：%2")
+            complain(QCoreApplication::translate("HostSession", "无法写入 %1：%2")
                          .arg(QString::fromStdString(path), QString::fromUtf8(e.what())));
         }
     }
@@ -60,10 +61,11 @@ bool addDemoBusinessDay(const SessionDatabase &database) {
 void reportDatabase(const SessionDatabase &database, bool addedDay) {
     const std::int32_t businessDay = Trunc(HostBusinessDate());
     say(database.text);
-    say(QStringLiteral("业务日期：%1（Ywrq=%2）%3")
+    say(QCoreApplication::translate("HostSession", "业务日期：%1（Ywrq=%2）%3")
             .arg(dayText(businessDay))
             .arg(businessDay)
-            .arg(addedDay ? QStringLiteral("，已生成当日演示数据") : QString()));
+            .arg(addedDay ? QCoreApplication::translate("HostSession", "，已生成当日演示数据")
+                          : QString()));
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ void loadColor(TqvIniFile &ini, const char *key, std::uint32_t &color, bool &mis
         ini.ReadInteger("Colors", key, static_cast<std::int32_t>(color)));
 }
 
-[[noreturn]] void raise(const std::string &what, int code) {
-    throw EOSError(what + "：" + std::error_code(code, std::generic_category()).message(), code);
+[[noreturn]] void raise(const QString &what, int code) {
+    throw EOSError(
+        what.toStdString() + "：" + std::error_code(code, std::generic_category()).message(), code);
 }
 
 constexpr char kNamePrefix[] = "GlobalMemoryVariantOf";
@@ -108,7 +109,7 @@ bool creatorGone(const BlockCreator &creator) {
 std::int64_t randomHandle() {
     std::uint64_t value = 0;
     if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
-        raise("无法生成共享设置块的名称", errno);
+        raise(QCoreApplication::translate("HostSettingsBlock", "无法生成共享设置块的名称"), errno);
     // Positive and not 0: the module reads the handle as a signed 64-bit number.
     return static_cast<std::int64_t>(value & 0x7FFFFFFFFFFFFFFFULL) | 1;
 }
@@ -191,20 +192,26 @@ HostSettingsBlock::HostSettingsBlock() {
             break;
     }
     if (fd < 0)
-        raise("无法创建共享设置块“" + m_name + "”", errno);
+        raise(QCoreApplication::translate("HostSettingsBlock", "无法创建共享设置块“%1”")
+                  .arg(QString::fromStdString(m_name)),
+              errno);
     // The mode asked for passes through the umask; the block is the owner's alone either way.
     if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(kSharedSettingsSize)) != 0) {
         const int code = errno;
         close(fd);
         shm_unlink(m_name.c_str());
-        raise("无法创建共享设置块“" + m_name + "”", code);
+        raise(QCoreApplication::translate("HostSettingsBlock", "无法创建共享设置块“%1”")
+                  .arg(QString::fromStdString(m_name)),
+              code);
     }
     void *view = mmap(nullptr, kSharedSettingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
         const int code = errno;
         close(fd);
         shm_unlink(m_name.c_str());
-        raise("无法映射共享设置块“" + m_name + "”", code);
+        raise(QCoreApplication::translate("HostSettingsBlock", "无法映射共享设置块“%1”")
+                  .arg(QString::fromStdString(m_name)),
+              code);
     }
     m_fd = fd;
     m_block = static_cast<SharedSettingsBlock *>(view);

@@ -1,6 +1,7 @@
 #include "host/app/ModuleWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
@@ -28,7 +29,8 @@ public:
         if (!print)
             return;
         SetMsgBoxHook([](const std::string &text, const std::string &caption, int) {
-            complain(QString::fromStdString(caption) + QStringLiteral("：") +
+            complain(QString::fromStdString(caption) +
+                     QCoreApplication::translate("ModuleWindow", "：") +
                      QString::fromStdString(text));
         });
     }
@@ -78,7 +80,8 @@ bool createViews(const ModuleLoader &module, HostMainWindow &window, ModuleViews
     views.overview = views.progress ? module.overview(window.overviewSlot(), &result) : nullptr;
     if (views.progress && views.overview)
         return true;
-    complain(QStringLiteral("模块无法创建视图：%1").arg(QString::fromUtf8(module.lastError())));
+    complain(QCoreApplication::translate("ModuleWindow", "模块无法创建视图：%1")
+                 .arg(QString::fromUtf8(module.lastError())));
     return false;
 }
 
@@ -87,7 +90,8 @@ void dumpChart(const char *name, QWidget *frame) {
     QString json;
     if (!chart || !QMetaObject::invokeMethod(chart, "DumpSeries", Qt::DirectConnection,
                                              Q_RETURN_ARG(QString, json))) {
-        complain(QStringLiteral("%1 的图表无法读取").arg(QLatin1String(name)));
+        complain(QCoreApplication::translate("ModuleWindow", "%1 的图表无法读取")
+                     .arg(QLatin1String(name)));
         return;
     }
     std::printf("chart %s: %s\n", name, json.toUtf8().constData());
@@ -98,8 +102,8 @@ void dumpChart(const char *name, QWidget *frame) {
 void reportLoadError(QWidget *frame) {
     const QWidget *status = frame->findChild<QWidget *>(QStringLiteral("LoadStatus"));
     if (status && !status->toolTip().isEmpty())
-        complain(QStringLiteral("%1：%2").arg(QLatin1String(frame->metaObject()->className()),
-                                              status->toolTip()));
+        complain(QCoreApplication::translate("ModuleWindow", "%1：%2")
+                     .arg(QLatin1String(frame->metaObject()->className()), status->toolTip()));
 }
 
 // The views' first loads, which run in the background right after their creation: their
@@ -118,7 +122,7 @@ public:
           }) {
         for (QWidget *frame : {views.progress, views.overview}) {
             if (!m_watcher.watch(frame))
-                complain(QStringLiteral("视图 %1 不报告后台加载")
+                complain(QCoreApplication::translate("ModuleWindow", "视图 %1 不报告后台加载")
                              .arg(QLatin1String(frame->metaObject()->className())));
         }
     }
@@ -146,17 +150,19 @@ int saveScreenshot(HostMainWindow &window, const ModuleViews &views, const First
         // The background loads show no messages: their errors are in the title bars.
         for (QWidget *frame : {views.progress, views.overview})
             reportLoadError(frame);
-        complain(load.loaded() ? QStringLiteral("首次加载失败，未保存截图")
-                               : QStringLiteral("首次加载在 %1 秒内未完成，未保存截图")
-                                     .arg(kFirstLoadTimeoutMs / 1000));
+        complain(load.loaded()
+                     ? QCoreApplication::translate("ModuleWindow", "首次加载失败，未保存截图")
+                     : QCoreApplication::translate("ModuleWindow",
+                                                   "首次加载在 %1 秒内未完成，未保存截图")
+                           .arg(kFirstLoadTimeoutMs / 1000));
         return 1;
     }
     QCoreApplication::processEvents();
     if (!window.grab().save(path, "PNG")) {
-        complain(QStringLiteral("无法保存截图：%1").arg(path));
+        complain(QCoreApplication::translate("ModuleWindow", "无法保存截图：%1").arg(path));
         return 1;
     }
-    say(QStringLiteral("截图已保存：%1").arg(path));
+    say(QCoreApplication::translate("ModuleWindow", "截图已保存：%1").arg(path));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "host/app/SessionDatabase.h"
 
+#include <QCoreApplication>
+
 #include "host/app/ServerDatabase.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/DatabaseUrl.h"
@@ -15,9 +17,11 @@ SessionDatabase prepareServer(const HostOptions &options, std::int32_t businessD
     SessionDatabase session;
     session.settings = database.settings;
     session.text =
-        QStringLiteral("%1：%2").arg(database.created ? QStringLiteral("新建演示数据的数据库服务器")
-                                                      : QStringLiteral("数据库服务器"),
-                                     describeDatabase(session.settings));
+        QCoreApplication::translate("SessionDatabase", "%1：%2")
+            .arg(database.created
+                     ? QCoreApplication::translate("SessionDatabase", "新建演示数据的数据库服务器")
+                     : QCoreApplication::translate("SessionDatabase", "数据库服务器"),
+                 describeDatabase(session.settings));
     return session;
 }
 
@@ -28,10 +32,12 @@ SessionDatabase prepareFile(const HostOptions &options, std::int32_t businessDay
         PrepareHostDatabase(options.database, businessDay, options.demoAccounts);
     SessionDatabase session;
     session.settings.database = database.path;
-    const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
-                         : database.isDefault ? QStringLiteral("演示数据库")
-                                              : QStringLiteral("数据库");
-    session.text = QStringLiteral("%1：%2").arg(kind, database.path);
+    const QString kind =
+        database.created ? QCoreApplication::translate("SessionDatabase", "新建的演示数据库")
+        : database.isDefault ? QCoreApplication::translate("SessionDatabase", "演示数据库")
+                             : QCoreApplication::translate("SessionDatabase", "数据库");
+    session.text =
+        QCoreApplication::translate("SessionDatabase", "%1：%2").arg(kind, database.path);
     session.file = database;
     return session;
 }

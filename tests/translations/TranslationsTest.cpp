@@ -55,7 +55,7 @@ QSet<QString> placeholders(const QString &text) {
 }
 
 QStringList definition(const char *list) {
-    return QString::fromUtf8(list).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return QString::fromUtf8(list).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
 // What lupdate finds in the code, merged into a copy of `ts`.

@@ -53,7 +53,7 @@ protected:
     // QString and lose what is not UTF-8, so a shell rebuilds it from octal escapes.
     HostRun run(const QStringList &arguments, const QByteArray &rawDatabase = {}) {
         QProcess host;
-        host.setProcessEnvironment(HostTestEnvironment(home));
+        host.setProcessEnvironment(HostTestEnvironment(home, languages));
         const QString program =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvhost"));
         if (rawDatabase.isEmpty()) {
@@ -129,6 +129,7 @@ protected:
     }
 
     QTemporaryDir home;
+    QString languages = QStringLiteral("zh_CN");  // the system's, for the runs
 };
 
 }  // namespace
@@ -171,6 +172,38 @@ TEST_F(HostEndToEnd, ScreenshotOfANewDemoDatabaseShowsItsCounts) {
     EXPECT_GT(finished.size(), 1u);
     EXPECT_EQ(values(overview[0].toObject()), finished);
     EXPECT_EQ(values(overview[1].toObject()), unfinished);
+}
+
+TEST_F(HostEndToEnd, TheSystemsLanguagesChooseTheTranslation) {
+    const QString database = home.filePath(QStringLiteral("language.sqlite"));
+    const struct {
+        const char *languages;
+        const char *firstStage;
+        const char *firstSeries;
+        const char *shown;
+    } cases[] = {
+        {"en_US", "Exception", "Finished", "Business date"},
+        {"fr:en", "Exception", "Finished", "Business date"},  // the first with a translation
+        {"zh_CN:en", "异常", "已完成数", "业务日期"},         // Chinese preferred
+        {"de", "异常", "已完成数", "业务日期"},               // none fits
+    };
+    for (const auto &c : cases) {
+        languages = QString::fromUtf8(c.languages);
+        const HostRun host = run({"--db", database, "--dump-chart", "--screenshot",
+                                  home.filePath(QStringLiteral("language.png"))});
+        ASSERT_EQ(host.exitCode, 0) << c.languages << host.err.toStdString();
+        const QJsonArray progress = host.chart(QStringLiteral("progress"));
+        const QJsonArray overview = host.chart(QStringLiteral("overview"));
+        ASSERT_EQ(progress.size(), 1) << c.languages;
+        ASSERT_EQ(overview.size(), 2) << c.languages;
+        EXPECT_EQ(progress[0][QStringLiteral("points")][0][QStringLiteral("label")].toString(),
+                  QString::fromUtf8(c.firstStage))
+            << c.languages;
+        EXPECT_EQ(overview[0][QStringLiteral("title")].toString(), QString::fromUtf8(c.firstSeries))
+            << c.languages;
+        EXPECT_TRUE(host.out.contains(QString::fromUtf8(c.shown))) << host.out.toStdString();
+        EXPECT_GT(host.businessDay(), 0) << "what is exchanged stays as it is";
+    }
 }
 
 TEST_F(HostEndToEnd, ADatabaseTheHostDidNotCreateIsShownAsItIs) {

@@ -383,6 +383,7 @@ std::pair<int, QString> runQvList(const QTemporaryDir &folder, const QStringList
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));  // the texts as written
     env.insert(QStringLiteral("HOME"), folder.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
     list.setProcessEnvironment(env);
