@@ -2,6 +2,253 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>AccountSetAction</name>
+    <message>
+        <source>新增</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>复核</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>取消复核</source>
+        <translation>Cancel verification</translation>
+    </message>
+    <message>
+        <source>撤回</source>
+        <translation>Withdraw</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSetDialog</name>
+    <message>
+        <source>账套号：</source>
+        <translation>Account set no.:</translation>
+    </message>
+    <message>
+        <source>账套名称：</source>
+        <translation>Account set name:</translation>
+    </message>
+    <message>
+        <source>负责人：</source>
+        <translation>Person in charge:</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSetList</name>
+    <message>
+        <source>业务方法 %1 执行失败</source>
+        <translation>Business method %1 failed</translation>
+    </message>
+    <message>
+        <source>业务方法 %1 的应答无法读取：%2</source>
+        <translation>The answer of business method %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>数据库的“用户列表”中没有用户</source>
+        <translation>The database&apos;s “用户列表” has no users</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>“用户列表”中没有用户 %1；可用的用户：%2</source>
+        <translation>“用户列表” has no user %1; the users: %2</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>账套号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>账套</source>
+        <translation>Account set</translation>
+    </message>
+    <message>
+        <source>负责人</source>
+        <translation>Person in charge</translation>
+    </message>
+    <message>
+        <source>查询账套</source>
+        <translation>Reading account sets</translation>
+    </message>
+    <message>
+        <source>复核</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>新建账套</source>
+        <translation>New account set</translation>
+    </message>
+    <message>
+        <source>编辑账套</source>
+        <translation>Edit account set</translation>
+    </message>
+    <message>
+        <source>删除账套</source>
+        <translation>Delete account set</translation>
+    </message>
+    <message>
+        <source>撤回</source>
+        <translation>Withdraw</translation>
+    </message>
+    <message>
+        <source>取消复核</source>
+        <translation>Cancel verification</translation>
+    </message>
+    <message>
+        <source>没有选中的账套</source>
+        <translation>No account set is selected</translation>
+    </message>
+    <message>
+        <source>（已移除）</source>
+        <translation>(removed)</translation>
+    </message>
+    <message>
+        <source>操作记录</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>批量复核</source>
+        <translation>Batch verify</translation>
+    </message>
+    <message>
+        <source>（其中本人修改的 %1 个；其余没有待复核的修改）</source>
+        <translation> (%1 of them your own changes; the others had no change awaiting verification)</translation>
+    </message>
+    <message>
+        <source>账套 %1：%2</source>
+        <translation>Account set %1: %2</translation>
+    </message>
+    <message>
+        <source>在数据库服务器上以登录角色 %1 操作，不能另指定用户 %2</source>
+        <translation>On a database server the login role %1 is the user; another user %2 cannot be given</translation>
+    </message>
+    <message>
+        <source>查看账套</source>
+        <translation>View account set</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>修改人</source>
+        <translation>Modified by</translation>
+    </message>
+    <message>
+        <source>复核人</source>
+        <translation>Verified by</translation>
+    </message>
+    <message>
+        <source>账套 %1 已%2，不能编辑</source>
+        <translation>Account set %1 is %2 and cannot be edited</translation>
+    </message>
+    <message>
+        <source>账套 %1 的内容没有变化，未保存</source>
+        <translation>Account set %1 has not changed; nothing saved</translation>
+    </message>
+    <message>
+        <source>账套 %1 已%2</source>
+        <translation>Account set %1 is %2</translation>
+    </message>
+    <message>
+        <source>账套 %1 的修改是您（%2）做的，不能由您%3：修改与复核须由不同的人完成。</source>
+        <translation>The change of account set %1 is yours (%2), so you cannot %3 it: a change and its verification need different people.</translation>
+    </message>
+    <message>
+        <source>账套 %1 没有待复核的修改（%2）</source>
+        <translation>Account set %1 has no change awaiting verification (%2)</translation>
+    </message>
+    <message>
+        <source>账套 %1 没有可撤回的修改</source>
+        <translation>Account set %1 has no change to withdraw</translation>
+    </message>
+    <message>
+        <source>账套 %1 未复核，无需取消</source>
+        <translation>Account set %1 is not verified; nothing to cancel</translation>
+    </message>
+    <message>
+        <source>操作记录 - 账套 %1</source>
+        <translation>History - account set %1</translation>
+    </message>
+    <message>
+        <source>请先选择要复核的账套</source>
+        <translation>Select the account sets to verify first</translation>
+    </message>
+    <message>
+        <source>已复核 %1 个账套，拒绝 %2 个</source>
+        <translation>Verified %1 account sets, refused %2</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSetState</name>
+    <message>
+        <source>未复核</source>
+        <translation>unverified</translation>
+    </message>
+    <message>
+        <source>复核</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>new</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>modified</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>deleted</translation>
+    </message>
+    <message>
+        <source>作废</source>
+        <translation>void</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSetVerb</name>
+    <message>
+        <source>复核</source>
+        <translation>verify</translation>
+    </message>
+    <message>
+        <source>取消复核</source>
+        <translation>cancel the verification of</translation>
+    </message>
+</context>
+<context>
     <name>BaseDialogForm</name>
     <message>
         <source>确定</source>
@@ -248,6 +495,33 @@
     </message>
 </context>
 <context>
+    <name>HistoryDialog</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>用户</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>操作前状态</source>
+        <translation>State before</translation>
+    </message>
+    <message>
+        <source>操作后状态</source>
+        <translation>State after</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+</context>
+<context>
     <name>HostCallback</name>
     <message>
         <source>（无效日期）</source>
@@ -371,6 +645,48 @@
     <message>
         <source>没有找到待处理的该项异常（账套 %1，错误号 %2），可能已处理。</source>
         <translation>No open exception was found for account set %1, error code %2; it may have been resolved already.</translation>
+    </message>
+</context>
+<context>
+    <name>ListDatabase</name>
+    <message>
+        <source>数据库 %1 没有账套表 account_sets</source>
+        <translation>The database %1 has no account set table account_sets</translation>
+    </message>
+    <message>
+        <source>数据库 %1 缺少复核所需的字段或表（%2）</source>
+        <translation>The database %1 lacks the columns or tables verification needs (%2)</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>Cannot create the folder: %1</translation>
+    </message>
+    <message>
+        <source>数据库 %1 缺少复核所需的字段或表（%2）；qvlist 只在 qvhost 的演示数据库上补充这些字段</source>
+        <translation>The database %1 lacks the columns or tables verification needs (%2); qvlist adds them only to qvhost&apos;s demo database</translation>
+    </message>
+</context>
+<context>
+    <name>ListWindow</name>
+    <message>
+        <source>账套列表 - qvlist</source>
+        <translation>Account sets - qvlist</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Commands</translation>
+    </message>
+    <message>
+        <source>批量复核</source>
+        <translation>Batch verify</translation>
+    </message>
+    <message>
+        <source>操作记录</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>当前用户：%1（%2）</source>
+        <translation>Current user: %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -508,6 +824,29 @@
     </message>
 </context>
 <context>
+    <name>QvList</name>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>数据库：%1</source>
+        <translation>Database: %1</translation>
+    </message>
+    <message>
+        <source>当前用户：%1（%2）</source>
+        <translation>Current user: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法保存截图：%1</source>
+        <translation>Cannot save the screenshot: %1</translation>
+    </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation>Screenshot saved: %1</translation>
+    </message>
+</context>
+<context>
     <name>SelectForm</name>
     <message>
         <source>新增筛选项</source>
@@ -520,6 +859,13 @@
     <message>
         <source>筛选条件未能保存：%1</source>
         <translation>The filter conditions could not be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceCatalogue</name>
+    <message>
+        <source>记录已被他人修改，请刷新后重试</source>
+        <translation>The record was changed by someone else; refresh and try again</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "host/list/AccountSetList.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,11 @@
 #include "platform/widgets/Action.h"
 
 namespace {
+
+// A column title, shown only: the list keys on the field.
+std::string shownTitle(const char *title) {
+    return QCoreApplication::translate("AccountSetList", title).toStdString();
+}
 
 constexpr int kVerified = 1, kAdded = 2, kModified = 3, kDeleted = 4, kVoid = 5;
 
@@ -45,13 +51,17 @@ RecordsetPtr call(const std::string &method, const std::string &attributes, std:
     Variant reply;
     if (BussinessMethod(method, "<Param" + attributes + "/>", reply, error) < 0) {
         if (error.empty())
-            error = "业务方法 " + method + " 执行失败";
+            error = QCoreApplication::translate("AccountSetList", "业务方法 %1 执行失败")
+                        .arg(QString::fromStdString(method))
+                        .toStdString();
         return nullptr;
     }
     std::string reason;
     RecordsetPtr rows = XmlToRecordSet(reply.takeString(), &reason);
     if (!rows)
-        error = "业务方法 " + method + " 的应答无法读取：" + reason;
+        error = QCoreApplication::translate("AccountSetList", "业务方法 %1 的应答无法读取：%2")
+                    .arg(QString::fromStdString(method), QString::fromStdString(reason))
+                    .toStdString();
     return rows;
 }
 
@@ -69,8 +79,10 @@ WriteResult write(const std::string &method, const std::string &attributes) {
     return result;
 }
 
+// `caption` before translation (this file's context).
 void warn(const QString &text, const char *caption) {
-    qvMsgBox(text.toStdString(), caption, 48);
+    qvMsgBox(text.toStdString(),
+             QCoreApplication::translate("AccountSetList", caption).toStdString(), 48);
 }
 
 // Runs one account set's write method; warns when it failed or changed no row. The answer is
@@ -82,7 +94,9 @@ bool writeOrWarn(const std::string &method, const std::string &attributes, std::
     const WriteResult w = write(method, attributes);
     if (w.ok && w.count > 0)
         return true;
-    warn(w.ok ? QStringLiteral("账套 %1：%2").arg(ztbh).arg(QString::fromUtf8(kRecordChangedText))
+    warn(w.ok ? QCoreApplication::translate("AccountSetList", "账套 %1：%2")
+                    .arg(ztbh)
+                    .arg(QCoreApplication::translate("ServiceCatalogue", kRecordChangedText))
               : QString::fromStdString(w.error),
          caption);
     return w.ok;
@@ -117,13 +131,17 @@ ListUser ResolveListUser(const QString &requested) {
         }
         // On a server the database knows who connected; another name would only mislead.
         if (!requested.isEmpty() && canonicalUser(requested) != role && requested != user.caption)
-            throw Exception(QStringLiteral("在数据库服务器上以登录角色 %1 操作，不能另指定用户 %2")
-                                .arg(role, requested)
-                                .toStdString());
+            throw Exception(
+                QCoreApplication::translate("AccountSetList",
+                                            "在数据库服务器上以登录角色 %1 操作，不能另指定用户 %2")
+                    .arg(role, requested)
+                    .toStdString());
         return user;
     }
     if (count <= 0 || values.isEmpty())
-        throw Exception("数据库的“用户列表”中没有用户");
+        throw Exception(
+            QCoreApplication::translate("AccountSetList", "数据库的“用户列表”中没有用户")
+                .toStdString());
     if (requested.isEmpty())
         return {values[0], n > 0 ? captions[0] : values[0]};
     for (qsizetype i = 0; i < n; ++i) {
@@ -132,19 +150,27 @@ ListUser ResolveListUser(const QString &requested) {
     }
     QStringList known;
     for (qsizetype i = 0; i < n; ++i)
-        known << QStringLiteral("%1（%2）").arg(values[i], captions[i]);
-    throw Exception(QStringLiteral("“用户列表”中没有用户 %1；可用的用户：%2")
-                        .arg(requested, known.join(QStringLiteral("、")))
-                        .toStdString());
+        known << QCoreApplication::translate("AccountSetList", "%1（%2）")
+                     .arg(values[i], captions[i]);
+    throw Exception(
+        QCoreApplication::translate("AccountSetList", "“用户列表”中没有用户 %1；可用的用户：%2")
+            .arg(requested, known.join(QCoreApplication::translate("AccountSetList", "、")))
+            .toStdString());
 }
 
 TAccountSetList::TAccountSetList(TBaseListFrame *frame, ListUser user)
     : m_frame(frame), m_user(std::move(user)) {
     m_data.setName("dsAccountSets");
     frame->setLookField("l_ztbh");
-    frame->ApplyColumnSpec(frame->FindColumn("l_ztbh", true), "title=账套号,align=right,width=60");
-    frame->ApplyColumnSpec(frame->FindColumn("vc_name", true), "title=账套,align=left,width=220");
-    frame->ApplyColumnSpec(frame->FindColumn("vc_fzrmc", true), "title=负责人,align=left,width=90");
+    frame->ApplyColumnSpec(frame->FindColumn("l_ztbh", true),
+                           "title=" + shownTitle(QT_TRANSLATE_NOOP("AccountSetList", "账套号")) +
+                               ",align=right,width=60");
+    frame->ApplyColumnSpec(frame->FindColumn("vc_name", true),
+                           "title=" + shownTitle(QT_TRANSLATE_NOOP("AccountSetList", "账套")) +
+                               ",align=left,width=220");
+    frame->ApplyColumnSpec(frame->FindColumn("vc_fzrmc", true),
+                           "title=" + shownTitle(QT_TRANSLATE_NOOP("AccountSetList", "负责人")) +
+                               ",align=left,width=90");
     frame->setbShowSerialNO(true);
     frame->setMultiSelect(true);
     frame->setVerifyEnabled(true);
@@ -177,7 +203,7 @@ void TAccountSetList::Refresh(TDataSet *&dataSet) {
     std::string error;
     RecordsetPtr rows = call("Account_Set_List", "", error);
     if (!rows) {
-        warn(QString::fromStdString(error), "查询账套");
+        warn(QString::fromStdString(error), QT_TRANSLATE_NOOP("AccountSetList", "查询账套"));
         return;
     }
     m_data.setRecordset(std::move(rows));
@@ -230,18 +256,23 @@ QList<QPair<QString, QString>> persons() {
     return list;
 }
 
-const char *const kStateCaptions[] = {"未复核", "复核", "新增", "修改", "删除", "作废"};
+// Shown only: the list and the database keep the codes.
+const char *const kStateCaptions[] = {
+    QT_TRANSLATE_NOOP("AccountSetState", "未复核"), QT_TRANSLATE_NOOP("AccountSetState", "复核"),
+    QT_TRANSLATE_NOOP("AccountSetState", "新增"),   QT_TRANSLATE_NOOP("AccountSetState", "修改"),
+    QT_TRANSLATE_NOOP("AccountSetState", "删除"),   QT_TRANSLATE_NOOP("AccountSetState", "作废")};
 
 QString stateCaption(int state) {
-    return state >= 0 && state <= 5 ? QString::fromUtf8(kStateCaptions[state])
-                                    : QString::number(state);
+    return state >= 0 && state <= 5
+               ? QCoreApplication::translate("AccountSetState", kStateCaptions[state])
+               : QString::number(state);
 }
 
 }  // namespace
 
 bool TAccountSetList::AddNode(Variant &nodeID) {
     AccountSetForm form;
-    form.title = QStringLiteral("新建账套");
+    form.title = QCoreApplication::translate("AccountSetList", "新建账套");
     form.persons = persons();
     if (!form.persons.isEmpty())
         form.personInCharge = form.persons.front().first;
@@ -251,7 +282,7 @@ bool TAccountSetList::AddNode(Variant &nodeID) {
                                                        attribute("Fzr", form.personInCharge) +
                                                        attribute("User", m_user.value));
     if (!r.ok || r.count <= 0) {
-        warn(QString::fromStdString(r.error), "新建账套");
+        warn(QString::fromStdString(r.error), QT_TRANSLATE_NOOP("AccountSetList", "新建账套"));
         return false;
     }
     nodeID = r.rows->value("l_ztbh");
@@ -263,14 +294,15 @@ bool TAccountSetList::OpenNode(const Variant &nodeID) {
     if (!r)
         return false;
     AccountSetForm form;
-    form.title = QStringLiteral("查看账套");
+    form.title = QCoreApplication::translate("AccountSetList", "查看账套");
     form.number = QString::number(r->ztbh);
     form.name = r->name;
     form.personInCharge = r->fzr;
     form.persons = {{r->fzr, r->fzrName.isEmpty() ? r->fzr : r->fzrName}};
-    form.details = {{QStringLiteral("状态"), stateCaption(r->state)},
-                    {QStringLiteral("修改人"), captionOf(r->modifier)},
-                    {QStringLiteral("复核人"), captionOf(r->verifier)}};
+    form.details = {
+        {QCoreApplication::translate("AccountSetList", "状态"), stateCaption(r->state)},
+        {QCoreApplication::translate("AccountSetList", "修改人"), captionOf(r->modifier)},
+        {QCoreApplication::translate("AccountSetList", "复核人"), captionOf(r->verifier)}};
     form.readOnly = true;
     RunAccountSetDialog(form);
     return false;
@@ -281,12 +313,14 @@ bool TAccountSetList::EditNode(const Variant &nodeID) {
     if (!r)
         return false;
     if (r->state == kDeleted || r->state == kVoid) {
-        warn(QStringLiteral("账套 %1 已%2，不能编辑").arg(r->ztbh).arg(stateCaption(r->state)),
-             "编辑账套");
+        warn(QCoreApplication::translate("AccountSetList", "账套 %1 已%2，不能编辑")
+                 .arg(r->ztbh)
+                 .arg(stateCaption(r->state)),
+             QT_TRANSLATE_NOOP("AccountSetList", "编辑账套"));
         return false;
     }
     AccountSetForm form;
-    form.title = QStringLiteral("编辑账套");
+    form.title = QCoreApplication::translate("AccountSetList", "编辑账套");
     form.number = QString::number(r->ztbh);
     form.name = r->name;
     form.personInCharge = r->fzr;
@@ -295,13 +329,15 @@ bool TAccountSetList::EditNode(const Variant &nodeID) {
         return false;
     // Saving what is there would make this user the maker of someone else's change.
     if (form.name == r->name && form.personInCharge == r->fzr) {
-        warn(QStringLiteral("账套 %1 的内容没有变化，未保存").arg(r->ztbh), "编辑账套");
+        warn(QCoreApplication::translate("AccountSetList", "账套 %1 的内容没有变化，未保存")
+                 .arg(r->ztbh),
+             QT_TRANSLATE_NOOP("AccountSetList", "编辑账套"));
         return false;
     }
     return writeOrWarn("Account_Set_Edit",
                        keyAndVersion(r->ztbh, r->version) + attribute("Name", form.name) +
                            attribute("Fzr", form.personInCharge) + attribute("User", m_user.value),
-                       r->ztbh, "编辑账套");
+                       r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "编辑账套"));
 }
 
 bool TAccountSetList::DelNode(const Variant &nodeID) {
@@ -309,21 +345,26 @@ bool TAccountSetList::DelNode(const Variant &nodeID) {
     if (!r)
         return false;
     if (r->state == kDeleted || r->state == kVoid) {
-        warn(QStringLiteral("账套 %1 已%2").arg(r->ztbh).arg(stateCaption(r->state)), "删除账套");
+        warn(QCoreApplication::translate("AccountSetList", "账套 %1 已%2")
+                 .arg(r->ztbh)
+                 .arg(stateCaption(r->state)),
+             QT_TRANSLATE_NOOP("AccountSetList", "删除账套"));
         return false;
     }
     return writeOrWarn("Account_Set_Delete",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
-                       r->ztbh, "删除账套");
+                       r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "删除账套"));
 }
 
 bool TAccountSetList::refuseOwnChange(const Record &r, const char *what,
                                       const char *caption) const {
     if (canonicalUser(r.modifier) != canonicalUser(m_user.value))
         return false;
-    warn(QStringLiteral("账套 %1 的修改是您（%2）做的，不能由您%3：修改与复核须由不同的人完成。")
+    warn(QCoreApplication::translate(
+             "AccountSetList",
+             "账套 %1 的修改是您（%2）做的，不能由您%3：修改与复核须由不同的人完成。")
              .arg(r.ztbh)
-             .arg(m_user.caption, QString::fromUtf8(what)),
+             .arg(m_user.caption, QCoreApplication::translate("AccountSetVerb", what)),
          caption);
     return true;
 }
@@ -333,17 +374,18 @@ bool TAccountSetList::VerifyNode(const Variant &nodeID) {
     if (!r)
         return false;
     if (r->state == kVerified || r->state == kVoid) {
-        warn(QStringLiteral("账套 %1 没有待复核的修改（%2）")
+        warn(QCoreApplication::translate("AccountSetList", "账套 %1 没有待复核的修改（%2）")
                  .arg(r->ztbh)
                  .arg(stateCaption(r->state)),
-             "复核");
+             QT_TRANSLATE_NOOP("AccountSetList", "复核"));
         return false;
     }
-    if (refuseOwnChange(*r, "复核", "复核"))
+    if (refuseOwnChange(*r, QT_TRANSLATE_NOOP("AccountSetVerb", "复核"),
+                        QT_TRANSLATE_NOOP("AccountSetList", "复核")))
         return false;
     return writeOrWarn("Account_Set_Verify",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
-                       r->ztbh, "复核");
+                       r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "复核"));
 }
 
 bool TAccountSetList::UndoNode(const Variant &nodeID) {
@@ -351,12 +393,13 @@ bool TAccountSetList::UndoNode(const Variant &nodeID) {
     if (!r)
         return false;
     if (r->state != kAdded && r->state != kModified && r->state != kDeleted) {
-        warn(QStringLiteral("账套 %1 没有可撤回的修改").arg(r->ztbh), "撤回");
+        warn(QCoreApplication::translate("AccountSetList", "账套 %1 没有可撤回的修改").arg(r->ztbh),
+             QT_TRANSLATE_NOOP("AccountSetList", "撤回"));
         return false;
     }
     return writeOrWarn("Account_Set_Withdraw",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
-                       r->ztbh, "撤回");
+                       r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "撤回"));
 }
 
 bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
@@ -364,30 +407,36 @@ bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
     if (!r)
         return false;
     if (r->state != kVerified) {
-        warn(QStringLiteral("账套 %1 未复核，无需取消").arg(r->ztbh), "取消复核");
+        warn(QCoreApplication::translate("AccountSetList", "账套 %1 未复核，无需取消").arg(r->ztbh),
+             QT_TRANSLATE_NOOP("AccountSetList", "取消复核"));
         return false;
     }
-    if (refuseOwnChange(*r, "取消复核", "取消复核"))
+    if (refuseOwnChange(*r, QT_TRANSLATE_NOOP("AccountSetVerb", "取消复核"),
+                        QT_TRANSLATE_NOOP("AccountSetList", "取消复核")))
         return false;
     return writeOrWarn("Account_Set_UnVerify",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
-                       r->ztbh, "取消复核");
+                       r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "取消复核"));
 }
 
 QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string &error) const {
     QList<HistoryEntry> entries;
     if (!nodeID.isNumeric()) {
-        error = "没有选中的账套";
+        error = QCoreApplication::translate("AccountSetList", "没有选中的账套").toStdString();
         return entries;
     }
     const RecordsetPtr rows = call("Account_Set_History", attribute("Ztbh", nodeID.toInt()), error);
     if (!rows || rows->RecordCount() <= 0)
         return entries;
     static const std::unordered_map<std::string, const char *> kActions = {
-        {"new", "新增"},    {"edit", "修改"},         {"delete", "删除"},
-        {"verify", "复核"}, {"unverify", "取消复核"}, {"withdraw", "撤回"}};
+        {"new", QT_TRANSLATE_NOOP("AccountSetAction", "新增")},
+        {"edit", QT_TRANSLATE_NOOP("AccountSetAction", "修改")},
+        {"delete", QT_TRANSLATE_NOOP("AccountSetAction", "删除")},
+        {"verify", QT_TRANSLATE_NOOP("AccountSetAction", "复核")},
+        {"unverify", QT_TRANSLATE_NOOP("AccountSetAction", "取消复核")},
+        {"withdraw", QT_TRANSLATE_NOOP("AccountSetAction", "撤回")}};
     auto state = [](const Variant &v) {
-        return v.isNullOrEmpty() ? QStringLiteral("（已移除）")
+        return v.isNullOrEmpty() ? QCoreApplication::translate("AccountSetList", "（已移除）")
                                  : stateCaption(static_cast<int>(v.toInt()));
     };
     for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
@@ -398,11 +447,14 @@ QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string 
         e.time = when ? QString::fromStdString(*when) : QString();
         const QString user = text(rows->value("vc_user"));
         const QString name = text(rows->value("vc_username"));
-        e.user = name.isEmpty() ? user : QStringLiteral("%1（%2）").arg(name, user);
+        e.user = name.isEmpty()
+                     ? user
+                     : QCoreApplication::translate("AccountSetList", "%1（%2）").arg(name, user);
         const std::string action = text(rows->value("vc_action")).toStdString();
         const auto it = kActions.find(action);
-        e.action =
-            it == kActions.end() ? QString::fromStdString(action) : QString::fromUtf8(it->second);
+        e.action = it == kActions.end()
+                       ? QString::fromStdString(action)
+                       : QCoreApplication::translate("AccountSetAction", it->second);
         e.stateBefore = state(rows->value("l_state_before"));
         e.stateAfter = state(rows->value("l_state_after"));
         e.version = static_cast<int>(rows->value("l_version").toInt());
@@ -418,16 +470,19 @@ void TAccountSetList::ShowHistory() {
     std::string error;
     const QList<HistoryEntry> entries = History(target, error);
     if (!error.empty()) {
-        warn(QString::fromStdString(error), "操作记录");
+        warn(QString::fromStdString(error), QT_TRANSLATE_NOOP("AccountSetList", "操作记录"));
         return;
     }
-    ShowHistoryDialog(QStringLiteral("操作记录 - 账套 %1").arg(target.toInt()), entries);
+    ShowHistoryDialog(
+        QCoreApplication::translate("AccountSetList", "操作记录 - 账套 %1").arg(target.toInt()),
+        entries);
 }
 
 void TAccountSetList::BatchVerify() {
     const TVariantList *selected = m_frame->SelectedNodes();
     if (!selected || selected->Count() == 0) {
-        warn(QStringLiteral("请先选择要复核的账套"), "批量复核");
+        warn(QCoreApplication::translate("AccountSetList", "请先选择要复核的账套"),
+             QT_TRANSLATE_NOOP("AccountSetList", "批量复核"));
         return;
     }
     // What the loaded list says about each selected record: the version to name, and whether
@@ -471,14 +526,19 @@ void TAccountSetList::BatchVerify() {
         write("Account_Set_Verify_Batch",
               attribute("Keys", QString::fromStdString(keys)) + attribute("User", m_user.value));
     if (!w.ok) {
-        warn(QString::fromStdString(w.error), "批量复核");
+        warn(QString::fromStdString(w.error), QT_TRANSLATE_NOOP("AccountSetList", "批量复核"));
         return;
     }
     const auto total = static_cast<std::int64_t>(distinct.size());
     const std::int64_t refused = total - w.count;
-    QString report = QStringLiteral("已复核 %1 个账套，拒绝 %2 个").arg(w.count).arg(refused);
+    QString report = QCoreApplication::translate("AccountSetList", "已复核 %1 个账套，拒绝 %2 个")
+                         .arg(w.count)
+                         .arg(refused);
     if (refused > 0)
-        report += QStringLiteral("（其中本人修改的 %1 个；其余没有待复核的修改）").arg(own);
-    qvMsgBox(report.toStdString(), "批量复核", 64);
+        report += QCoreApplication::translate("AccountSetList",
+                                              "（其中本人修改的 %1 个；其余没有待复核的修改）")
+                      .arg(own);
+    qvMsgBox(report.toStdString(),
+             QCoreApplication::translate("AccountSetList", "批量复核").toStdString(), 64);
     m_frame->RefreshData();
 }

@@ -1,6 +1,7 @@
 #include "host/list/HistoryDialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -12,9 +13,12 @@ void ShowHistoryDialog(const QString &title, const QList<HistoryEntry> &entries)
     dialog.setObjectName(QStringLiteral("HistoryDialog"));
     dialog.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&dialog);
-    const QStringList headers = {QStringLiteral("时间"),       QStringLiteral("用户"),
-                                 QStringLiteral("操作"),       QStringLiteral("操作前状态"),
-                                 QStringLiteral("操作后状态"), QStringLiteral("版本")};
+    const QStringList headers = {QCoreApplication::translate("HistoryDialog", "时间"),
+                                 QCoreApplication::translate("HistoryDialog", "用户"),
+                                 QCoreApplication::translate("HistoryDialog", "操作"),
+                                 QCoreApplication::translate("HistoryDialog", "操作前状态"),
+                                 QCoreApplication::translate("HistoryDialog", "操作后状态"),
+                                 QCoreApplication::translate("HistoryDialog", "版本")};
     auto *table =
         new QTableWidget(static_cast<int>(entries.size()), static_cast<int>(headers.size()));
     table->setObjectName(QStringLiteral("history"));

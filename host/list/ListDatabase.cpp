@@ -1,5 +1,6 @@
 #include "host/list/ListDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -30,8 +31,10 @@ QStringList missingReviewParts(const DatabaseSettings &settings) {
     ServiceDatabase database(settings, false);
     const QSqlRecord columns = database.db().record(QStringLiteral("account_sets"));
     if (columns.isEmpty())
-        throw Exception("数据库 " + describeDatabase(settings).toStdString() +
-                        " 没有账套表 account_sets");
+        throw Exception(
+            QCoreApplication::translate("ListDatabase", "数据库 %1 没有账套表 account_sets")
+                .arg(describeDatabase(settings))
+                .toStdString());
     QStringList missing;
     for (const SchemaColumn &column : accountSetReviewColumns()) {
         if (columns.indexOf(QString::fromStdString(column.name)) < 0)
@@ -73,8 +76,10 @@ ListDatabase prepareServerDatabase(const QString &url) {
     database.path = describeDatabase(database.settings);
     const QStringList missing = missingReviewParts(database.settings);
     if (!missing.isEmpty())
-        throw Exception("数据库 " + database.path.toStdString() + " 缺少复核所需的字段或表（" +
-                        missing.join(QStringLiteral("、")).toStdString() + "）");
+        throw Exception(
+            QCoreApplication::translate("ListDatabase", "数据库 %1 缺少复核所需的字段或表（%2）")
+                .arg(database.path, missing.join(QStringLiteral("、")))
+                .toStdString());
     return database;
 }
 
@@ -88,8 +93,9 @@ ListDatabase PrepareListDatabase(const QString &requested) {
     database.path = QFileInfo(database.own ? sharedDemoPath() : requested).absoluteFilePath();
     if (!QFileInfo::exists(database.path)) {
         if (!QDir().mkpath(QFileInfo(database.path).absolutePath()))
-            throw Exception("无法创建文件夹：" +
-                            QFileInfo(database.path).absolutePath().toStdString());
+            throw Exception(QCoreApplication::translate("ListDatabase", "无法创建文件夹：%1")
+                                .arg(QFileInfo(database.path).absolutePath())
+                                .toStdString());
         DemoDataOptions options;
         options.businessDate = static_cast<std::int32_t>(std::trunc(oleDateNow()));
         createDemoDatabase(database.path, options);
@@ -102,9 +108,12 @@ ListDatabase PrepareListDatabase(const QString &requested) {
     if (missing.isEmpty())
         return database;
     if (!database.own)
-        throw Exception("数据库 " + database.path.toStdString() + " 缺少复核所需的字段或表（" +
-                        missing.join(QStringLiteral("、")).toStdString() +
-                        "）；qvlist 只在 qvhost 的演示数据库上补充这些字段");
+        throw Exception(
+            QCoreApplication::translate("ListDatabase",
+                                        "数据库 %1 缺少复核所需的字段或表（%2）；qvlist 只在 "
+                                        "qvhost 的演示数据库上补充这些字段")
+                .arg(database.path, missing.join(QStringLiteral("、")))
+                .toStdString());
     upgradeDemoDatabase(database.settings, missing);
     return database;
 }

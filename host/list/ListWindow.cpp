@@ -1,6 +1,7 @@
 #include "host/list/ListWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -31,12 +32,12 @@ void mirror(QToolBar *bar, TAction *action, const QString &caption) {
 }  // namespace
 
 ListWindow::ListWindow(ListUser user, const QString &databaseText) {
-    setWindowTitle(QStringLiteral("账套列表 - qvlist"));
+    setWindowTitle(QCoreApplication::translate("ListWindow", "账套列表 - qvlist"));
     resize(900, 560);
     m_frame = new TBaseListFrame(this);
     m_frame->setObjectName(QStringLiteral("DataFrame"));
     setCentralWidget(m_frame);
-    m_toolBar = addToolBar(QStringLiteral("命令"));
+    m_toolBar = addToolBar(QCoreApplication::translate("ListWindow", "命令"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_list = std::make_unique<TAccountSetList>(m_frame, std::move(user));
     for (TAction *action :
@@ -45,16 +46,17 @@ ListWindow::ListWindow(ListUser user, const QString &databaseText) {
         mirror(m_toolBar, action,
                action == m_frame->acUndo() ? m_frame->NacUndo()->Caption() : action->Caption());
     m_toolBar->addSeparator();
-    QAction *batch = m_toolBar->addAction(QStringLiteral("批量复核"));
+    QAction *batch = m_toolBar->addAction(QCoreApplication::translate("ListWindow", "批量复核"));
     batch->setObjectName(QStringLiteral("tb_BatchVerify"));
     connect(batch, &QAction::triggered, this,
             [this] { GuardEvent([this] { m_list->BatchVerify(); }); });
-    QAction *history = m_toolBar->addAction(QStringLiteral("操作记录"));
+    QAction *history = m_toolBar->addAction(QCoreApplication::translate("ListWindow", "操作记录"));
     history->setObjectName(QStringLiteral("tb_History"));
     connect(history, &QAction::triggered, this,
             [this] { GuardEvent([this] { m_list->ShowHistory(); }); });
-    statusBar()->addWidget(new QLabel(
-        QStringLiteral("当前用户：%1（%2）").arg(m_list->user().caption, m_list->user().value)));
+    statusBar()->addWidget(
+        new QLabel(QCoreApplication::translate("ListWindow", "当前用户：%1（%2）")
+                       .arg(m_list->user().caption, m_list->user().value)));
     statusBar()->addPermanentWidget(new QLabel(databaseText));
 }
 

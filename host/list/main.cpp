@@ -4,6 +4,7 @@
 // methods of the same business service.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QTimer>
@@ -52,16 +53,21 @@ int run(QApplication &app, const ListOptions &options) {
         // Nobody could close a message box: print it instead.
         SetMsgBoxHook([&failed](const std::string &text, const std::string &caption, int) {
             failed = true;
-            complain(QString::fromStdString(caption + "：" + text));
+            complain(QString::fromStdString(caption) + QCoreApplication::translate("QvList", "：") +
+                     QString::fromStdString(text));
         });
     }
     const ListUser user = ResolveListUser(options.user);
-    std::printf("qvlist: 数据库：%s\nqvlist: 当前用户：%s（%s）\n",
-                database.path.toUtf8().constData(), user.caption.toUtf8().constData(),
-                user.value.toUtf8().constData());
+    std::printf(
+        "qvlist: %s\nqvlist: %s\n",
+        QCoreApplication::translate("QvList", "数据库：%1").arg(database.path).toUtf8().constData(),
+        QCoreApplication::translate("QvList", "当前用户：%1（%2）")
+            .arg(user.caption, user.value)
+            .toUtf8()
+            .constData());
     std::fflush(stdout);
 
-    ListWindow window(user, QStringLiteral("数据库：%1").arg(database.path));
+    ListWindow window(user, QCoreApplication::translate("QvList", "数据库：%1").arg(database.path));
     window.show();
     window.frame()->RefreshData();
     if (!screenshot)
@@ -70,10 +76,13 @@ int run(QApplication &app, const ListOptions &options) {
     if (failed)
         return 1;
     if (!window.grab().save(options.screenshot, "PNG")) {
-        complain(QStringLiteral("无法保存截图：%1").arg(options.screenshot));
+        complain(QCoreApplication::translate("QvList", "无法保存截图：%1").arg(options.screenshot));
         return 1;
     }
-    std::printf("qvlist: 截图已保存：%s\n", options.screenshot.toUtf8().constData());
+    std::printf("qvlist: %s\n", QCoreApplication::translate("QvList", "截图已保存：%1")
+                                    .arg(options.screenshot)
+                                    .toUtf8()
+                                    .constData());
     return 0;
 }
 

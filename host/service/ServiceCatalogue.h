@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/data/Recordset.h"
+#include "platform/data/ShownText.h"
 
 enum class ParamType { Integer, Float, Text };
 
@@ -41,7 +42,9 @@ struct CatalogueStatement {
 };
 
 // What a desktop is told when the record it acted on was changed by another one first.
-inline constexpr const char *kRecordChangedText = "记录已被他人修改，请刷新后重试";
+// Sent as it is (a client may compare it); shown translated.
+inline constexpr const char *kRecordChangedText =
+    QT_TRANSLATE_NOOP("ServiceCatalogue", "记录已被他人修改，请刷新后重试");
 
 struct CatalogueMethod {
     std::string name;
