@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "listframe/BaseListFrame.h"
+#include "listframe/ShownTitle.h"
 #include "listframe/core/ColumnSpec.h"
 #include "platform/data/AsciiFold.h"
 #include "platform/widgets/DBGridEh.h"
@@ -63,10 +64,8 @@ void TBaseListFrame::setbShowSerialNO(bool on) {
     m_rangeAnchor = -1;
     if (on) {
         TColumnEh *column = FindColumn(kSerialNoField, true);
-        ApplyColumnSpec(
-            column,
-            "Width=30;Title=" + QCoreApplication::translate("BaseListFrame", "序号").toStdString() +
-                ";Index=0");
+        ApplyColumnSpec(column, "Width=30;Title=序号;Index=0");
+        setShownTitle(column, "BaseListFrame", QT_TRANSLATE_NOOP("BaseListFrame", "序号"));
         column->setMaxWidth(30);
         column->setMinWidth(30);
         m_grid->setFrozenCols(m_grid->FrozenCols() + 1);

@@ -3,6 +3,7 @@
 
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
+#include "listframe/ShownTitle.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/widgets/DBGridEh.h"
 
@@ -44,10 +45,9 @@ void TBaseListFrame::setMultiSelect(bool on) {
         const TColumnEh *serial = FindColumn(kSerialNoField, false);
         const int position = serial ? serial->Index() + 1 : 0;
         TColumnEh *column = FindColumn(kSelectField, true);
-        ApplyColumnSpec(
-            column,
-            "Width=30;Title=" + QCoreApplication::translate("BaseListFrame", "选择").toStdString() +
-                ";Checkbox=true;Index=" + std::to_string(position));
+        ApplyColumnSpec(column,
+                        "Width=30;Title=选择;Checkbox=true;Index=" + std::to_string(position));
+        setShownTitle(column, "BaseListFrame", QT_TRANSLATE_NOOP("BaseListFrame", "选择"));
         column->OnGetCellParams = {this, &TBaseListFrame::SelectColumnGetCellParams};
         m_grid->OnTitleClick = {this, &TBaseListFrame::DBGridEh1TitleClick};
         m_grid->OnMouseDown = {this, &TBaseListFrame::DBGridEh1MouseDown};

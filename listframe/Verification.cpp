@@ -4,6 +4,7 @@
 #include "context/qvPubUtils.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
+#include "listframe/ShownTitle.h"
 #include "platform/widgets/Action.h"
 #include "platform/widgets/DBGridEh.h"
 
@@ -44,24 +45,21 @@ void TBaseListFrame::setVerifyEnabled(bool on) {
                 position = serial->Index() + 1;
         }
         TColumnEh *state = FindColumn(kStateField, true);
-        ApplyColumnSpec(
-            state,
-            "Width=30;Title=" + QCoreApplication::translate("BaseListFrame", "状态").toStdString() +
-                ";align=center;Index=" + std::to_string(position));
+        ApplyColumnSpec(state,
+                        "Width=30;Title=状态;align=center;Index=" + std::to_string(position));
+        setShownTitle(state, "BaseListFrame", QT_TRANSLATE_NOOP("BaseListFrame", "状态"));
         state->KeyList().setCommaText("0,1,2,3,4,5");
         // The states' captions are shown only: the list compares their codes.
         state->PickList().setCommaText(
             QCoreApplication::translate("BaseListFrame", "未复核,复核,新增,修改,删除,作废")
                 .toStdString());
         TColumnEh *modifier = FindColumn(kModifierField, true);
-        ApplyColumnSpec(modifier,
-                        "Width=60;Title=" +
-                            QCoreApplication::translate("BaseListFrame", "修改人").toStdString());
+        ApplyColumnSpec(modifier, "Width=60;Title=修改人");
+        setShownTitle(modifier, "BaseListFrame", QT_TRANSLATE_NOOP("BaseListFrame", "修改人"));
         fillUserLists(modifier);
         TColumnEh *verifier = FindColumn(kVerifierField, true);
-        ApplyColumnSpec(verifier,
-                        "Width=60;Title=" +
-                            QCoreApplication::translate("BaseListFrame", "复核人").toStdString());
+        ApplyColumnSpec(verifier, "Width=60;Title=复核人");
+        setShownTitle(verifier, "BaseListFrame", QT_TRANSLATE_NOOP("BaseListFrame", "复核人"));
         fillUserLists(verifier);
         m_grid->setFrozenCols(m_grid->FrozenCols() + 1);
     } else {

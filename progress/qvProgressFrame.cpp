@@ -11,6 +11,7 @@
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
+#include "listframe/ShownTitle.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/EventGuard.h"
@@ -27,11 +28,6 @@
 namespace {
 
 constexpr int kLegendEntries = 8;
-
-// A column title or caption list, shown only: the list keys on fields and codes.
-std::string shownCaption(const char *text) {
-    return QCoreApplication::translate("ProgressFrame", text).toStdString();
-}
 
 // Puts the overview recordset's filter back on every path out of the chart build.
 class FilterReset {
@@ -131,23 +127,21 @@ void TFrameProgress::configureExceptionList() {
          {DataFrame->NacAdd(), DataFrame->NacDel(), DataFrame->NacFind(), DataFrame->NacEdit()})
         item->setVisible(false);
 
-    DataFrame->ApplyColumnSpec(DataFrame->FindColumn("vc_name", true),
-                               "title=" + shownCaption(QT_TRANSLATE_NOOP("ProgressFrame", "账套")) +
-                                   ",align=left,width=200");
+    TColumnEh *name = DataFrame->FindColumn("vc_name", true);
+    DataFrame->ApplyColumnSpec(name, "title=账套,align=left,width=200");
+    setShownTitle(name, "ProgressFrame", QT_TRANSLATE_NOOP("ProgressFrame", "账套"));
     TColumnEh *source = DataFrame->FindColumn("vc_source", true);
-    DataFrame->ApplyColumnSpec(
-        source, "title=" + shownCaption(QT_TRANSLATE_NOOP("ProgressFrame", "报错来源")) +
-                    ",align=center,width=80");
+    DataFrame->ApplyColumnSpec(source, "title=报错来源,align=center,width=80");
+    setShownTitle(source, "ProgressFrame", QT_TRANSLATE_NOOP("ProgressFrame", "报错来源"));
     source->KeyList().setItems(StrToArray("GZ,PLZZ,RZQS,GGSJ,DZDZ", ','));
     // The sources' captions are shown only: what the list compares is the key.
-    source->PickList().setItems(
-        StrToArray(shownCaption(QT_TRANSLATE_NOOP("ProgressFrame",
-                                                  "估值表,批量做账,日终清算,公共数据,电子对账")),
-                   ','));
-    DataFrame->ApplyColumnSpec(
-        DataFrame->FindColumn("vc_exception", true),
-        "title=" + shownCaption(QT_TRANSLATE_NOOP("ProgressFrame", "异常信息")) +
-            ",align=left,width=200");
+    source->PickList().setItems(StrToArray(
+        QCoreApplication::translate("ProgressFrame", "估值表,批量做账,日终清算,公共数据,电子对账")
+            .toStdString(),
+        ','));
+    TColumnEh *exception = DataFrame->FindColumn("vc_exception", true);
+    DataFrame->ApplyColumnSpec(exception, "title=异常信息,align=left,width=200");
+    setShownTitle(exception, "ProgressFrame", QT_TRANSLATE_NOOP("ProgressFrame", "异常信息"));
 }
 
 void TFrameProgress::showPlaceholderChart() {

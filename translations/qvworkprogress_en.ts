@@ -87,7 +87,7 @@
     </message>
     <message>
         <source>账套号</source>
-        <translation>No.</translation>
+        <translation>Set no.</translation>
     </message>
     <message>
         <source>账套</source>
@@ -95,7 +95,7 @@
     </message>
     <message>
         <source>负责人</source>
-        <translation>Person in charge</translation>
+        <translation>In charge</translation>
     </message>
     <message>
         <source>查询账套</source>
@@ -263,7 +263,7 @@
     <name>BaseListFrame</name>
     <message>
         <source>序号</source>
-        <translation>No.</translation>
+        <translation>#</translation>
     </message>
     <message>
         <source>新建</source>
@@ -319,7 +319,7 @@
     </message>
     <message>
         <source>选择</source>
-        <translation>Select</translation>
+        <translation>✓</translation>
     </message>
     <message>
         <source>状态</source>
@@ -331,11 +331,11 @@
     </message>
     <message>
         <source>修改人</source>
-        <translation>Modified by</translation>
+        <translation>Maker</translation>
     </message>
     <message>
         <source>复核人</source>
-        <translation>Verified by</translation>
+        <translation>Checker</translation>
     </message>
 </context>
 <context>

@@ -13,16 +13,12 @@
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
+#include "listframe/ShownTitle.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
 #include "platform/widgets/Action.h"
 
 namespace {
-
-// A column title, shown only: the list keys on the field.
-std::string shownTitle(const char *title) {
-    return QCoreApplication::translate("AccountSetList", title).toStdString();
-}
 
 constexpr int kVerified = 1, kAdded = 2, kModified = 3, kDeleted = 4, kVoid = 5;
 
@@ -162,15 +158,22 @@ TAccountSetList::TAccountSetList(TBaseListFrame *frame, ListUser user)
     : m_frame(frame), m_user(std::move(user)) {
     m_data.setName("dsAccountSets");
     frame->setLookField("l_ztbh");
-    frame->ApplyColumnSpec(frame->FindColumn("l_ztbh", true),
-                           "title=" + shownTitle(QT_TRANSLATE_NOOP("AccountSetList", "账套号")) +
-                               ",align=right,width=60");
-    frame->ApplyColumnSpec(frame->FindColumn("vc_name", true),
-                           "title=" + shownTitle(QT_TRANSLATE_NOOP("AccountSetList", "账套")) +
-                               ",align=left,width=220");
-    frame->ApplyColumnSpec(frame->FindColumn("vc_fzrmc", true),
-                           "title=" + shownTitle(QT_TRANSLATE_NOOP("AccountSetList", "负责人")) +
-                               ",align=left,width=90");
+    const struct {
+        const char *field;
+        const char *spec;
+        const char *title;
+    } columns[] = {
+        {"l_ztbh", "title=账套号,align=right,width=60",
+         QT_TRANSLATE_NOOP("AccountSetList", "账套号")},
+        {"vc_name", "title=账套,align=left,width=220", QT_TRANSLATE_NOOP("AccountSetList", "账套")},
+        {"vc_fzrmc", "title=负责人,align=left,width=90",
+         QT_TRANSLATE_NOOP("AccountSetList", "负责人")},
+    };
+    for (const auto &c : columns) {
+        TColumnEh *column = frame->FindColumn(c.field, true);
+        frame->ApplyColumnSpec(column, c.spec);
+        setShownTitle(column, "AccountSetList", c.title);
+    }
     frame->setbShowSerialNO(true);
     frame->setMultiSelect(true);
     frame->setVerifyEnabled(true);
