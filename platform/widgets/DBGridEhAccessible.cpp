@@ -244,7 +244,7 @@ public:
             return nullptr;
         return cell(row, column);
     }
-    int selectedCellCount() const override { return selectedCells().size(); }
+    int selectedCellCount() const override { return static_cast<int>(selectedCells().size()); }
     QList<QAccessibleInterface *> selectedCells() const override {
         QAccessibleInterface *current = cellAt(m_table.currentRow(), m_table.currentColumn());
         return current ? QList<QAccessibleInterface *>{current} : QList<QAccessibleInterface *>{};
