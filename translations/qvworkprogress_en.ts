@@ -381,6 +381,77 @@
     </message>
 </context>
 <context>
+    <name>DataSet</name>
+    <message>
+        <source>数据集 &quot;%1&quot; 没有记录集，无法排序</source>
+        <translation>Dataset &quot;%1&quot; has no recordset and cannot be sorted</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 没有记录集，无法筛选</source>
+        <translation>Dataset &quot;%1&quot; has no recordset and cannot be filtered</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 没有记录集，无法打开</source>
+        <translation>Dataset &quot;%1&quot; has no recordset and cannot be opened</translation>
+    </message>
+    <message>
+        <source>（未命名）</source>
+        <translation>(unnamed)</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 未打开</source>
+        <translation>Dataset &quot;%1&quot; is not open</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 的记录号 %2 超出范围（1..%3）</source>
+        <translation>Record number %2 of dataset &quot;%1&quot; is out of range (1..%3)</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 为空，无法删除记录</source>
+        <translation>Dataset &quot;%1&quot; is empty; no record can be deleted</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 当前没有记录，无法删除</source>
+        <translation>Dataset &quot;%1&quot; has no current record to delete</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 中书签所指的记录已不存在</source>
+        <translation>The record a bookmark of dataset &quot;%1&quot; points to no longer exists</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 没有序号为 %2 的字段</source>
+        <translation>Dataset &quot;%1&quot; has no field number %2</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 中没有字段 &quot;%2&quot;</source>
+        <translation>Dataset &quot;%1&quot; has no field &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 的记录号 %2 超出范围</source>
+        <translation>Record number %2 of dataset &quot;%1&quot; is out of range</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 的定位缺少关键字段</source>
+        <translation>The locate on dataset &quot;%1&quot; names no key field</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 的定位有 %2 个关键字段，但键值不是 %3 个元素的数组</source>
+        <translation>The locate on dataset &quot;%1&quot; has %2 key fields, but the key value is no array of %3 elements</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 已打开，不能再定义字段</source>
+        <translation>Dataset &quot;%1&quot; is open; its fields cannot be defined any more</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 尚未定义字段</source>
+        <translation>Dataset &quot;%1&quot; has no fields defined</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 尚未定义字段，无法打开</source>
+        <translation>Dataset &quot;%1&quot; has no fields defined and cannot be opened</translation>
+    </message>
+</context>
+<context>
     <name>DateText</name>
     <message>
         <source>日期超出范围：%1</source>
@@ -419,6 +490,17 @@
     <message>
         <source>未知错误</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>Field</name>
+    <message>
+        <source>字段 &quot;%1&quot;：%2</source>
+        <translation>Field &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>数据集 &quot;%1&quot; 当前没有记录，无法读取字段 &quot;%2&quot;</source>
+        <translation>Dataset &quot;%1&quot; has no current record; field &quot;%2&quot; cannot be read</translation>
     </message>
 </context>
 <context>
@@ -847,6 +929,139 @@
     </message>
 </context>
 <context>
+    <name>Recordset</name>
+    <message>
+        <source>字段序号 %1 超出范围（共 %2 个字段）</source>
+        <translation>Field number %1 is out of range (%2 fields)</translation>
+    </message>
+    <message>
+        <source>记录集中没有字段 &quot;%1&quot;</source>
+        <translation>The recordset has no field &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>记录集当前没有记录（BOF 或 EOF），无法读取字段 &quot;%1&quot;</source>
+        <translation>The recordset has no current record (BOF or EOF); field &quot;%1&quot; cannot be read</translation>
+    </message>
+    <message>
+        <source>记录有 %1 个值，但记录集只有 %2 个字段</source>
+        <translation>The record has %1 values, but the recordset has only %2 fields</translation>
+    </message>
+    <message>
+        <source>记录集的记录数超出上限</source>
+        <translation>The recordset has more records than it can hold</translation>
+    </message>
+    <message>
+        <source>记录位置 %1 超出范围（1..%2）</source>
+        <translation>Record position %1 is out of range (1..%2)</translation>
+    </message>
+    <message>
+        <source>当前没有记录，无法删除</source>
+        <translation>There is no current record to delete</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsetFilter</name>
+    <message>
+        <source>多余的右括号</source>
+        <translation>a closing parenthesis too many</translation>
+    </message>
+    <message>
+        <source>此处应为 AND 或 OR</source>
+        <translation>AND or OR expected here</translation>
+    </message>
+    <message>
+        <source>筛选条件 &quot;%1&quot; 有误：第 %2 个字符处%3</source>
+        <translation>Filter condition &quot;%1&quot; is wrong at character %2: %3</translation>
+    </message>
+    <message>
+        <source>括号嵌套超过 %1 层</source>
+        <translation>parentheses nested deeper than %1 levels</translation>
+    </message>
+    <message>
+        <source>的左括号缺少对应的右括号</source>
+        <translation>the opening parenthesis has no closing one</translation>
+    </message>
+    <message>
+        <source>此处应为 AND、OR 或右括号</source>
+        <translation>AND, OR or a closing parenthesis expected here</translation>
+    </message>
+    <message>
+        <source>的字段 %1 不存在</source>
+        <translation>the field %1 does not exist</translation>
+    </message>
+    <message>
+        <source>只能用 = 或 &lt;&gt; 与 NULL 比较</source>
+        <translation>NULL can only be compared with = or &lt;&gt;</translation>
+    </message>
+    <message>
+        <source>LIKE 后应为文本值</source>
+        <translation>a text value expected after LIKE</translation>
+    </message>
+    <message>
+        <source>的 [ 缺少对应的 ]</source>
+        <translation>the [ has no matching ]</translation>
+    </message>
+    <message>
+        <source>缺少字段名</source>
+        <translation>a field name is missing</translation>
+    </message>
+    <message>
+        <source>缺少比较运算符（=、&lt;&gt;、&lt;、&gt;、&lt;=、&gt;= 或 LIKE）</source>
+        <translation>a comparison operator is missing (=, &lt;&gt;, &lt;, &gt;, &lt;=, &gt;= or LIKE)</translation>
+    </message>
+    <message>
+        <source>缺少比较值</source>
+        <translation>a value to compare with is missing</translation>
+    </message>
+    <message>
+        <source>的文本缺少结尾的单引号</source>
+        <translation>the text has no closing single quote</translation>
+    </message>
+    <message>
+        <source>的日期缺少结尾的 #</source>
+        <translation>the date has no closing #</translation>
+    </message>
+    <message>
+        <source>的日期 %1 无效（应为 yyyy-mm-dd 或 yyyy-mm-dd hh:mm:ss）</source>
+        <translation>the date %1 is invalid (expected yyyy-mm-dd or yyyy-mm-dd hh:mm:ss)</translation>
+    </message>
+    <message>
+        <source>的数值 %1 无效</source>
+        <translation>the number %1 is invalid</translation>
+    </message>
+    <message>
+        <source>缺少比较值（数值、&apos;文本&apos; 或 #日期#）</source>
+        <translation>a value to compare with is missing (a number, &apos;text&apos; or #date#)</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsetSort</name>
+    <message>
+        <source>排序条件 &quot;%1&quot; 有误：%2</source>
+        <translation>Sort order &quot;%1&quot; is wrong: %2</translation>
+    </message>
+    <message>
+        <source>[ 缺少对应的 ]</source>
+        <translation>[ has no matching ]</translation>
+    </message>
+    <message>
+        <source>第 %1 项缺少字段名</source>
+        <translation>item %1 lacks a field name</translation>
+    </message>
+    <message>
+        <source>字段 %1 不存在</source>
+        <translation>the field %1 does not exist</translation>
+    </message>
+    <message>
+        <source>%1 应为 ASC 或 DESC</source>
+        <translation>%1 should be ASC or DESC</translation>
+    </message>
+    <message>
+        <source>字段 %1 之后应为逗号</source>
+        <translation>a comma expected after the field %1</translation>
+    </message>
+</context>
+<context>
     <name>SelectForm</name>
     <message>
         <source>新增筛选项</source>
@@ -1003,6 +1218,69 @@
     <message>
         <source>刷新</source>
         <translation>Refresh</translation>
+    </message>
+</context>
+<context>
+    <name>Variant</name>
+    <message>
+        <source>空</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>布尔值</source>
+        <translation>a Boolean</translation>
+    </message>
+    <message>
+        <source>整数</source>
+        <translation>an integer</translation>
+    </message>
+    <message>
+        <source>浮点数</source>
+        <translation>a floating-point number</translation>
+    </message>
+    <message>
+        <source>文本</source>
+        <translation>a text</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>a date</translation>
+    </message>
+    <message>
+        <source>数组</source>
+        <translation>an array</translation>
+    </message>
+    <message>
+        <source>无法将 %1 转换为%2</source>
+        <translation>Cannot convert %1 to %2</translation>
+    </message>
+    <message>
+        <source>%1 不是数组</source>
+        <translation>%1 is not an array</translation>
+    </message>
+    <message>
+        <source>数组下标 %1 越界（共 %2 个元素）</source>
+        <translation>Array index %1 is out of range (%2 elements)</translation>
+    </message>
+    <message>
+        <source>空值</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;（文本）</source>
+        <translation>&apos;%1&apos; (text)</translation>
+    </message>
+    <message>
+        <source>数组[%1]</source>
+        <translation>array[%1]</translation>
+    </message>
+    <message>
+        <source>%1（日期）</source>
+        <translation>%1 (date)</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -7,10 +7,16 @@
 
 #include "hostapi/core/InstallPaths.h"
 #include "hostapi/qvIniFile.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
 const QString kPrefix = QStringLiteral("qvworkprogress_");
+
+// The Qt-free libraries' texts go through the same translation.
+std::string translateText(const char *context, const char *source) {
+    return QCoreApplication::translate(context, source).toStdString();
+}
 
 // "en-US" and "en_US" alike, as "en_US".
 QString localeName(QString tag) {
@@ -61,6 +67,7 @@ QString installProgramTranslation(QCoreApplication &app, const std::string &iniP
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         return {};
     }
+    setTextTranslator(&translateText);
     // A bare language ("en") gets the system's country when the system speaks it.
     const QLocale system = QLocale::system();
     const QLocale chosen(name);

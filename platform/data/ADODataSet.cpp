@@ -1,6 +1,7 @@
 #include "platform/data/ADODataSet.h"
 
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 TFieldType fieldTypeOf(RsType type) {
     switch (type) {
@@ -43,7 +44,8 @@ std::string TADODataSet::Sort() const {
 
 void TADODataSet::setSort(std::string_view sort) {
     if (!m_recordset)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 没有记录集，无法排序");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 没有记录集，无法排序"), {displayName()}));
     m_recordset->setSort(sort);  // keeps the current row
     if (!Active())
         return;
@@ -65,7 +67,8 @@ std::string TADODataSet::Filter() const {
 
 void TADODataSet::setFilter(std::string_view criteria) {
     if (!m_recordset)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 没有记录集，无法筛选");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 没有记录集，无法筛选"), {displayName()}));
     m_recordset->setFilter(criteria);  // moves to the first row
     if (!Active())
         return;
@@ -80,7 +83,8 @@ Variant TADODataSet::fieldValue(int index) const {
 
 void TADODataSet::doOpen() {
     if (!m_recordset)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 没有记录集，无法打开");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 没有记录集，无法打开"), {displayName()}));
     std::vector<TFieldDef> defs;
     defs.reserve(static_cast<std::size_t>(m_recordset->fieldCount()));
     for (int i = 0; i < m_recordset->fieldCount(); ++i) {

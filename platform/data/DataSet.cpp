@@ -4,6 +4,7 @@
 
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 TDataSet::TDataSet() = default;
 
@@ -15,12 +16,13 @@ TDataSet::~TDataSet() {
 }
 
 std::string TDataSet::displayName() const {
-    return m_name.empty() ? "（未命名）" : m_name;
+    return m_name.empty() ? shown::translate("DataSet", "（未命名）") : m_name;
 }
 
 void TDataSet::checkActive() const {
     if (!m_active)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 未打开");
+        throw EDatabaseError(
+            formatText(shown::translate("DataSet", "数据集 \"%1\" 未打开"), {displayName()}));
 }
 
 void TDataSet::Open() {
@@ -77,8 +79,9 @@ void TDataSet::setRecNo(std::int64_t recNo) {
     checkActive();
     const std::int64_t count = doRecordCount();
     if (recNo < 1 || recNo > count)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 的记录号 " + std::to_string(recNo) +
-                             " 超出范围（1.." + std::to_string(count) + "）");
+        throw EDatabaseError(
+            formatText(shown::translate("DataSet", "数据集 \"%1\" 的记录号 %2 超出范围（1..%3）"),
+                       {displayName(), std::to_string(recNo), std::to_string(count)}));
     if (recNo == doPosition())
         return;
     doSetPosition(recNo);
@@ -153,9 +156,11 @@ std::int64_t TDataSet::MoveBy(std::int64_t distance) {
 void TDataSet::Delete() {
     checkActive();
     if (doRecordCount() == 0)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 为空，无法删除记录");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 为空，无法删除记录"), {displayName()}));
     if (doPosition() <= 0)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 当前没有记录，无法删除");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 当前没有记录，无法删除"), {displayName()}));
     doDelete();
     const std::int64_t count = doRecordCount();
     if (count == 0) {
@@ -177,7 +182,9 @@ std::int64_t TDataSet::Bookmark() const {
 void TDataSet::setBookmark(std::int64_t bookmark) {
     checkActive();
     if (!doSetBookmark(bookmark))
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 中书签所指的记录已不存在");
+        throw EDatabaseError(
+            formatText(shown::translate("DataSet", "数据集 \"%1\" 中书签所指的记录已不存在"),
+                       {displayName()}));
     m_bof = m_eof = false;
     dataChanged();
 }
@@ -198,8 +205,9 @@ int TDataSet::FieldCount() const {
 
 TField &TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 没有序号为 " +
-                             std::to_string(index) + " 的字段");
+        throw EDatabaseError(
+            formatText(shown::translate("DataSet", "数据集 \"%1\" 没有序号为 %2 的字段"),
+                       {displayName(), std::to_string(index)}));
     return *m_fields[static_cast<std::size_t>(index)];
 }
 
@@ -213,8 +221,8 @@ TField *TDataSet::FindField(std::string_view name) const {
 TField &TDataSet::FieldByName(std::string_view name) const {
     if (TField *field = FindField(name))
         return *field;
-    throw EDatabaseError("数据集 \"" + displayName() + "\" 中没有字段 \"" + std::string(name) +
-                         "\"");
+    throw EDatabaseError(formatText(shown::translate("DataSet", "数据集 \"%1\" 中没有字段 \"%2\""),
+                                    {displayName(), name}));
 }
 
 void TDataSet::DisableControls() {
@@ -250,8 +258,9 @@ void TDataSet::detachSource(TDataSource *source) {
 Variant TDataSet::ValueAt(std::int64_t position, int field) const {
     checkActive();
     if (position < 1 || position > doRecordCount())
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 的记录号 " +
-                             std::to_string(position) + " 超出范围");
+        throw EDatabaseError(
+            formatText(shown::translate("DataSet", "数据集 \"%1\" 的记录号 %2 超出范围"),
+                       {displayName(), std::to_string(position)}));
     return doValueAt(position, field);
 }
 

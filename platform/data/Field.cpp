@@ -3,6 +3,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ auto converted(const std::string &fieldName, Convert convert) {
     try {
         return convert();
     } catch (const EVariantError &e) {
-        throw EVariantError("字段 \"" + fieldName + "\"：" + e.what());
+        throw EVariantError(
+            formatText(shown::translate("Field", "字段 \"%1\"：%2"), {fieldName, e.what()}));
     }
 }
 
@@ -28,9 +30,10 @@ TField::TField(TDataSet *dataSet, int index, TFieldDef def)
 Variant TField::Value() const {
     if (m_dataSet->RecNo() <= 0)
         throw EDatabaseError(
-            "数据集 \"" +
-            (m_dataSet->Name().empty() ? std::string("（未命名）") : m_dataSet->Name()) +
-            "\" 当前没有记录，无法读取字段 \"" + m_def.Name + "\"");
+            formatText(shown::translate("Field", "数据集 \"%1\" 当前没有记录，无法读取字段 \"%2\""),
+                       {(m_dataSet->Name().empty() ? shown::translate("DataSet", "（未命名）")
+                                                   : m_dataSet->Name()),
+                        m_def.Name}));
     return m_dataSet->fieldValue(m_index);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/data/AsciiFold.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -82,15 +83,17 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant &keyValues,
     checkActive();
     const std::vector<int> fields = KeyFieldIndexes(keyFields);
     if (fields.empty())
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 的定位缺少关键字段");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 的定位缺少关键字段"), {displayName()}));
     std::vector<Variant> keys;
     if (fields.size() == 1) {
         keys.push_back(keyValues.isArray() && keyValues.size() == 1 ? keyValues[0] : keyValues);
     } else {
         if (!keyValues.isArray() || keyValues.size() != fields.size())
-            throw EDatabaseError("数据集 \"" + displayName() + "\" 的定位有 " +
-                                 std::to_string(fields.size()) + " 个关键字段，但键值不是 " +
-                                 std::to_string(fields.size()) + " 个元素的数组");
+            throw EDatabaseError(formatText(
+                shown::translate(
+                    "DataSet", "数据集 \"%1\" 的定位有 %2 个关键字段，但键值不是 %3 个元素的数组"),
+                {displayName(), std::to_string(fields.size()), std::to_string(fields.size())}));
         keys = keyValues.elements();
     }
     const std::int64_t count = doRecordCount();

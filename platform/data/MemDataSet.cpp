@@ -1,5 +1,6 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 // The rows live in a recordset of our own, which gives deletes, positions and bookmarks in
 // O(log n); to the frame this is still a plain, non-ADO dataset.
@@ -47,7 +48,8 @@ TMemDataSet::~TMemDataSet() = default;
 
 void TMemDataSet::setFields(std::vector<TFieldDef> defs) {
     if (Active())
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 已打开，不能再定义字段");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 已打开，不能再定义字段"), {displayName()}));
     std::vector<RsField> fields;
     for (const TFieldDef &def : defs) {
         RsField f;
@@ -64,7 +66,8 @@ void TMemDataSet::setFields(std::vector<TFieldDef> defs) {
 
 void TMemDataSet::appendRow(std::vector<Variant> values) {
     if (!m_rows->table)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 尚未定义字段");
+        throw EDatabaseError(
+            formatText(shown::translate("DataSet", "数据集 \"%1\" 尚未定义字段"), {displayName()}));
     const bool wasEmpty = Active() && doRecordCount() == 0;
     m_rows->table->appendRow(std::move(values));
     if (!Active())
@@ -83,7 +86,8 @@ Variant TMemDataSet::fieldValue(int index) const {
 
 void TMemDataSet::doOpen() {
     if (!m_rows->table)
-        throw EDatabaseError("数据集 \"" + displayName() + "\" 尚未定义字段，无法打开");
+        throw EDatabaseError(formatText(
+            shown::translate("DataSet", "数据集 \"%1\" 尚未定义字段，无法打开"), {displayName()}));
     setFieldDefs(m_rows->defs);
 }
 

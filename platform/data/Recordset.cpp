@@ -3,6 +3,7 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/RecordsetStore.h"
 #include "platform/data/RecordsetView.h"
+#include "platform/data/ShownText.h"
 
 std::shared_ptr<Recordset> Recordset::create(std::vector<RsField> fields) {
     return std::shared_ptr<Recordset>(
@@ -32,8 +33,9 @@ int Recordset::fieldCount() const {
 
 const RsField &Recordset::field(int index) const {
     if (index < 0 || index >= m_store->fieldCount())
-        throw EDatabaseError("字段序号 " + std::to_string(index) + " 超出范围（共 " +
-                             std::to_string(m_store->fieldCount()) + " 个字段）");
+        throw EDatabaseError(
+            formatText(shown::translate("Recordset", "字段序号 %1 超出范围（共 %2 个字段）"),
+                       {std::to_string(index), std::to_string(m_store->fieldCount())}));
     return m_store->field(index);
 }
 
@@ -44,7 +46,8 @@ int Recordset::fieldIndex(std::string_view name) const {
 int Recordset::fieldIndexOrThrow(std::string_view name) const {
     const int index = m_store->fieldIndex(name);
     if (index < 0)
-        throw EDatabaseError("记录集中没有字段 \"" + std::string(name) + "\"");
+        throw EDatabaseError(
+            formatText(shown::translate("Recordset", "记录集中没有字段 \"%1\""), {name}));
     return index;
 }
 
@@ -118,8 +121,9 @@ Variant Recordset::value(int field) const {
     this->field(field);  // range check
     const std::int64_t row = m_view->currentRow();
     if (row < 0)
-        throw EDatabaseError("记录集当前没有记录（BOF 或 EOF），无法读取字段 \"" +
-                             m_store->field(field).name + "\"");
+        throw EDatabaseError(formatText(
+            shown::translate("Recordset", "记录集当前没有记录（BOF 或 EOF），无法读取字段 \"%1\""),
+            {m_store->field(field).name}));
     return m_store->cell(static_cast<std::uint32_t>(row), field);
 }
 

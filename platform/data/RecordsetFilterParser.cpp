@@ -8,6 +8,7 @@
 #include "platform/data/OleDate.h"
 #include "platform/data/RecordsetFilter.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/ShownText.h"
 #include "platform/data/TextScan.h"
 
 namespace {
@@ -40,17 +41,17 @@ public:
         skipBlanks();
         if (m_pos < m_text.size()) {
             if (m_text[m_pos] == ')')
-                fail(m_pos, "多余的右括号");
-            fail(m_pos, "此处应为 AND 或 OR");
+                fail(m_pos, shown::translate("RecordsetFilter", "多余的右括号"));
+            fail(m_pos, shown::translate("RecordsetFilter", "此处应为 AND 或 OR"));
         }
         return root;
     }
 
 private:
     [[noreturn]] void fail(std::size_t offset, const std::string &what) const {
-        throw EDatabaseError("筛选条件 \"" + shortened(m_text) + "\" 有误：第 " +
-                             std::to_string(characterPosition(m_text, offset)) + " 个字符处" +
-                             what);
+        throw EDatabaseError(formatText(
+            shown::translate("RecordsetFilter", "筛选条件 \"%1\" 有误：第 %2 个字符处%3"),
+            {shortened(m_text), std::to_string(characterPosition(m_text, offset)), what}));
     }
 
     void skipBlanks() {
@@ -102,14 +103,15 @@ private:
         skipBlanks();
         if (m_pos < m_text.size() && m_text[m_pos] == '(') {
             if (depth + 1 > RecordsetFilter::kMaxNesting)
-                fail(m_pos, "括号嵌套超过 " + std::to_string(RecordsetFilter::kMaxNesting) + " 层");
+                fail(m_pos, formatText(shown::translate("RecordsetFilter", "括号嵌套超过 %1 层"),
+                                       {std::to_string(RecordsetFilter::kMaxNesting)}));
             const std::size_t open = m_pos++;
             FilterNode inner = parseOr(depth + 1);
             skipBlanks();
             if (m_pos >= m_text.size() || m_text[m_pos] != ')') {
                 if (m_pos >= m_text.size())
-                    fail(open, "的左括号缺少对应的右括号");
-                fail(m_pos, "此处应为 AND、OR 或右括号");
+                    fail(open, shown::translate("RecordsetFilter", "的左括号缺少对应的右括号"));
+                fail(m_pos, shown::translate("RecordsetFilter", "此处应为 AND、OR 或右括号"));
             }
             ++m_pos;
             return inner;
@@ -123,7 +125,8 @@ private:
         const std::string name = parseFieldName();
         node.column = m_store.fieldIndex(name);
         if (node.column < 0)
-            fail(nameAt, "的字段 " + quoted(name) + " 不存在");
+            fail(nameAt, formatText(shown::translate("RecordsetFilter", "的字段 %1 不存在"),
+                                    {quoted(name)}));
         skipBlanks();
         const std::size_t opAt = m_pos;
         node.op = parseOperator();
@@ -132,10 +135,10 @@ private:
         node.literal = parseLiteral();
         if (node.literal.kind == FilterLiteral::Kind::Null && node.op != CompareOp::Eq &&
             node.op != CompareOp::Ne)
-            fail(opAt, "只能用 = 或 <> 与 NULL 比较");
+            fail(opAt, shown::translate("RecordsetFilter", "只能用 = 或 <> 与 NULL 比较"));
         if (node.op == CompareOp::Like) {
             if (node.literal.kind != FilterLiteral::Kind::Text)
-                fail(valueAt, "LIKE 后应为文本值");
+                fail(valueAt, shown::translate("RecordsetFilter", "LIKE 后应为文本值"));
             splitPattern(node);
         }
         return node;
@@ -145,9 +148,9 @@ private:
         const std::size_t start = m_pos;
         std::string_view name;
         if (!scanCriteriaName(m_text, m_pos, name))
-            fail(start, "的 [ 缺少对应的 ]");
+            fail(start, shown::translate("RecordsetFilter", "的 [ 缺少对应的 ]"));
         if (name.empty())
-            fail(start, "缺少字段名");
+            fail(start, shown::translate("RecordsetFilter", "缺少字段名"));
         return std::string(name);
     }
 
@@ -171,13 +174,14 @@ private:
             m_pos += 4;
             return CompareOp::Like;
         }
-        fail(m_pos, "缺少比较运算符（=、<>、<、>、<=、>= 或 LIKE）");
+        fail(m_pos,
+             shown::translate("RecordsetFilter", "缺少比较运算符（=、<>、<、>、<=、>= 或 LIKE）"));
     }
 
     FilterLiteral parseLiteral() {
         FilterLiteral lit;
         if (m_pos >= m_text.size())
-            fail(m_pos, "缺少比较值");
+            fail(m_pos, shown::translate("RecordsetFilter", "缺少比较值"));
         const char c = m_text[m_pos];
         const std::size_t start = m_pos;
         if (c == '\'') {
@@ -185,7 +189,7 @@ private:
             ++m_pos;
             for (;;) {
                 if (m_pos >= m_text.size())
-                    fail(start, "的文本缺少结尾的单引号");
+                    fail(start, shown::translate("RecordsetFilter", "的文本缺少结尾的单引号"));
                 if (m_text[m_pos] == '\'') {
                     if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\'') {
                         lit.text.push_back('\'');
@@ -203,12 +207,15 @@ private:
         if (c == '#') {
             const std::size_t close = m_text.find('#', m_pos + 1);
             if (close == std::string_view::npos)
-                fail(start, "的日期缺少结尾的 #");
+                fail(start, shown::translate("RecordsetFilter", "的日期缺少结尾的 #"));
             const std::string_view body = m_text.substr(m_pos + 1, close - m_pos - 1);
             const auto date = parseOleDate(body);
             if (!date)
                 fail(start + 1,
-                     "的日期 " + quoted(body) + " 无效（应为 yyyy-mm-dd 或 yyyy-mm-dd hh:mm:ss）");
+                     formatText(shown::translate(
+                                    "RecordsetFilter",
+                                    "的日期 %1 无效（应为 yyyy-mm-dd 或 yyyy-mm-dd hh:mm:ss）"),
+                                {quoted(body)}));
             lit.kind = FilterLiteral::Kind::Date;
             lit.number = *date;
             m_pos = close + 1;
@@ -227,7 +234,8 @@ private:
             const std::string_view token = m_text.substr(m_pos, end - m_pos);
             bool isInteger = false;
             if (!readDecimalNumber(token, isInteger, lit.integer, lit.number))
-                fail(start, "的数值 " + quoted(token) + " 无效");
+                fail(start, formatText(shown::translate("RecordsetFilter", "的数值 %1 无效"),
+                                       {quoted(token)}));
             lit.kind = isInteger ? FilterLiteral::Kind::Integer : FilterLiteral::Kind::Float;
             m_pos = end;
             return lit;
@@ -243,7 +251,7 @@ private:
                 return lit;
             }
         }
-        fail(start, "缺少比较值（数值、'文本' 或 #日期#）");
+        fail(start, shown::translate("RecordsetFilter", "缺少比较值（数值、'文本' 或 #日期#）"));
     }
 
     static void readTextForms(FilterLiteral &lit) {

@@ -10,15 +10,14 @@
 #include "platform/data/Exceptions.h"
 #include "platform/data/MessageText.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/ShownText.h"
 #include "platform/data/TextScan.h"
 
 namespace {
 
 [[noreturn]] void sortError(std::string_view text, const std::string &what) {
-    // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on a chain of + here.
-    std::string message = "排序条件 \"";
-    message.append(text.substr(0, 120)).append("\" 有误：").append(what);
-    throw EDatabaseError(message);
+    throw EDatabaseError(formatText(shown::translate("RecordsetSort", "排序条件 \"%1\" 有误：%2"),
+                                    {text.substr(0, 120), what}));
 }
 
 // A cell reduced to what ordering needs; texts point into the store.
@@ -205,13 +204,15 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
         skipBlanks();
         std::string_view name;
         if (!scanCriteriaName(text, pos, name))
-            sortError(text, "[ 缺少对应的 ]");
+            sortError(text, shown::translate("RecordsetSort", "[ 缺少对应的 ]"));
         if (name.empty())
-            sortError(text, "第 " + std::to_string(keys.size() + 1) + " 项缺少字段名");
+            sortError(text, formatText(shown::translate("RecordsetSort", "第 %1 项缺少字段名"),
+                                       {std::to_string(keys.size() + 1)}));
         SortKey key;
         key.column = store.fieldIndex(name);
         if (key.column < 0)
-            sortError(text, "字段 " + quoted(name) + " 不存在");
+            sortError(text, formatText(shown::translate("RecordsetSort", "字段 %1 不存在"),
+                                       {quoted(name)}));
         skipBlanks();
         const std::size_t wordStart = pos;
         while (pos < text.size() && isCriteriaNameChar(text[pos]))
@@ -220,13 +221,15 @@ std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &
         if (equalsIgnoringAsciiCase(word, "DESC"))
             key.descending = true;
         else if (!word.empty() && !equalsIgnoringAsciiCase(word, "ASC"))
-            sortError(text, quoted(word) + " 应为 ASC 或 DESC");
+            sortError(text, formatText(shown::translate("RecordsetSort", "%1 应为 ASC 或 DESC"),
+                                       {quoted(word)}));
         keys.push_back(key);
         skipBlanks();
         if (pos == text.size())
             return keys;
         if (text[pos] != ',')
-            sortError(text, "字段 " + quoted(name) + " 之后应为逗号");
+            sortError(text, formatText(shown::translate("RecordsetSort", "字段 %1 之后应为逗号"),
+                                       {quoted(name)}));
         ++pos;
     }
 }

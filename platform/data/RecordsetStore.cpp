@@ -4,6 +4,7 @@
 
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 RecordsetStore::RecordsetStore(std::vector<RsField> fields)
     : m_fields(std::move(fields)), m_columns(m_fields.size()) {
@@ -28,10 +29,11 @@ void RecordsetStore::appendRow(std::vector<Variant> values) {
 
 void RecordsetStore::appendRow(Variant *values, std::size_t count) {
     if (count > m_fields.size())
-        throw EDatabaseError("记录有 " + std::to_string(count) + " 个值，但记录集只有 " +
-                             std::to_string(m_fields.size()) + " 个字段");
+        throw EDatabaseError(
+            formatText(shown::translate("Recordset", "记录有 %1 个值，但记录集只有 %2 个字段"),
+                       {std::to_string(count), std::to_string(m_fields.size())}));
     if (m_rowCount == std::numeric_limits<std::uint32_t>::max())
-        throw EDatabaseError("记录集的记录数超出上限");
+        throw EDatabaseError(shown::translate("Recordset", "记录集的记录数超出上限"));
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         m_columns[i].push_back(i < count ? std::move(values[i]) : Variant::null());
     m_deleted.push_back(0);

@@ -4,6 +4,7 @@
 
 #include "platform/data/Exceptions.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/ShownText.h"
 
 std::uint32_t RecordsetView::slotCount() const {
     return plain() ? m_syncedRows : static_cast<std::uint32_t>(m_rows.size());
@@ -242,8 +243,9 @@ std::uint32_t RecordsetView::position() {
 void RecordsetView::checkPosition(std::int64_t position) const {
     const std::uint32_t n = liveCount();
     if (position < 1 || position > static_cast<std::int64_t>(n))
-        throw EDatabaseError("记录位置 " + std::to_string(position) + " 超出范围（1.." +
-                             std::to_string(n) + "）");
+        throw EDatabaseError(
+            formatText(shown::translate("Recordset", "记录位置 %1 超出范围（1..%2）"),
+                       {std::to_string(position), std::to_string(n)}));
 }
 
 std::uint32_t RecordsetView::rowAtPosition(std::int64_t position) {
@@ -357,7 +359,7 @@ void RecordsetView::movePrevious() {
 void RecordsetView::deleteCurrent() {
     sync();
     if (m_at != At::Row)
-        throw EDatabaseError("当前没有记录，无法删除");
+        throw EDatabaseError(shown::translate("Recordset", "当前没有记录，无法删除"));
     m_startAtFirst = false;
     m_store->markDeleted(rowOf(m_slot));
     catchUpDeletes();

@@ -12,6 +12,7 @@
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
+#include "platform/data/ShownText.h"
 #include "platform/data/TextScan.h"
 
 // Text payloads carry their bytes right after the header, or, for a text handed over as a
@@ -56,30 +57,33 @@ Variant::Payload *makeText(std::string_view text) {
     return p;
 }
 
+// Before translation: shown through shown::translate("Variant", ...).
 const char *typeCaption(VarType type) {
     switch (type) {
         case VarType::Empty:
-            return "空";
+            return QT_TRANSLATE_NOOP("Variant", "空");
         case VarType::Null:
             return "Null";
         case VarType::Boolean:
-            return "布尔值";
+            return QT_TRANSLATE_NOOP("Variant", "布尔值");
         case VarType::Integer:
-            return "整数";
+            return QT_TRANSLATE_NOOP("Variant", "整数");
         case VarType::Float:
-            return "浮点数";
+            return QT_TRANSLATE_NOOP("Variant", "浮点数");
         case VarType::Text:
-            return "文本";
+            return QT_TRANSLATE_NOOP("Variant", "文本");
         case VarType::Date:
-            return "日期";
+            return QT_TRANSLATE_NOOP("Variant", "日期");
         case VarType::Array:
-            return "数组";
+            return QT_TRANSLATE_NOOP("Variant", "数组");
     }
     return "?";
 }
 
 [[noreturn]] void conversionError(const Variant &value, VarType target) {
-    throw EVariantError("无法将 " + value.describe() + " 转换为" + typeCaption(target));
+    throw EVariantError(
+        formatText(shown::translate("Variant", "无法将 %1 转换为%2"),
+                   {value.describe(), shown::translate("Variant", typeCaption(target))}));
 }
 
 bool parseInteger(std::string_view s, std::int64_t &out) {
@@ -307,15 +311,16 @@ std::size_t Variant::size() const noexcept {
 
 const std::vector<Variant> &Variant::elements() const {
     if (!isArray())
-        throw EVariantError(describe() + " 不是数组");
+        throw EVariantError(formatText(shown::translate("Variant", "%1 不是数组"), {describe()}));
     return static_cast<const ArrayPayload *>(m_u.v.p)->elements;
 }
 
 const Variant &Variant::operator[](std::size_t index) const {
     const auto &elems = elements();
     if (index >= elems.size())
-        throw EVariantError("数组下标 " + std::to_string(index) + " 越界（共 " +
-                            std::to_string(elems.size()) + " 个元素）");
+        throw EVariantError(
+            formatText(shown::translate("Variant", "数组下标 %1 越界（共 %2 个元素）"),
+                       {std::to_string(index), std::to_string(elems.size())}));
     return elems[index];
 }
 
@@ -513,12 +518,12 @@ std::size_t Variant::hash() const noexcept {
 std::string Variant::describe() const {
     switch (type()) {
         case VarType::Empty:
-            return "空值";
+            return shown::translate("Variant", "空值");
         case VarType::Null:
             return "Null";
         case VarType::Text: {
             std::string_view t = textView();
-            std::string s = "'";
+            std::string s;
             // Long texts are cut at a character boundary to keep messages readable.
             if (t.size() > 60) {
                 std::size_t cut = 60;
@@ -528,16 +533,18 @@ std::string Variant::describe() const {
             } else {
                 s.append(t);
             }
-            return s + "'（文本）";
+            return formatText(shown::translate("Variant", "'%1'（文本）"), {s});
         }
         case VarType::Array:
-            return "数组[" + std::to_string(size()) + "]";
+            return formatText(shown::translate("Variant", "数组[%1]"), {std::to_string(size())});
         case VarType::Date: {
             auto s = formatOleDate(m_u.v.d);
-            return (s ? *s : formatFloat(m_u.v.d)) + "（日期）";
+            return formatText(shown::translate("Variant", "%1（日期）"),
+                              {s ? *s : formatFloat(m_u.v.d)});
         }
         default:
-            return toString() + "（" + typeCaption(type()) + "）";
+            return formatText(shown::translate("Variant", "%1（%2）"),
+                              {toString(), shown::translate("Variant", typeCaption(type()))});
     }
 }
 
