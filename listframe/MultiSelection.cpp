@@ -102,6 +102,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
     if (!column)
         return;
     const auto recNo = static_cast<std::int32_t>(dataSet->RecNo());
+    m_anchorFollowsCursor = false;
     const bool onSelectColumn = column->FieldName() == kSelectField;
     const bool left = button == mbLeft;
 

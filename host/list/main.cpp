@@ -27,6 +27,20 @@ void complain(const QString &line) {
     std::fprintf(stderr, "qvlist: %s\n", line.toUtf8().constData());
 }
 
+// The list as the window would show it, written without showing it.
+int exportList(TBaseListFrame &frame, const QString &path) {
+    const ExportResult result = frame.ExportToFile(path);
+    if (!result.ok) {
+        complain(QString::fromStdString(result.error));
+        return 1;
+    }
+    std::printf("qvlist: 已导出 %lld 条记录到 %s\n", static_cast<long long>(result.rows),
+                path.toUtf8().constData());
+    if (result.sheets > 1)
+        std::printf("qvlist: 记录超过一个工作表的行数上限，已分为 %d 个工作表\n", result.sheets);
+    return 0;
+}
+
 int run(QApplication &app, const ListOptions &options) {
     const ListDatabase database = PrepareListDatabase(options.database);
     const DatabaseSettings &settings = database.settings;
@@ -49,8 +63,9 @@ int run(QApplication &app, const ListOptions &options) {
     } reset;
 
     const bool screenshot = !options.screenshot.isEmpty();
+    const bool exporting = !options.exportPath.isEmpty();
     bool failed = false;
-    if (screenshot) {
+    if (screenshot || exporting) {
         // Nobody could close a message box: print it instead.
         SetMsgBoxHook([&failed](const std::string &text, const std::string &caption, int) {
             failed = true;
@@ -64,6 +79,12 @@ int run(QApplication &app, const ListOptions &options) {
     std::fflush(stdout);
 
     ListWindow window(user, QStringLiteral("数据库：%1").arg(database.path));
+    if (exporting) {
+        window.frame()->RefreshData();
+        if (failed)
+            return 1;
+        return exportList(*window.frame(), options.exportPath);
+    }
     window.show();
     window.frame()->RefreshData();
     if (!screenshot)
@@ -98,8 +119,10 @@ int main(int argc, char **argv) {
     }
     const bool hasDisplay =
         qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    if (!options.screenshot.isEmpty() && !hasDisplay &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // An export shows no window, so it needs no display even when there is one.
+    const bool windowless =
+        !options.exportPath.isEmpty() || (!options.screenshot.isEmpty() && !hasDisplay);
+    if (windowless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);

@@ -127,6 +127,8 @@ public:
 
     // Rows that fit in the client area, and those of them that show a record.
     int VisibleRowCount() const;
+    // Rows that fit whole: what PgUp and PgDn move by.
+    int PageRowCount() const { return fullRowCount(); }
     // Record number of the top row (1 with an empty or closed dataset).
     std::int64_t TopRecNo() const { return m_topRecNo; }
 

@@ -126,6 +126,15 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event) {
             case Qt::Key_Backtab:
                 moveColumn(-1);
                 break;
+            case Qt::Key_F10:
+                if (shift == TShiftState{ssShift}) {
+                    // The keyboard's other way to the context menu, beside the menu key.
+                    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+                    contextMenuEvent(&menu);
+                } else {
+                    event->ignore();
+                }
+                break;
             default:
                 event->ignore();
                 break;

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -320,29 +322,64 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
     EXPECT_NO_THROW(PrepareListDatabase(fresh));
 }
 
+// qvlist as a process, with a home of its own; the exit code, stdout and stderr.
+struct ListRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ListRun runList(const QTemporaryDir &folder, const QStringList &arguments) {
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), folder.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    list.setProcessEnvironment(env);
+    list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
+               arguments);
+    EXPECT_TRUE(list.waitForFinished(60000));
+    return {list.exitCode(), QString::fromUtf8(list.readAllStandardOutput()),
+            QString::fromUtf8(list.readAllStandardError())};
+}
+
+TEST(QvList, ExportsTheListWithoutAWindow) {
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
+    const QString csv = folder.filePath(QStringLiteral("list.csv"));
+    const ListRun ok = runList(folder, {"--db", db, "--export", csv});
+    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines =
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("序号,状态,账套号,账套,负责人,修改人,复核人"));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("已导出 %1 条记录").arg(lines.size() - 1)))
+        << ok.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,复核,1,")));  // captions, not codes
+
+    const QString xlsx = folder.filePath(QStringLiteral("list.xlsx"));
+    EXPECT_EQ(runList(folder, {"--db", db, "--export", xlsx}).code, 0);
+    EXPECT_GT(QFileInfo(xlsx).size(), 0);
+    const ListRun bad = runList(folder, {"--db", db, "--export", folder.filePath("list.txt")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral(".xlsx 或 .csv"))) << bad.err.toStdString();
+}
+
 TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
     QTemporaryDir folder;
-    auto run = [&](const QStringList &arguments) {
-        QProcess list;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), folder.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
-        list.setProcessEnvironment(env);
-        list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
-                   arguments);
-        EXPECT_TRUE(list.waitForFinished(60000));
-        return std::pair{list.exitCode(), QString::fromUtf8(list.readAllStandardError())};
-    };
     const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
     const QString png = folder.filePath(QStringLiteral("list.png"));
-    const auto [ok, okErr] = run({"--db", db, "--user", "fzr02", "--screenshot", png});
-    EXPECT_EQ(ok, 0) << okErr.toStdString();
+    const ListRun ok = runList(folder, {"--db", db, "--user", "fzr02", "--screenshot", png});
+    EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
-    const auto [bad, badErr] = run({"--db", db, "--user", "nobody", "--screenshot", png});
-    EXPECT_EQ(bad, 1);
-    EXPECT_TRUE(badErr.contains(QStringLiteral("没有用户 nobody"))) << badErr.toStdString();
+    const ListRun bad = runList(folder, {"--db", db, "--user", "nobody", "--screenshot", png});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("没有用户 nobody"))) << bad.err.toStdString();
 }
 
 }  // namespace
