@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <cmath>
 
 #include "host/list/AccountSetDialog.h"
@@ -294,6 +296,37 @@ TEST_P(AccountSetWorkflow, BatchVerificationInOneStatement) {
     EXPECT_EQ(row(3).state, 1);
     // The list was reloaded: the selection survives it.
     EXPECT_EQ(alice->frame.SelectedNodes()->Count(), 5);
+}
+
+TEST_P(AccountSetWorkflow, EveryCommandHasAKeyAndBatchVerifyRunsFromIt) {
+    ListWindow window(ResolveListUser(QStringLiteral("fzr01")), QStringLiteral("测试"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need it
+    window.frame()->RefreshData();
+    struct Case {
+        const char *button;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {"tb_acVerify", QKeySequence(Qt::Key_F7)},
+        {"tb_acUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"tb_acUnVerify", QKeySequence(Qt::SHIFT | Qt::Key_F7)},
+        {"tb_BatchVerify", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+    };
+    for (const Case &c : cases) {
+        const auto *button = window.toolBar()->findChild<QAction *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_EQ(button->shortcut(), c.keys) << c.button;
+    }
+    TDBGridEh *grid = window.frame()->DBGridEh1();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.frame()->SelectedNodes()->Count(), 5);
+    messages.clear();
+    QTest::keyClick(grid, Qt::Key_F7, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("已复核"))) << messages[0].toStdString();
 }
 
 TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
