@@ -1,5 +1,7 @@
 #include "listframe/BaseListFrame.h"
 
+#include "listframe/CountsLink.h"
+
 #include <QApplication>
 #include <QMetaProperty>
 #include <QShowEvent>
@@ -60,6 +62,7 @@ void TBaseListFrame::createComponents() {
     m_grid->setReadOnly(true);
     m_grid->setPopupMenu(m_popupMenu);
     bindGridHandlers();
+    createCountsLink();
     // Focusing the frame focuses its grid, so the grid's menu shortcuts apply.
     setFocusProxy(m_grid);
 }

@@ -159,6 +159,15 @@ public:
     // whatever order the map holds them in; unknown names are ignored.
     void ApplyStoredSettings(const QVariantMap &settings);
 
+    // What a status bar shows: the records in the list, the selected ones (0 without
+    // multi-selection), whether a filter pass removed records since the last load, and the
+    // three as "共 N 条 · 已选 M 条 · 已筛选". OnCountsChanged follows every change of them.
+    std::int64_t RecordCount() const;
+    int SelectedCount() const;
+    bool Filtered() const { return m_filtered; }
+    QString CountsText() const;
+    TEvent<void(TBaseListFrame *sender)> OnCountsChanged;
+
     // The selected NodeIDs in selection order; nullptr while multi-selection is off. The
     // commands act on the first entry only; a host may act on all of them.
     const TVariantList *SelectedNodes() const { return m_selectedNodes.get(); }
@@ -259,6 +268,11 @@ protected:
 
 private:
     void createComponents();
+    void createCountsLink();
+    // Raises OnCountsChanged; the selection's paths call selectionChanged (which also repaints)
+    // after each change.
+    void countsChanged();
+    void selectionChanged();
     void createActions();
     void createMenu();
     void bindGridHandlers();
@@ -336,4 +350,7 @@ private:
     TColCellParamsEh m_cellParams;  // reused for every painted cell
     bool m_bShowSerialNO = false;
     bool m_keysFromRecordset = false;
+    bool m_filtered = false;  // a filter pass removed records since the last load
+    class CountsLink;
+    std::unique_ptr<CountsLink> m_countsLink;  // last: it goes before the data source
 };

@@ -52,7 +52,7 @@ void TBaseListFrame::setMultiSelect(bool on) {
         const Variant current = GetNodeID();
         if (!current.isNull())
             m_selectedNodes->Add(current);
-        m_grid->Invalidate();
+        selectionChanged();
         return;
     }
     m_selectedNodes.reset();
@@ -65,6 +65,7 @@ void TBaseListFrame::setMultiSelect(bool on) {
         m_grid->Columns().Remove(column);
     if (m_grid->FrozenCols() > 0)
         m_grid->setFrozenCols(m_grid->FrozenCols() - 1);
+    countsChanged();
 }
 
 void TBaseListFrame::SelectColumnGetCellParams(TColumnEh * /*sender*/, bool /*editMode*/,
@@ -113,7 +114,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
         if (!canSelect(key))
             return;
         toggleSelected(key);
-        m_grid->Invalidate();
+        selectionChanged();
     } else if (left && shift.Contains(ssShift)) {
         if (m_rangeAnchor < 0) {
             m_rangeAnchor = recNo;
@@ -122,7 +123,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
         m_selectedNodes->Clear();
         selectRange(std::min<std::int64_t>(recNo, m_rangeAnchor),
                     std::max<std::int64_t>(recNo, m_rangeAnchor));
-        m_grid->Invalidate();
+        selectionChanged();
     } else if (left) {
         m_rangeAnchor = recNo;
         const Variant key = GetNodeID();
@@ -134,7 +135,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
             m_selectedNodes->Clear();
             m_selectedNodes->Add(key);
         }
-        m_grid->Invalidate();
+        selectionChanged();
     } else {
         m_rangeAnchor = -1;
     }
@@ -183,7 +184,7 @@ void TBaseListFrame::DBGridEh1TitleClick(TColumnEh *column) {
         m_selectedNodes->Clear();
     else
         selectAll();
-    m_grid->Invalidate();
+    selectionChanged();
 }
 
 void TBaseListFrame::selectAll() {

@@ -34,14 +34,14 @@ bool TBaseListFrame::SelectionKey(int key, TShiftState shift) {
         const Variant nodeID = GetNodeID();
         if (canSelect(nodeID)) {
             toggleSelected(nodeID);
-            m_grid->Invalidate();
+            selectionChanged();
         }
         return true;
     }
     if (key == Qt::Key_A && shift == TShiftState{ssCtrl}) {
         m_rangeAnchor = -1;
         selectAll();
-        m_grid->Invalidate();
+        selectionChanged();
         return true;
     }
     if (!isNavigationKey(key))
@@ -80,6 +80,6 @@ bool TBaseListFrame::SelectionKey(int key, TShiftState shift) {
     m_selectedNodes->Clear();
     selectRange(std::min<std::int64_t>(reached, m_rangeAnchor),
                 std::max<std::int64_t>(reached, m_rangeAnchor));
-    m_grid->Invalidate();
+    selectionChanged();
     return true;
 }

@@ -75,7 +75,16 @@ ListWindow::ListWindow(ListUser user, const QString &databaseText) {
             [this] { GuardEvent([this] { m_list->BatchVerify(); }); });
     statusBar()->addWidget(new QLabel(
         QStringLiteral("当前用户：%1（%2）").arg(m_list->user().caption, m_list->user().value)));
+    m_counts = new QLabel(statusBar());
+    m_counts->setObjectName(QStringLiteral("CountsLabel"));
+    statusBar()->addWidget(m_counts);
+    m_frame->OnCountsChanged = {
+        this, [this](TBaseListFrame *frame) { m_counts->setText(frame->CountsText()); }};
+    m_counts->setText(m_frame->CountsText());
     statusBar()->addPermanentWidget(new QLabel(databaseText));
 }
 
-ListWindow::~ListWindow() = default;
+ListWindow::~ListWindow() {
+    // The list's dataset goes before the frame: nothing is told to this half-gone window.
+    m_frame->OnCountsChanged.clear();
+}

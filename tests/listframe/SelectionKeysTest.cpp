@@ -125,6 +125,32 @@ TEST(SelectionKeys, PageKeysMoveByAPageAndKeysWithoutMultiSelectOnlyMove) {
     }
 }
 
+TEST(SelectionKeys, CountsFollowEverySelectionChangeAndReload) {
+    for (const Kind kind : {Kind::Ado, Kind::Mem}) {
+        QString told;  // outlives the frame, which may still tell as it goes
+        KeyFrame f(kind);
+        f.frame.OnCountsChanged = {&f, [&](TBaseListFrame *frame) { told = frame->CountsText(); }};
+        f.data->setRecNo(2);
+        const_cast<TVariantList *>(f.frame.SelectedNodes())->Clear();
+        const std::pair<Press, const char *> steps[] = {
+            {{Qt::Key_Space, kNone}, "共 10 条 · 已选 1 条"},
+            {{Qt::Key_Down, kShift}, "共 10 条 · 已选 2 条"},
+            {{Qt::Key_A, Qt::ControlModifier}, "共 10 条 · 已选 10 条"},
+        };
+        for (const auto &[press, text] : steps) {
+            QTest::keyClick(f.grid(), press.key, press.modifiers);
+            EXPECT_EQ(told, QString::fromUtf8(text));
+        }
+        auto other = makeDataSet(kind, {1, 2, 3});
+        f.frame.setOnRefresh({&f, [&](TDataSet *&dataSet) { dataSet = other.get(); }});
+        f.frame.RefreshData();
+        EXPECT_EQ(told, QStringLiteral("共 3 条 · 已选 3 条"));
+        f.frame.setMultiSelect(false);
+        EXPECT_EQ(told, QStringLiteral("共 3 条 · 已选 0 条"));
+        f.frame.dsData()->setDataSet(nullptr);  // before `other` goes
+    }
+}
+
 TEST(SelectionKeys, CurrentRowMarkedAndRightClickMakesItsRowCurrent) {
     KeyFrame f(Kind::Ado);
     f.data->setRecNo(3);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -323,6 +324,7 @@ TEST_P(AccountSetWorkflow, EveryCommandHasAKeyAndBatchVerifyRunsFromIt) {
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(window.frame()->SelectedNodes()->Count(), 5);
+    EXPECT_EQ(window.countsLabel()->text(), QStringLiteral("共 5 条 · 已选 5 条"));
     messages.clear();
     QTest::keyClick(grid, Qt::Key_F7, Qt::ControlModifier);
     ASSERT_EQ(messages.size(), 1u);
