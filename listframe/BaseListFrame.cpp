@@ -41,6 +41,7 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
 }
 
 TBaseListFrame::~TBaseListFrame() {
+    saveLayoutQuietly();
     // The grid (a child widget) goes after the members; it must not keep the data source.
     m_grid->setDataSource(nullptr);
 }
@@ -72,6 +73,7 @@ void TBaseListFrame::bindGridHandlers() {
     m_grid->OnDrawColumnCell = {this, &TBaseListFrame::DBGridEh1DrawColumnCell};
     m_grid->OnGetCellParams = {this, &TBaseListFrame::DBGridEh1GetCellParams};
     m_grid->OnKeyDown = {this, &TBaseListFrame::DBGridEh1KeyDown};
+    m_grid->OnColumnsChangedByUser = {this, [this](TDBGridEh *) { saveLayoutQuietly(); }};
 }
 
 void TBaseListFrame::setSortEnabled(bool on) {

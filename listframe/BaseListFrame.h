@@ -168,6 +168,15 @@ public:
     QString CountsText() const;
     TEvent<void(TBaseListFrame *sender)> OnCountsChanged;
 
+    // The columns' widths, order and visibility and the sort, remembered per list in the user's
+    // settings file (IniFilename) under this key: setting it restores what was stored (set it
+    // once the columns are configured); a resize, a fit, a column-menu choice, a sort and the
+    // frame's end store them. Empty (the default): nothing is remembered.
+    const std::string &LayoutKey() const { return m_layoutKey; }
+    void setLayoutKey(std::string key);
+    void RestoreLayout();
+    void SaveLayout();  // raises when the settings file cannot be written
+
     // The selected NodeIDs in selection order; nullptr while multi-selection is off. The
     // commands act on the first entry only; a host may act on all of them.
     const TVariantList *SelectedNodes() const { return m_selectedNodes.get(); }
@@ -269,6 +278,9 @@ protected:
 private:
     void createComponents();
     void createCountsLink();
+    // The stored sort, once a dataset that can take it is bound.
+    void applySavedSort();
+    void saveLayoutQuietly() noexcept;
     // Raises OnCountsChanged; the selection's paths call selectionChanged (which also repaints)
     // after each change.
     void countsChanged();
@@ -351,6 +363,9 @@ private:
     bool m_bShowSerialNO = false;
     bool m_keysFromRecordset = false;
     bool m_filtered = false;  // a filter pass removed records since the last load
+    std::string m_layoutKey;
+    std::string m_savedSort;  // restored, waiting for a dataset to sort
+    std::string m_lastSort;   // the sort last seen, stored when the dataset has gone
     class CountsLink;
     std::unique_ptr<CountsLink> m_countsLink;  // last: it goes before the data source
 };

@@ -77,6 +77,7 @@ void TBaseListFrame::RefreshData(const Variant &nodeID) {
 
     if (m_dsData->DataSet() != dataSet)
         m_dsData->setDataSet(dataSet);
+    applySavedSort();
     const bool open = dataSet && dataSet->Active();
     if (open)
         m_keysFromRecordset = CheckKeysFromRecordset(dataSet);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
+#include <cstdio>
 #include <utility>
 
 #include "listframe/BaseListFrame.h"
@@ -51,6 +52,8 @@ ListWindow::ListWindow(ListUser user, const QString &databaseText) {
     m_toolBar = addToolBar(QStringLiteral("命令"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_list = std::make_unique<TAccountSetList>(m_frame, std::move(user));
+    // Widths, order, hidden columns and sort, per user in the user's settings file.
+    m_frame->setLayoutKey("AccountSets");
     // The frame's own shortcuts (Ins, Enter, F2 through the menu, Del, F5) stay theirs; the
     // verification commands get the F7 family here.
     const std::pair<TAction *, QKeySequence> commands[] = {
@@ -85,6 +88,12 @@ ListWindow::ListWindow(ListUser user, const QString &databaseText) {
 }
 
 ListWindow::~ListWindow() {
-    // The list's dataset goes before the frame: nothing is told to this half-gone window.
+    // The list's dataset goes before the frame: its sort is stored while it is there, and
+    // nothing is told to this half-gone window.
+    try {
+        m_frame->SaveLayout();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "qvlist: 无法保存列表布局：%s\n", e.what());
+    }
     m_frame->OnCountsChanged.clear();
 }

@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 
 #include "dialogs/SelectForm.h"
-#include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostSettingsFile.h"
 #include "host/list/ListDatabase.h"
 #include "host/list/ListOptions.h"
@@ -50,9 +50,12 @@ int run(QApplication &app, const ListOptions &options) {
                                        .toStdString()),
         settings);
     SetBusinessService(&service);
-    // The filter dialog remembers its conditions in qvlist's own settings file beside the
-    // executable, so they survive a restart.
-    UseHostSettingsFile(HostExecutableIniPath());
+    // The filter dialog's conditions and the list's columns are remembered in the user's own
+    // settings file (~/.config/qvlist/settings.ini), so two users of one installation keep
+    // theirs apart and a read-only program folder is no problem.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    UseHostSettingsFile(QDir(folder).filePath(QStringLiteral("settings.ini")).toStdString());
     RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {

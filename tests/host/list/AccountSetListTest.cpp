@@ -364,13 +364,16 @@ struct ListRun {
     QString err;
 };
 
-ListRun runList(const QTemporaryDir &folder, const QStringList &arguments) {
+ListRun runList(const QTemporaryDir &folder, const QStringList &arguments,
+                const QString &configHome = {}) {
     QProcess list;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), folder.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+               configHome.isEmpty() ? folder.filePath(QStringLiteral("config")) : configHome);
     list.setProcessEnvironment(env);
     list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
                arguments);
@@ -403,6 +406,31 @@ TEST(QvList, ExportsTheListWithoutAWindow) {
     const ListRun bad = runList(folder, {"--db", db, "--export", folder.filePath("list.txt")});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral(".xlsx 或 .csv"))) << bad.err.toStdString();
+}
+
+// Each user's settings file holds that user's columns: one who hid the name column exports
+// without it, another user of the same installation and database still has it.
+TEST(QvList, TwoUsersKeepTheirColumnsApart) {
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
+    const QString alice = folder.filePath(QStringLiteral("alice"));
+    const QString bob = folder.filePath(QStringLiteral("bob"));
+    QDir().mkpath(alice + QStringLiteral("/qvlist"));
+    QFile settings(alice + QStringLiteral("/qvlist/settings.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[ListLayout.AccountSets]\ncol.vc_name=3,260,0\n");
+    settings.close();
+    auto header = [&](const QString &configHome) {
+        const QString csv = configHome + QStringLiteral("/list.csv");
+        const ListRun run = runList(folder, {"--db", db, "--export", csv}, configHome);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        QFile file(csv);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readLine()).trimmed();
+    };
+    EXPECT_EQ(header(alice), QStringLiteral("序号,状态,账套号,负责人,修改人,复核人"));
+    EXPECT_EQ(header(bob), QStringLiteral("序号,状态,账套号,账套,负责人,修改人,复核人"));
+    EXPECT_TRUE(QFileInfo::exists(bob + QStringLiteral("/qvlist/settings.ini")));  // made at start
 }
 
 TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
