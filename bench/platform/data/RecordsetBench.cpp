@@ -98,22 +98,7 @@ void BM_FilterCount_PlainLoopBaseline(benchmark::State &state) {
 BENCHMARK(BM_FilterCount_PlainLoopBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_SortByText(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
-    auto rs = millionRows()->Clone();
-    double sorted = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        rs->setSort("vc_name");
-        benchmark::DoNotOptimize(rs->AbsolutePosition());
-        sorted += std::chrono::duration<double>(Clock::now() - start).count();
-        state.PauseTiming();
-        rs->setSort("");
-        state.ResumeTiming();
-    }
-    // The baseline timed in the same run: std::stable_sort of the same keys.
-    const double baseline = StableSortSeconds(columnCopy(millionRows(), 1));
-    state.counters["stable_sort_ms"] = baseline * 1e3;
-    state.counters["x_stable_sort"] = sorted / static_cast<double>(state.iterations()) / baseline;
+    TimeSortAgainstStableSort(state, millionRows()->Clone(), "vc_name", 1);
 }
 BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
 
