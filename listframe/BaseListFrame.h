@@ -54,7 +54,7 @@ inline constexpr std::string_view kVerifierField = "VC_FHR";
 // cursor have been restored.
 class TBaseListFrame : public QWidget {
     Q_OBJECT
-    // The published settings, in the order stored settings are applied (ApplyStoredSettings):
+    // The published settings, in the order stored settings are applied (applyStoredSettings):
     // MultiSelect before VerifyEnabled before VerifyModes, so a stored pair of VerifyEnabled
     // and VerifyModes takes effect; SortEnabled and ColVisibility before bShowSerialNO.
     Q_PROPERTY(QString ID READ idText WRITE setIDText)
@@ -157,7 +157,7 @@ public:
 
     // Applies stored published settings (property name to value) in the published order,
     // whatever order the map holds them in; unknown names are ignored.
-    void ApplyStoredSettings(const QVariantMap &settings);
+    void applyStoredSettings(const QVariantMap &settings);
 
     // What a status bar shows: the records in the list, the selected ones (0 without
     // multi-selection), whether a filter pass removed records since the last load, and the

@@ -17,6 +17,7 @@
 #include "host/list/ListOptions.h"
 #include "host/list/ListWindow.h"
 #include "host/service/SqlBusinessService.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
@@ -45,10 +46,7 @@ int run(QApplication &app, const ListOptions &options) {
     const ListDatabase database = PrepareListDatabase(options.database);
     const DatabaseSettings &settings = database.settings;
     SqlBusinessService service(
-        ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
-                                       .filePath(QStringLiteral("catalogue.xml"))
-                                       .toStdString()),
-        settings);
+        ServiceCatalogue::loadFile(InstallFile(InstallKind::Data, kCatalogueFileName)), settings);
     SetBusinessService(&service);
     // The filter dialog's conditions and the list's columns are remembered in the user's own
     // settings file (~/.config/qvlist/settings.ini), so two users of one installation keep
@@ -59,7 +57,7 @@ int run(QApplication &app, const ListOptions &options) {
     RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {
-            SetFilterDialogFactory({});
+            setFilterDialogFactory({});
             SetMsgBoxHook({});
             SetBusinessService(nullptr);
         }
