@@ -64,8 +64,7 @@ void TBaseListFrame::acExportExecute(QObject * /*sender*/) {
     TDataSet *dataSet = m_dsData->DataSet();
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
         return;
-    const QString name = m_id.empty() ? QStringLiteral("列表") : QString::fromStdString(m_id);
-    const QString path = askPath(this, QDir::home().filePath(name + QStringLiteral(".xlsx")));
+    const QString path = askPath(this, QDir::home().filePath(QStringLiteral("列表.xlsx")));
     if (path.isEmpty())
         return;
 

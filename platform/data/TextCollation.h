@@ -7,7 +7,7 @@
 
 // Texts in the order people who read Chinese expect them: the Chinese collation (pinyin, as
 // spreadsheets sort Chinese text by default), other scripts by their own rules. Safe to use on
-// any thread (each has its own collator). Invalid UTF-8 reads as U+FFFD; should the collation
+// any number of threads at once. Invalid UTF-8 reads as U+FFFD; should the collation
 // be unavailable, texts order by their UTF-8 bytes.
 //
 // The sort key of a text, compared byte by byte (memcmp, shorter first on a shared prefix),
