@@ -10,10 +10,6 @@
 
 enum class SqliteOpenMode { ReadOnly, ReadWrite };
 
-inline bool isSqliteSettings(const DatabaseSettings &s) {
-    return s.driver == QLatin1String("QSQLITE");
-}
-
 // A new connection registered as `name`, open. SQLite: the file, which must exist, in `mode`,
 // restricted (no ATTACH, no extensions) and probed; PostgreSQL: the server of `settings`, with
 // their connection keywords and the connect timeout. An invalid one, nothing registered and

@@ -78,12 +78,13 @@ QSqlDatabase ServiceConnections::database(bool write, QString &error) {
 }
 
 QString ServiceConnections::readName(const QString &name) const {
-    return sqlite() ? name + QStringLiteral(".read") : name;
+    return m_settings.kind() == DatabaseKind::Sqlite ? name + QStringLiteral(".read") : name;
 }
 
 bool ServiceConnections::open(const QString &name, QString &error) {
     const DatabaseSettings &s = m_settings;
-    if (sqlite()) {
+    const bool sqlite = s.kind() == DatabaseKind::Sqlite;
+    if (sqlite) {
         const QByteArray file = encodeLocalFileName(s.database);
         if (s.database.isEmpty() || !isRegularLocalFile(file)) {
             error = QStringLiteral("数据库文件不存在：%1").arg(s.database);
@@ -93,7 +94,7 @@ bool ServiceConnections::open(const QString &name, QString &error) {
     // The writable connection first: it lets SQLite recover the file before anyone reads.
     if (!openDatabaseConnection(s, name, SqliteOpenMode::ReadWrite, error).isValid())
         return false;
-    if (sqlite() &&
+    if (sqlite &&
         !openDatabaseConnection(s, readName(name), SqliteOpenMode::ReadOnly, error).isValid()) {
         drop(name);
         return false;

@@ -17,11 +17,13 @@
 #include <map>
 #include <mutex>
 
+#include "host/service/DatabaseKind.h"
+
 // Which database the service uses. There is no password: on PostgreSQL the client library
 // reads it from its password file (~/.pgpass, PGPASSFILE) or service file (PGSERVICEFILE), so it
 // is never on a command line, in a window or in a log.
 struct DatabaseSettings {
-    QString driver = QStringLiteral("QSQLITE");  // or QPSQL
+    QString driver = QString::fromLatin1(kSqliteDriver);  // or kPostgresDriver
     QString database;  // SQLite: the file, which must exist; PostgreSQL: the database name
     QString host;      // PostgreSQL: name, address or socket folder; empty: the library's default
     int port = -1;
@@ -29,8 +31,19 @@ struct DatabaseSettings {
     // PostgreSQL: more connection keywords of the client library, "key='value'" separated by
     // ';' (service='office'); built by parseDatabaseUrl, which quotes the values.
     QString options;
-    int connectTimeoutS = 5;   // PostgreSQL: an unreachable or stalled server fails after this
-    int busyTimeoutMs = 2000;  // SQLite: how long a locked database is waited for
+    int connectTimeoutS = 5;  // PostgreSQL: an unreachable or stalled server fails after this
+    // How long a statement waits for a lock another connection holds (SQLite's busy timeout,
+    // PostgreSQL's lock_timeout): the longest a window waits on the database for a lock.
+    int lockTimeoutMs = 2000;
+    // PostgreSQL's statement_timeout per method kind: writes are short, reads may be large.
+    int writeTimeoutS = 10;
+    int readTimeoutS = 60;
+    // A read method's reply is refused past these, well above the largest reply of a million
+    // account sets (about 1M rows and 120 MB).
+    std::int64_t maxReplyRows = 4'000'000;
+    std::int64_t maxReplyBytes = std::int64_t{512} << 20;
+
+    DatabaseKind kind() const { return databaseKind(driver); }
 };
 
 class ServiceConnections {
@@ -57,7 +70,6 @@ private:
         bool open = false;
     };
 
-    bool sqlite() const { return m_settings.driver == QLatin1String("QSQLITE"); }
     QString readName(const QString &name) const;
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
     bool open(const QString &name, QString &error);
