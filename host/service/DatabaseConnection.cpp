@@ -11,9 +11,12 @@
 namespace {
 
 void configureSqlite(QSqlDatabase &db, const DatabaseSettings &s, SqliteOpenMode mode) {
-    const bool readOnly = mode == SqliteOpenMode::ReadOnly;
+    const bool readOnly = mode != SqliteOpenMode::ReadWrite;
     // mode=rw: a file that vanished since it was checked is not created anew.
-    db.setDatabaseName(sqliteFileUri(s.database, readOnly ? "ro" : "rw"));
+    QString uri = sqliteFileUri(s.database, readOnly ? "ro" : "rw");
+    if (mode == SqliteOpenMode::Immutable)
+        uri += QStringLiteral("&immutable=1");
+    db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
                              .arg(s.lockTimeoutMs)
                              .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));

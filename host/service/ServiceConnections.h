@@ -7,9 +7,11 @@
 //
 // On SQLite a thread has two: the one write methods use, opened first so that SQLite completes
 // its own recovery of the file (a hot journal, pending WAL frames), and one opened read-only by
-// the driver for read methods, which no statement can turn writable. Neither attaches other
-// files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection serves both;
-// read methods run in a read-only transaction there.
+// the driver for read methods, which no statement can turn writable. A file on a read-only mount
+// gets the read one only, and write methods are refused with a message; a WAL-mode file there,
+// whose WAL index SQLite cannot make, is read as the file holds it when nothing is pending. Neither
+// attaches other files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection
+// serves both; read methods run in a read-only transaction there.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -68,11 +70,14 @@ private:
         QString name;
         int attachments = 0;
         bool open = false;
+        bool readOnly = false;  // SQLite on a read-only mount: the read connection only
     };
 
     QString readName(const QString &name) const;
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
-    bool open(const QString &name, QString &error);
+    // `readOnly` tells that the file is on a read-only mount, where only the read one opens.
+    bool open(const QString &name, bool &readOnly, QString &error);
+    bool openOnReadOnlyMount(const QString &name, QString &error);
     void drop(const QString &name);
 
     DatabaseSettings m_settings;
