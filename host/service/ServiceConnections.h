@@ -22,7 +22,8 @@
 #include "host/service/DatabaseKind.h"
 
 // Which database the service uses. There is no password: on PostgreSQL the client library
-// reads it from its password file (~/.pgpass, PGPASSFILE) or service file (PGSERVICEFILE), so it
+// reads it from its password file (~/.pgpass, PGPASSFILE), service file (PGSERVICEFILE) or
+// PGPASSWORD, so it
 // is never on a command line, in a window or in a log.
 struct DatabaseSettings {
     QString driver = QString::fromLatin1(kSqliteDriver);  // or kPostgresDriver
@@ -40,8 +41,8 @@ struct DatabaseSettings {
     // PostgreSQL's statement_timeout per method kind: writes are short, reads may be large.
     int writeTimeoutS = 10;
     int readTimeoutS = 60;
-    // A read method's reply is refused past these, well above the largest reply of a million
-    // account sets (about 1M rows and 120 MB).
+    // A read method's reply is refused past these: four times the largest replies of a million
+    // account sets (the overview and the account-set list: 1M rows, 133 MB of rowset XML).
     std::int64_t maxReplyRows = 4'000'000;
     std::int64_t maxReplyBytes = std::int64_t{512} << 20;
 
