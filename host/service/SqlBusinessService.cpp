@@ -46,23 +46,12 @@ public:
           m_write(write),
           m_deadline(settings.kind() == DatabaseKind::Sqlite ? statementTimeoutS(settings, write)
                                                              : 0) {
-        const bool sqlite = settings.kind() == DatabaseKind::Sqlite;
-        if (sqlite && !write)
-            return;
-        if (!m_db.transaction())
-            fail(m_db.lastError(), "无法开始事务：");
-        m_open = true;
-        if (!sqlite) {
-            QSqlQuery q(m_db);
-            const QString mode = write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
-                                       : QStringLiteral("READ ONLY");
-            if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
-                                       "SET LOCAL statement_timeout = %3")
-                            .arg(mode)
-                            .arg(qMax(1, settings.lockTimeoutMs))
-                            .arg(qint64{statementTimeoutS(settings, write)} * 1000)))
-                fail(q.lastError(), {});
-        }
+        begin();
+    }
+    // Ends the transaction so far and begins another one of the same kind.
+    void restart() {
+        rollback();
+        begin();
     }
     ~StatementScope() { rollback(); }
     void rollback() {
@@ -90,6 +79,26 @@ public:
     }
 
 private:
+    void begin() {
+        const bool sqlite = m_settings.kind() == DatabaseKind::Sqlite;
+        if (sqlite && !m_write)
+            return;
+        if (!m_db.transaction())
+            fail(m_db.lastError(), "无法开始事务：");
+        m_open = true;
+        if (!sqlite) {
+            QSqlQuery q(m_db);
+            const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
+                                         : QStringLiteral("READ ONLY");
+            if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
+                                       "SET LOCAL statement_timeout = %3")
+                            .arg(mode)
+                            .arg(qMax(1, m_settings.lockTimeoutMs))
+                            .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000)))
+                fail(q.lastError(), {});
+        }
+    }
+
     QSqlDatabase &m_db;
     const DatabaseSettings &m_settings;
     bool m_write;
@@ -138,11 +147,18 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
             // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
             // freed only outside it: the rollback comes before the query goes.
             try {
-                // One row past the cap is enough to refuse the reply.
-                const bool limited = !m->write && settings.kind() == DatabaseKind::Postgres;
-                const std::string sql =
-                    limited ? rowLimitedQuery(st.sql, settings.maxReplyRows + 1) : st.sql;
-                if (!query.prepare(QString::fromStdString(sql)))
+                // One row past the cap is enough to refuse the reply. A statement that cannot be
+                // nested so (WITH ... DELETE) runs as it is, in a new transaction: the failed
+                // one is aborted.
+                const std::string limited = !m->write && settings.kind() == DatabaseKind::Postgres
+                                                ? rowLimitedQuery(st.sql, settings.maxReplyRows + 1)
+                                                : st.sql;
+                bool prepared = query.prepare(QString::fromStdString(limited));
+                if (!prepared && limited != st.sql) {
+                    scope.restart();
+                    prepared = query.prepare(QString::fromStdString(st.sql));
+                }
+                if (!prepared)
                     scope.fail(query.lastError(), {});
                 std::string bindError;
                 if (!bindRequest(query, *m, st, request, bindError))

@@ -32,8 +32,9 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method,
 
 // The statement of a read method with its rows limited to `rows`, for a driver that receives a
 // statement's whole result before the first row is read (PostgreSQL's for prepared statements):
-// the cap then holds before the rows reach the host. The statement itself when it is no query
-// that can be nested (SELECT, WITH, VALUES, TABLE).
+// the cap then holds before the rows reach the host. The statement itself when it does not
+// begin as a query (SELECT, WITH, VALUES, TABLE); one that begins so but cannot be nested
+// (WITH ... DELETE) fails to prepare.
 std::string rowLimitedQuery(const std::string &sql, std::int64_t rows);
 
 // A database value as a value of a reply column of `type`; nullopt when it does not fit.
