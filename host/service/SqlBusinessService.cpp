@@ -94,8 +94,12 @@ private:
                                        "SET LOCAL statement_timeout = %3")
                             .arg(mode)
                             .arg(qMax(1, m_settings.lockTimeoutMs))
-                            .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000)))
-                fail(q.lastError(), {});
+                            .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000))) {
+                // A throw from the constructor runs no destructor: the transaction ends here.
+                const QSqlError error = q.lastError();
+                rollback();
+                fail(error, {});
+            }
         }
     }
 
