@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/HostEntryPoints.h"
+#include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/ServiceDatabase.h"
@@ -245,6 +246,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent);
+        createAccountSetRules(database);
         database.commit();
         return counts;
     } catch (...) {

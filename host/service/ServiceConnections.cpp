@@ -4,6 +4,7 @@
 
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/SessionRole.h"
 
 namespace {
 
@@ -106,8 +107,15 @@ bool ServiceConnections::open(const QString &name, bool &readOnly, QString &erro
             return openOnReadOnlyMount(name, error);
     }
     // The writable connection first: it lets SQLite recover the file before anyone reads.
-    if (!openDatabaseConnection(s, name, SqliteOpenMode::ReadWrite, error).isValid())
+    QSqlDatabase db = openDatabaseConnection(s, name, SqliteOpenMode::ReadWrite, error);
+    if (!db.isValid())
         return false;
+    error = sessionRoleRefusal(db);
+    db = {};
+    if (!error.isEmpty()) {
+        drop(name);
+        return false;
+    }
     if (sqlite &&
         !openDatabaseConnection(s, readName(name), SqliteOpenMode::ReadOnly, error).isValid()) {
         drop(name);

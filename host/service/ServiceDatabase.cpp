@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "host/service/DatabaseConnection.h"
+#include "host/service/SessionRole.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
@@ -27,6 +28,14 @@ ServiceDatabase::ServiceDatabase(const DatabaseSettings &settings, bool create)
     m_db = openDatabaseConnection(settings, m_name, SqliteOpenMode::ReadWrite, error);
     if (!m_db.isValid())
         throw Exception(error.toStdString());
+    error = sessionRoleRefusal(m_db);
+    if (!error.isEmpty()) {
+        // The destructor does not run for a constructor that throws.
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Exception(error.toStdString());
+    }
 }
 
 ServiceDatabase::~ServiceDatabase() {

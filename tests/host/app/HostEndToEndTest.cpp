@@ -299,8 +299,8 @@ TEST_F(PostgresHost, CreatesTheDemoDataOnTheServerAndShowsIt) {
     const HostRun host = run({"--db", server.url(name), "--create-demo", "--screenshot",
                               home.filePath(QStringLiteral("pg.png")), "--dump-chart"});
     ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
-    EXPECT_TRUE(
-        host.out.contains(QStringLiteral("qvtest@127.0.0.1:%1/%2").arg(server.port).arg(name)))
+    EXPECT_TRUE(host.out.contains(
+        QStringLiteral("%1@127.0.0.1:%2/%3").arg(server.user).arg(server.port).arg(name)))
         << host.out.toStdString();
     const QJsonArray progress = host.chart(QStringLiteral("progress"));
     ASSERT_EQ(progress.size(), 1);

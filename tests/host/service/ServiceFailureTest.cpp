@@ -136,7 +136,8 @@ TEST_F(ServiceFailure, AHotJournalIsRolledBackBeforeReadMethodsRead) {
                 SQLITE_OK ||
             sqlite3_exec(writer,
                          "PRAGMA cache_size = 2; BEGIN; "
-                         "UPDATE account_sets SET vc_name = 'torn' || hex(randomblob(300))",
+                         "UPDATE account_sets SET vc_action = 'edit', vc_actor = 'fzr01', "
+                         "vc_name = 'torn' || hex(randomblob(300))",
                          nullptr, nullptr, nullptr) != SQLITE_OK)
             _exit(1);
         _exit(0);
