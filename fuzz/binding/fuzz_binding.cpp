@@ -3,7 +3,7 @@
 // a transaction rolled back afterwards. The first byte picks the method. A request is either
 // refused with a message before anything runs, or bound as given (a text attribute is the very
 // value bound, numbers are bound as numbers), and then every statement fits the schema: it may
-// break a constraint, never fail as SQL.
+// break a constraint or a rule, or find a JSON parameter malformed, never fail as SQL.
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseKind.h"
 #include "host/service/RequestBinding.h"
 #include "host/service/ServiceCatalogue.h"
@@ -29,10 +30,12 @@ struct Fixture {
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
             std::abort();
-        for (const std::string &statement : serviceSchemaStatements()) {
-            QSqlQuery q(db);
-            if (!q.exec(QString::fromStdString(statement)))
-                std::abort();
+        for (const auto *statements : {&serviceSchemaStatements(), &sqliteAccountSetRules()}) {
+            for (const std::string &statement : *statements) {
+                QSqlQuery q(db);
+                if (!q.exec(QString::fromStdString(statement)))
+                    std::abort();
+            }
         }
         for (const std::string &name : catalogue.methodNames())
             methods.push_back(catalogue.find(name));
@@ -101,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!f.db.transaction())
         std::abort();
     if (!query.exec()) {
-        const int code = primaryCode(query.lastError());
-        if (code != 19 && code != 20)  // SQLITE_CONSTRAINT, SQLITE_MISMATCH
+        // A rule refused it, or a text parameter the statement reads as JSON is none.
+        const QSqlError e = query.lastError();
+        const int code = primaryCode(e);
+        if (code != 19 && code != 20 && !e.databaseText().contains(QLatin1String("malformed JSON")))
             __builtin_trap();
     } else {
         while (query.next()) {
