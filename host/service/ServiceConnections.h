@@ -41,10 +41,11 @@ struct DatabaseSettings {
     // PostgreSQL's statement_timeout per method kind: writes are short, reads may be large.
     int writeTimeoutS = 10;
     int readTimeoutS = 60;
-    // A read method's reply is refused past these: four times the largest replies of a million
-    // account sets (the overview and the account-set list: 1M rows, 133 MB of rowset XML).
+    // A read method's reply is refused past these: four times and more the largest replies of a
+    // million account sets (the account-set list and the overview: 1M rows, 146 and 133 MB of
+    // rowset XML).
     std::int64_t maxReplyRows = 4'000'000;
-    std::int64_t maxReplyBytes = std::int64_t{512} << 20;
+    std::int64_t maxReplyBytes = std::int64_t{640} << 20;
 
     DatabaseKind kind() const { return databaseKind(driver); }
 };
