@@ -15,7 +15,8 @@ void ShowHistoryDialog(const QString &title, const QList<HistoryEntry> &entries)
     const QStringList headers = {QStringLiteral("时间"),       QStringLiteral("用户"),
                                  QStringLiteral("操作"),       QStringLiteral("操作前状态"),
                                  QStringLiteral("操作后状态"), QStringLiteral("版本")};
-    auto *table = new QTableWidget(static_cast<int>(entries.size()), headers.size());
+    auto *table =
+        new QTableWidget(static_cast<int>(entries.size()), static_cast<int>(headers.size()));
     table->setObjectName(QStringLiteral("history"));
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
