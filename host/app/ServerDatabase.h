@@ -14,6 +14,8 @@ struct ServerDatabase {
 
 // The settings of `url`, the server reached once so that a failure is told before the window
 // opens. With `createDemo` the database gets the schema and the demo data of `businessDay`
-// (`accountSets` of them; it must hold no service tables yet). Raises Exception.
+// (`accountSets` of them; it must hold no service tables yet); with `upgradeSchema` one of an
+// earlier schema version is upgraded (as the owner of its tables). Otherwise it is shown as it
+// is, and refused when it is newer than this program. Raises Exception.
 ServerDatabase PrepareServerDatabase(const QString &url, bool createDemo, int accountSets,
-                                     std::int32_t businessDay);
+                                     std::int32_t businessDay, bool upgradeSchema = false);

@@ -11,7 +11,8 @@ namespace {
 
 SessionDatabase prepareServer(const HostOptions &options, std::int32_t businessDay) {
     const ServerDatabase database = PrepareServerDatabase(options.database, options.createDemo,
-                                                          options.demoAccounts, businessDay);
+                                                          options.demoAccounts, businessDay,
+                                                          options.upgradeSchema);
     SessionDatabase session;
     session.settings = database.settings;
     session.text =
@@ -25,7 +26,8 @@ SessionDatabase prepareFile(const HostOptions &options, std::int32_t businessDay
     // The database answers the date only once it exists; a new one is made for the local date,
     // which is the database's too.
     const HostDatabase database =
-        PrepareHostDatabase(options.database, businessDay, options.demoAccounts);
+        PrepareHostDatabase(options.database, businessDay, options.demoAccounts,
+                            options.upgradeSchema);
     SessionDatabase session;
     session.settings.database = database.path;
     const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
