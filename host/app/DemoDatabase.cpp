@@ -29,9 +29,11 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
                             "（--demo-accounts 只新建演示数据库）");
         DatabaseSettings settings;
         settings.database = database.path;
-        if (database.isDefault || upgradeSchema)
-            upgradeServiceSchema(settings);
-        else
+        if (database.isDefault || upgradeSchema) {
+            const SchemaUpgrade upgrade = upgradeServiceSchema(settings);
+            if (upgrade.migrations > 0)
+                database.upgradedFrom = upgrade.found.version;
+        } else
             checkServiceSchema(settings, false);
         return database;
     }

@@ -8,6 +8,7 @@ struct HostDatabase {
     QString path;
     bool isDefault = false;  // the demo database in the user's data folder
     bool created = false;    // made by this run
+    int upgradedFrom = 0;    // the schema version this run upgraded it from; 0: not upgraded
 };
 
 // The default demo database: demo.sqlite in the user's data folder of the application.

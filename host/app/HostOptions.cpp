@@ -56,7 +56,9 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
                                 std::to_string(kDemoMaxAccountSets) + " 之间的整数：" +
                                 arguments[i].toStdString());
             options.demoAccounts = count;
-        } else if (arg == QLatin1String("--dump-chart"))
+        } else if (arg == QLatin1String("--upgrade-schema"))
+            options.upgradeSchema = true;
+        else if (arg == QLatin1String("--dump-chart"))
             options.dumpChart = true;
         else if (arg == QLatin1String("--monkey"))
             parseMonkey(value(i), options);
@@ -71,8 +73,9 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
     if (options.demoAccounts >= 0 && options.database.isEmpty())
         throw Exception("选项 --demo-accounts 须与 --db 一起使用，指定要新建的数据库文件");
     if (options.upgradeSchema && (options.createDemo || options.demoAccounts >= 0))
-        throw Exception("选项 --upgrade-schema 只用于已有的数据库，不能与 --create-demo 或 "
-                        "--demo-accounts 同时使用");
+        throw Exception(
+            "选项 --upgrade-schema 只用于已有的数据库，不能与 --create-demo 或 "
+            "--demo-accounts 同时使用");
     checkServerOptions(options);
     return options;
 }
@@ -80,7 +83,8 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
 QString HostUsage() {
     return QStringLiteral(
         "用法：qvhost [--db 文件|postgresql://用户@主机:端口/数据库 [--create-demo]\n"
-        "             [--demo-accounts 数量] [--upgrade-schema]] [--screenshot 图片] [--dump-chart]\n"
+        "             [--demo-accounts 数量] [--upgrade-schema]]\n"
+        "             [--screenshot 图片] [--dump-chart]\n"
         "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"
         "                     （默认：用户数据目录中的演示数据库）\n"
         "  --db postgresql://用户@主机:端口/数据库\n"

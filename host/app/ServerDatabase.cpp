@@ -13,7 +13,9 @@ ServerDatabase PrepareServerDatabase(const QString &url, bool createDemo, int ac
         createDemoDatabase(database.settings, HostDemoOptions(accountSets, businessDay));
         database.created = true;
     } else if (upgradeSchema) {
-        upgradeServiceSchema(database.settings);
+        const SchemaUpgrade upgrade = upgradeServiceSchema(database.settings);
+        if (upgrade.migrations > 0)
+            database.upgradedFrom = upgrade.found.version;
     } else {
         checkServiceSchema(database.settings, false);
     }

@@ -10,6 +10,7 @@
 struct ServerDatabase {
     DatabaseSettings settings;
     bool created = false;  // schema and demo data made by this run
+    int upgradedFrom = 0;  // the schema version this run upgraded it from; 0: not upgraded
 };
 
 // The settings of `url`, the server reached once so that a failure is told before the window

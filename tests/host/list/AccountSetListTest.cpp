@@ -408,7 +408,8 @@ TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
 }
 
 // The shared demo database as the version before the rules left it: no recorded schema
-// version, no declared action, no audit, a user stored as typed. qvlist opens it and adds them in one transaction.
+// version, no declared action, no audit, a user stored as typed. qvlist opens it and adds them in
+// one transaction.
 TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data/qvhost"))));
@@ -432,8 +433,7 @@ TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
     ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",
                     "DROP TRIGGER tr_account_sets_check", "DROP TRIGGER tr_account_sets_apply",
                     "DROP TRIGGER tr_account_sets_delete", "DROP TABLE account_set_audit",
-                    "DROP TABLE schema_version",
-                    "ALTER TABLE account_sets DROP COLUMN l_version",
+                    "DROP TABLE schema_version", "ALTER TABLE account_sets DROP COLUMN l_version",
                     "ALTER TABLE account_sets DROP COLUMN vc_action",
                     "ALTER TABLE account_sets DROP COLUMN vc_actor",
                     "UPDATE account_sets SET state = 3, VC_LLR = ' FZR01' WHERE l_ztbh = 2"}),

@@ -28,7 +28,8 @@ protected:
             }
             std::string table =
                 "CREATE TABLE account_sets (l_ztbh INTEGER NOT NULL PRIMARY KEY,"
-                " vc_name VARCHAR(200) NOT NULL, fzr VARCHAR(32) REFERENCES persons_in_charge (fzr)";
+                " vc_name VARCHAR(200) NOT NULL, fzr VARCHAR(32) REFERENCES persons_in_charge "
+                "(fzr)";
             for (std::size_t i = 0; i < columns; ++i)
                 table += ", " + accountSetReviewColumns()[i].name + " " +
                          accountSetReviewColumns()[i].definition;
@@ -151,9 +152,10 @@ TEST_P(SchemaUpgrade, AFailedMigrationIsRolledBack) {
     const SchemaVersion after = version(db);
     EXPECT_EQ(after.version, 2);
     EXPECT_TRUE(after.recorded);
-    EXPECT_EQ(exec(db, {"SELECT state FROM account_sets", "SELECT l_version FROM account_sets",
-                        "SELECT 1 FROM account_set_audit"}),
-              (QStringList{"SELECT l_version FROM account_sets", "SELECT 1 FROM account_set_audit"}));
+    EXPECT_EQ(
+        exec(db, {"SELECT state FROM account_sets", "SELECT l_version FROM account_sets",
+                  "SELECT 1 FROM account_set_audit"}),
+        (QStringList{"SELECT l_version FROM account_sets", "SELECT 1 FROM account_set_audit"}));
 }
 
 // A desktop has no DDL rights: it cannot upgrade the office's database, which stays as it was.
