@@ -45,8 +45,8 @@ const std::vector<std::string> &serviceSchemaStatements();
 // Raises Exception, on PostgreSQL also when the tables are there already.
 void createServiceSchema(ServiceDatabase &database);
 
-// Creates the tables and the rules: in a new SQLite file (raises Exception when it exists already
-// or cannot be made), or in an existing PostgreSQL database that does not hold them yet, all or
-// nothing.
+// Creates the tables, the rules and the record of the schema version: in a new SQLite file
+// (raises Exception when it exists already or cannot be made), or in an existing PostgreSQL
+// database that does not hold them yet, all or nothing.
 void createServiceDatabase(const DatabaseSettings &settings);
 void createServiceDatabase(const QString &sqliteFile);

@@ -158,16 +158,20 @@ TEST_P(SchemaUpgrade, AFailedMigrationIsRolledBack) {
         (QStringList{"SELECT l_version FROM account_sets", "SELECT 1 FROM account_set_audit"}));
 }
 
+QV_INSTANTIATE_ON_BOTH_DRIVERS(SchemaUpgrade);
+
 // A desktop has no DDL rights: it cannot upgrade the office's database, which stays as it was.
-TEST_P(SchemaUpgrade, ADesktopRoleCannotUpgrade) {
-    if (!postgres())
-        GTEST_SKIP() << "SQLite has no roles";
+using SchemaUpgradeOnServer = SchemaUpgrade;
+
+TEST_P(SchemaUpgradeOnServer, ADesktopRoleCannotUpgrade) {
     const DatabaseSettings db = older(2);
-    EXPECT_NE(refusal([&] { upgradeServiceSchema(desktop(db)); }), "");
+    const std::string text = refusal([&] { upgradeServiceSchema(desktop(db)); });
+    EXPECT_NE(text.find("升级到 3 失败"), std::string::npos) << text;
     EXPECT_EQ(version(db).version, 2);
     EXPECT_FALSE(version(db).recorded);
 }
 
-QV_INSTANTIATE_ON_BOTH_DRIVERS(SchemaUpgrade);
+INSTANTIATE_TEST_SUITE_P(, SchemaUpgradeOnServer, ::testing::Values(TestDriver::Postgres),
+                         testDriverName);
 
 }  // namespace
