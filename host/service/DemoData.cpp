@@ -192,7 +192,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
         ServiceDatabase database(settings, true);
         created = true;
         QSqlDatabase &db = database.db();
-        if (database.sqlite()) {
+        if (database.kind() == DatabaseKind::Sqlite) {
             // A demo file is rebuilt rather than recovered: no journal needed while filling it.
             database.exec(QStringLiteral("PRAGMA synchronous = OFF"));
             database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
@@ -253,7 +253,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
         return counts;
     } catch (...) {
         // PostgreSQL rolled the transaction back; a SQLite file would pass for a database.
-        if (created && isSqliteSettings(settings))
+        if (created && settings.kind() == DatabaseKind::Sqlite)
             removeLocalFile(settings.database);
         throw;
     }

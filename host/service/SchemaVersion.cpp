@@ -62,7 +62,7 @@ void recordSchemaVersion(ServiceDatabase &database, int version) {
     if (database.db().record(kTable).isEmpty()) {
         database.exec(QStringLiteral("CREATE TABLE schema_version (l_version INTEGER NOT NULL)"));
         database.exec(QStringLiteral("INSERT INTO schema_version (l_version) VALUES (0)"));
-        if (!database.sqlite())
+        if (database.kind() == DatabaseKind::Postgres)
             database.exec(QStringLiteral("GRANT SELECT ON schema_version TO %1")
                               .arg(QString::fromLatin1(kDesktopRole)));
     }

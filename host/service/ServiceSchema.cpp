@@ -98,7 +98,7 @@ void createServiceDatabase(const DatabaseSettings &settings) {
         database.commit();
     } catch (...) {
         // A half-made file would later pass for a database; PostgreSQL rolled back.
-        if (created && isSqliteSettings(settings))
+        if (created && settings.kind() == DatabaseKind::Sqlite)
             removeLocalFile(settings.database);
         throw;
     }
