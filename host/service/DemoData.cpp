@@ -11,6 +11,7 @@
 #include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/SchemaVersion.h"
 #include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqlErrorText.h"
@@ -247,6 +248,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent);
         createAccountSetRules(database);
+        recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();
         return counts;
     } catch (...) {

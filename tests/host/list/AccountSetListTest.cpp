@@ -407,7 +407,8 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
         PrepareListDatabase(old);
         FAIL() << "a database qvlist did not make is refused";
     } catch (const Exception &e) {
-        EXPECT_NE(std::string(e.what()).find("缺少复核所需的字段或表"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("的版本 1 低于本程序所需的版本 3"), std::string::npos)
+            << e.what();
     }
     const QString fresh = folder.filePath(QStringLiteral("new.sqlite"));
     const ListDatabase made = PrepareListDatabase(fresh);
@@ -509,8 +510,9 @@ TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
     EXPECT_TRUE(bad.err.contains(QStringLiteral("没有用户 nobody"))) << bad.err.toStdString();
 }
 
-// The shared demo database as the version before the rules left it: no version, no declared
-// action, no audit, a user stored as typed. qvlist opens it and adds them in one transaction.
+// The shared demo database as the version before the rules left it: no recorded schema
+// version, no declared action, no audit, a user stored as typed. qvlist opens it and adds them in
+// one transaction.
 TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data/qvhost"))));
@@ -534,7 +536,7 @@ TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
     ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",
                     "DROP TRIGGER tr_account_sets_check", "DROP TRIGGER tr_account_sets_apply",
                     "DROP TRIGGER tr_account_sets_delete", "DROP TABLE account_set_audit",
-                    "ALTER TABLE account_sets DROP COLUMN l_version",
+                    "DROP TABLE schema_version", "ALTER TABLE account_sets DROP COLUMN l_version",
                     "ALTER TABLE account_sets DROP COLUMN vc_action",
                     "ALTER TABLE account_sets DROP COLUMN vc_actor",
                     "UPDATE account_sets SET state = 3, VC_LLR = ' FZR01' WHERE l_ztbh = 2"}),
