@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "hostapi/core/RowsetReaderPaths.h"
 #include "hostapi/core/RowsetXml.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
@@ -346,6 +347,65 @@ TEST(RowsetRoundTrip, WritesTheRowsOfTheCurrentFilterWithoutMovingTheCursor) {
     EXPECT_EQ(back->RecordCount(), 3);
     EXPECT_EQ(back->value(0), Variant(3));
     EXPECT_EQ(rs->AbsolutePosition(), 3);
+}
+
+// The one-pass reader takes the forms writers produce and reads them as the tree reader does;
+// whatever else it declines, and the tree reader answers.
+TEST(RowsetReader, OnePassReaderReadsAsTheTreeReaderOrDeclines) {
+    const std::string twoColumns =
+        std::string(kHeader) +
+        "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
+        "<s:AttributeType name='n' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>"
+        "<s:AttributeType name='t' rs:number='2'><s:datatype dt:type='string'/>"
+        "</s:AttributeType></s:ElementType></s:Schema>";
+    const auto reply = [&](const std::string &rows, const std::string &beside = "") {
+        return twoColumns + beside + "<rs:data>" + rows + "</rs:data></xml>";
+    };
+    struct Case {
+        const char *what;
+        std::string xml;
+        bool taken;
+    } cases[] = {
+        {"the writer's own form", writeRowsetXml(*everyKindOfValue()), true},
+        {"raw breaks and tabs read as blanks", reply("<z:row t='a\r\nb\tc\rd\ne'/>"), true},
+        {"double quotes, the other quote inside", reply("<z:row n=\"1\" t=\"it's\"/>"), true},
+        {"character references",
+         reply("<z:row t='&#20013;&#x6587;&#X41;&#x1D11E;&#9;&#13;&#10;&lt;&amp;'/>"), false},
+        {"character references the writer writes",
+         reply("<z:row t='&#20013;&#x6587;&#x1D11E;&#9;&#13;&#10;&lt;&amp;&quot;&apos;&gt;'/>"),
+         true},
+        {"attributes out of order, blanks around =", reply("<z:row t = 'x'  n='2' />"), true},
+        {"a row with an end tag", reply("<z:row n='1'> \n </z:row><z:row/>"), true},
+        {"other elements beside", reply("<z:row n='1'/>", "<x:other a='1'><y/></x:other>"), true},
+        {"a comment between rows", reply("<z:row n='1'/><!-- c --><z:row n='2'/>"), false},
+        {"an unknown entity, kept as text", reply("<z:row t='&nbsp;'/>"), false},
+        {"a zero reference, which cuts the text", reply("<z:row t='a&#0;b'/>"), false},
+        {"an empty reference", reply("<z:row t='a&#;b'/>"), false},
+        {"text in a row", reply("<z:row n='1'>x</z:row>"), false},
+        {"the data before the schema",
+         std::string(kHeader) +
+             "<rs:data><z:row v='1'/></rs:data><s:Schema id='RowsetSchema'>"
+             "<s:ElementType name='row'><s:AttributeType name='v'/></s:ElementType></s:Schema>"
+             "</xml>",
+         false},
+        {"a declaration first", "<?xml version='1.0'?>" + reply("<z:row n='1'/>"), false},
+        {"a bad value", reply("<z:row n='x'/>"), false},
+    };
+    for (const Case &c : cases) {
+        std::string reason;
+        const RecordsetPtr tree = readRowsetXmlTree(c.xml, &reason);
+        const RecordsetPtr onePass = readRowsetXmlOnePass(c.xml);
+        EXPECT_EQ(onePass != nullptr, c.taken) << c.what;
+        if (onePass) {
+            ASSERT_TRUE(tree) << c.what << ": " << reason;
+            expectSameRecordset(*tree, *onePass);
+        }
+        // Either way the reader gives the tree reader's answer.
+        std::string answer;
+        const RecordsetPtr rs = readRowsetXml(c.xml, &answer);
+        EXPECT_EQ(rs != nullptr, tree != nullptr) << c.what;
+        EXPECT_EQ(answer, reason) << c.what;
+    }
 }
 
 TEST(RowsetWriter, RefusesValuesThatDoNotFitTheirColumn) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// What both rowset readers share: the qualified names a document's namespace declarations give,
+// and the quick reading of plain integers.
+
+#include <string>
+#include <string_view>
+
+#include "hostapi/core/RowsetTypes.h"
+#include "platform/data/Recordset.h"
+#include "platform/data/Variant.h"
+
+namespace rowset {
+
+// Qualified names for the prefixes the document binds to the rowset namespaces.
+struct Names {
+    std::string schema, elementType, attributeType, datatype, data, row;
+    std::string dtType, rsNumber, rsName, rsHidden, rsScale, rsPrecision;
+};
+
+// Collects the root's namespace declarations, attribute by attribute in document order.
+class NamespaceBindings {
+public:
+    void declare(std::string_view attribute, std::string_view value);
+    // Why the declarations give no names (empty when they do).
+    std::string fault() const;
+    Names names() const;  // only when fault() is empty
+
+private:
+    struct Binding {
+        std::string_view uri;
+        std::string prefix;
+        bool found = false;
+    };
+    Binding m_bindings[4] = {{kSchemaNs, {}}, {kDataTypeNs, {}}, {kRowsetNs, {}}, {kRowNs, {}}};
+};
+
+bool isIntegerType(RsType type);
+
+// The common spelling of an integer ("-" and up to 18 digits, which cannot overflow) for a
+// column of `type`. False for anything else, which the general value reader takes.
+bool readPlainInteger(std::string_view text, RsType type, Variant &out);
+
+}  // namespace rowset
