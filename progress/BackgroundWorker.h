@@ -60,14 +60,14 @@ public:
     // The frame has gone or the module unloads: the worker skips its remaining requests and
     // its hand-over. Any thread.
     void Cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool Cancelled() const noexcept;
+    bool cancelled() const noexcept;
 
     // Module unload: cancels every worker, releases hand-overs already queued, waits up to
     // `limit` for the threads to end and deletes their objects (their code is about to be
     // unmapped). False when a thread was still running at the limit; its object is kept.
-    static bool StopAll(std::chrono::milliseconds limit);
+    static bool stopAll(std::chrono::milliseconds limit);
     // Workers whose objects exist (running, or ended and not yet deleted). User-interface thread.
-    static int LiveCount();
+    static int liveCount();
 
 protected:
     // The load itself, on the worker thread.
@@ -79,13 +79,13 @@ protected:
     bool Synchronize(const std::function<void()> &handOver);
 
     // One request of the load: `method` with `param`; the reply's recordset, or nullptr with
-    // the failure noted in Outcome. Shows nothing.
-    RecordsetPtr RequestRecordset(const std::string &method, const std::string &param);
+    // the failure noted in m_outcome. Shows nothing.
+    RecordsetPtr requestRecordset(const std::string &method, const std::string &param);
     // Today's business date (the host's database clock resolved on the user-interface thread
-    // when the worker was made) and the Outcome's date.
-    double BusinessDate();
+    // when the worker was made) and the outcome's date.
+    double businessDate();
 
-    TLoadOutcome Outcome;
+    TLoadOutcome m_outcome;
 
 private:
     friend class THandOverCall;

@@ -46,7 +46,7 @@ static void initProgressResources() {
     }
 }
 
-int RefreshIntervalFromMinutes(const std::string &minutesText) {
+int refreshIntervalFromMinutes(const std::string &minutesText) {
     bool ok = false;
     long long minutes = QString::fromStdString(minutesText).trimmed().toLongLong(&ok);
     if (!ok)
@@ -96,8 +96,8 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     Chart1->AddSeries(Series2);
     m_loadStatus = new TFrameLoadStatus(Panel1, Label1, Image1);
     new TChartToolTips(
-        Chart1, [this](int series, int index) { return ShownToolTip(BarToolTip(series, index)); },
-        [this](int entry) { return ShownToolTip(LegendToolTip(entry)); });
+        Chart1, [this](int series, int index) { return shownToolTip(barToolTip(series, index)); },
+        [this](int entry) { return shownToolTip(legendToolTip(entry)); });
     connect(Chart1, &TChart::ClickSeries, this,
             [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
                    Qt::KeyboardModifiers shift, int x, int y) {
@@ -106,13 +106,13 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     FrameResize();
 }
 
-void TProgressFrameBase::ReadRefreshPeriod() {
-    FRefreshInterval = RefreshIntervalFromMinutes(GetSysParam(0, "XTCS_ZZJDSXSJ", "5"));
+void TProgressFrameBase::readRefreshPeriod() {
+    FRefreshInterval = refreshIntervalFromMinutes(GetSysParam(0, "XTCS_ZZJDSXSJ", "5"));
     tmr1->setInterval(std::max(FRefreshInterval, 0));
     tmr1->stop();
 }
 
-void TProgressFrameBase::ApplyPanelColors() {
+void TProgressFrameBase::applyPanelColors() {
     const QColor color = ReadSharedColor(SharedColor::PanelBack);
     paintPanel(Panel1, color);
     paintPanel(pnl_left, color);
@@ -123,13 +123,13 @@ void TProgressFrameBase::ApplyPanelColors() {
     Label1->setPalette(palette);
 }
 
-void TProgressFrameBase::StartBackgroundLoad(TBackgroundWorker *worker) {
+void TProgressFrameBase::startBackgroundLoad(TBackgroundWorker *worker) {
     m_worker = worker;
     m_loadStatus->loadStarted();
     worker->Resume();
 }
 
-void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome) noexcept {
+void TProgressFrameBase::finishBackgroundLoad(const TLoadOutcome &outcome) noexcept {
     try {
         if (outcome.ok)
             m_loadStatus->loadSucceeded(outcome.businessDate, QDateTime::currentDateTime());
@@ -141,14 +141,14 @@ void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome) noexc
     }
 }
 
-QString TProgressFrameBase::ShownToolTip(const QString &text) const {
+QString TProgressFrameBase::shownToolTip(const QString &text) const {
     // After a failed load the bars are those of the last load that succeeded.
     if (text.isEmpty() || !m_chartLoaded || !m_loadStatus->failed())
         return text;
     return text + QStringLiteral("\n（上次成功加载的数据，最近一次加载失败）");
 }
 
-void TProgressFrameBase::NoteLoadError(const std::string &error) {
+void TProgressFrameBase::noteLoadError(const std::string &error) {
     m_loadFailed = true;
     if (error.empty())
         return;
@@ -157,12 +157,12 @@ void TProgressFrameBase::NoteLoadError(const std::string &error) {
     m_loadErrors += error;
 }
 
-void TProgressFrameBase::RunMainThreadLoad() {
+void TProgressFrameBase::runMainThreadLoad() {
     m_loadErrors.clear();
     m_loadFailed = false;
     m_loadStatus->loadStarted();
     try {
-        MainThreadLoad();
+        mainThreadLoad();
     } catch (const std::exception &error) {
         m_loadStatus->loadFailed(QString::fromUtf8(error.what()));
         throw;
@@ -173,20 +173,20 @@ void TProgressFrameBase::RunMainThreadLoad() {
     if (m_loadFailed)
         m_loadStatus->loadFailed(QString::fromStdString(m_loadErrors));
     else
-        m_loadStatus->loadSucceeded(LoadedBusinessDate(), QDateTime::currentDateTime());
+        m_loadStatus->loadSucceeded(loadedBusinessDate(), QDateTime::currentDateTime());
 }
 
-void TProgressFrameBase::EnableTimer() {
+void TProgressFrameBase::enableTimer() {
     if (FRefreshInterval > 0)
         tmr1->start(FRefreshInterval);
 }
 
-bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double businessDate,
+bool TProgressFrameBase::loadChartRecordset(const std::string &method, double businessDate,
                                             RecordsetPtr &unitRecordset) {
     Variant reply;
     std::string error;
-    if (!CallForBusinessDate(method, businessDate, "查询做账进度", reply, &error)) {
-        NoteLoadError(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+    if (!callForBusinessDate(method, businessDate, "查询做账进度", reply, &error)) {
+        noteLoadError(error.empty() ? "业务方法 " + method + " 执行失败" : error);
         emit loadApplied(false);
         return false;
     }
@@ -196,7 +196,7 @@ bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double bu
     std::string reason;
     unitRecordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!unitRecordset) {
-        NoteLoadError("业务方法 " + method + " 的返回无法读取：" + reason);
+        noteLoadError("业务方法 " + method + " 的返回无法读取：" + reason);
         emit loadApplied(false);
         return false;
     }
@@ -213,9 +213,9 @@ void TProgressFrameBase::FrameResize() {
 }
 
 void TProgressFrameBase::BitBtn1Click() {
-    RunMainThreadLoad();
+    runMainThreadLoad();
     tmr1->stop();
-    EnableTimer();
+    enableTimer();
 }
 
 void TProgressFrameBase::RefreshNow() {
@@ -230,8 +230,8 @@ void TProgressFrameBase::RefreshNow() {
 void TProgressFrameBase::tmr1Timer() {
     tmr1->stop();
     try {
-        RunMainThreadLoad();
-        EnableTimer();
+        runMainThreadLoad();
+        enableTimer();
     } catch (...) {
         // A timed load that fails stops the timer until the refresh image is clicked.
         tmr1->stop();

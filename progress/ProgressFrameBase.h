@@ -42,21 +42,21 @@ public:
     virtual void InitFrame(bool StartLoad) = 0;
 
     // The refresh period in milliseconds, from the host's "XTCS_ZZJDSXSJ" minutes.
-    int RefreshInterval() const { return FRefreshInterval; }
+    int refreshInterval() const { return FRefreshInterval; }
 
     // The title bar's account of the data shown: business date and load time, busy, failed.
-    TFrameLoadStatus *LoadStatus() const { return m_loadStatus; }
+    TFrameLoadStatus *loadStatus() const { return m_loadStatus; }
 
     // The worker's hand-over has run (or the worker ended without one): the outcome goes to the
     // title bar and out as backgroundLoadApplied. User-interface thread.
-    void FinishBackgroundLoad(const TLoadOutcome &outcome) noexcept;
+    void finishBackgroundLoad(const TLoadOutcome &outcome) noexcept;
 
     // Tooltip texts of the chart: the bar's stage or person, its count and its share of all
     // account sets; empty for none.
-    virtual QString BarToolTip(int seriesIndex, int valueIndex) const = 0;
-    virtual QString LegendToolTip(int entryIndex) const = 0;
+    virtual QString barToolTip(int seriesIndex, int valueIndex) const = 0;
+    virtual QString legendToolTip(int entryIndex) const = 0;
     // A tooltip as the chart shows it: after a failed load it says the bars are older.
-    QString ShownToolTip(const QString &text) const;
+    QString shownToolTip(const QString &text) const;
 
     // What a click on the refresh image does, callable by name (QMetaObject::invokeMethod) by a
     // host that does not link the frame. An error goes to the application's error handling
@@ -94,28 +94,28 @@ protected:
     void bindForm(const FormParts &parts);
 
     // The frame's main-thread load (LoadProgress, LoadOverview).
-    virtual void MainThreadLoad() = 0;
+    virtual void mainThreadLoad() = 0;
 
     // InitFrame's shared steps: the refresh period, then the panel colours.
-    void ReadRefreshPeriod();
-    void ApplyPanelColors();
+    void readRefreshPeriod();
+    void applyPanelColors();
     // Starts the first load in the background with the frame unit's worker, made suspended
     // with OnLoaded set: it frees itself when it ends; the frame keeps only a weak reference,
     // to cancel it when the frame goes first.
-    void StartBackgroundLoad(TBackgroundWorker *worker);
+    void startBackgroundLoad(TBackgroundWorker *worker);
     // Starts tmr1 unless the period is 0 or less (such a timer must never fire).
-    void EnableTimer();
+    void enableTimer();
     // A reload's chart request: `method` for the business date, DataZt closed and `unitRecordset`
     // replaced by the reply's recordset. A failed request (its error text shown) or an unreadable
     // reply emits loadApplied(false) and gives false.
-    bool LoadChartRecordset(const std::string &method, double businessDate,
+    bool loadChartRecordset(const std::string &method, double businessDate,
                             RecordsetPtr &unitRecordset);
     // A request of the running main-thread load failed: the title bar says so when it ends.
-    void NoteLoadError(const std::string &error);
+    void noteLoadError(const std::string &error);
     // The business date the last main-thread load asked for (the unit's ViewDate).
-    virtual double LoadedBusinessDate() const = 0;
+    virtual double loadedBusinessDate() const = 0;
     // Whether the chart shows loaded data rather than the placeholder bars.
-    bool ChartLoaded() const { return m_chartLoaded; }
+    bool chartLoaded() const { return m_chartLoaded; }
     void setChartLoaded(bool loaded) { m_chartLoaded = loaded; }
 
     void resizeEvent(QResizeEvent *event) override;
@@ -126,7 +126,7 @@ protected:
 private:
     // The main-thread load with the title bar's busy mark and outcome around it; an exception
     // goes on to the caller.
-    void RunMainThreadLoad();
+    void runMainThreadLoad();
 
     TFrameLoadStatus *m_loadStatus = nullptr;  // Owned: child of Panel1.
     QPointer<TBackgroundWorker> m_worker;      // Not owned: it frees itself.
@@ -137,4 +137,4 @@ private:
 
 // The refresh period for the parameter's text: whole minutes, 5 when the text is no integer;
 // kept within the timer's range.
-int RefreshIntervalFromMinutes(const std::string &minutesText);
+int refreshIntervalFromMinutes(const std::string &minutesText);

@@ -51,17 +51,17 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr overview = RequestRecordset(
-            "ProcessOverview", BackgroundRequest(BusinessDate(), /*twoBlanks=*/true));
-        const double overviewDate = Outcome.businessDate;
+        RecordsetPtr overview = requestRecordset(
+            "ProcessOverview", BackgroundRequest(businessDate(), /*twoBlanks=*/true));
+        const double overviewDate = m_outcome.businessDate;
         RecordsetPtr exceptions =
-            Cancelled() ? nullptr
-                        : RequestRecordset("ProcessException",
-                                           BackgroundRequest(BusinessDate(), /*twoBlanks=*/false));
+            cancelled() ? nullptr
+                        : requestRecordset("ProcessException",
+                                           BackgroundRequest(businessDate(), /*twoBlanks=*/false));
         // What the chart shows is the overview: its date is the one the title bar gives.
-        Outcome.businessDate = overviewDate;
+        m_outcome.businessDate = overviewDate;
         Synchronize([&] {
-            TProgressUnitState &unit = ProgressUnit();
+            TProgressUnitState &unit = progressUnit();
             unit.OverviewRecordset = std::move(overview);
             unit.ExceptionRecordset = std::move(exceptions);
             OnLoaded();
@@ -85,21 +85,21 @@ TFrameProgress::TFrameProgress(QWidget *parent)
 TFrameProgress::~TFrameProgress() = default;
 
 void TFrameProgress::InitFrame(bool StartLoad) {
-    ReadRefreshPeriod();
-    ApplyPanelColors();
-    ProgressUnit().ViewDate = GetBusinessDate();
-    ConfigureExceptionList();
-    ShowPlaceholderChart();
+    readRefreshPeriod();
+    applyPanelColors();
+    progressUnit().ViewDate = GetBusinessDate();
+    configureExceptionList();
+    showPlaceholderChart();
     if (StartLoad) {
         auto *worker = new TThreadEx(this);
         worker->setFreeOnTerminate(true);
         worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
-        StartBackgroundLoad(worker);
+        startBackgroundLoad(worker);
     }
 }
 
 void TFrameProgress::ApplyBackgroundLoad() {
-    const TProgressUnitState &unit = ProgressUnit();
+    const TProgressUnitState &unit = progressUnit();
     DataZt.Close();
     if (unit.OverviewRecordset) {
         DataZt.setRecordset(unit.OverviewRecordset);
@@ -109,14 +109,14 @@ void TFrameProgress::ApplyBackgroundLoad() {
     if (unit.ExceptionRecordset)
         dsProcessException.setRecordset(unit.ExceptionRecordset);
     DataFrame->dsData()->setDataSet(&dsProcessException);
-    EnableTimer();
+    enableTimer();
 }
 
-double TFrameProgress::LoadedBusinessDate() const {
-    return ProgressUnit().ViewDate;
+double TFrameProgress::loadedBusinessDate() const {
+    return progressUnit().ViewDate;
 }
 
-void TFrameProgress::ConfigureExceptionList() {
+void TFrameProgress::configureExceptionList() {
     DataFrame->setLookField("l_ztbh;l_errCode;vc_error");
     DataFrame->setOnOpenNode(TEditNodeEvent(this, &TFrameProgress::OpenException));
     for (TMenuItem *item :
@@ -133,7 +133,7 @@ void TFrameProgress::ConfigureExceptionList() {
                                "title=异常信息,align=left,width=200");
 }
 
-void TFrameProgress::ShowPlaceholderChart() {
+void TFrameProgress::showPlaceholderChart() {
     Chart1->RemoveAllSeries();
     auto *series = new TBarSeries(Chart1);
     for (const TStage &stage : StageTable()) {
@@ -148,11 +148,11 @@ void TFrameProgress::ShowPlaceholderChart() {
 }
 
 void TFrameProgress::LoadProgress() {
-    TProgressUnitState &unit = ProgressUnit();
+    TProgressUnitState &unit = progressUnit();
     unit.ViewDate = GetBusinessDate();
     LoadExceptions();
 
-    if (!LoadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
+    if (!loadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
         return;
     DataZt.setRecordset(unit.OverviewRecordset);
     BuildStageChart();
@@ -163,15 +163,15 @@ void TFrameProgress::LoadExceptions() {
     dsProcessException.Close();
     Variant reply;
     std::string error;
-    if (!CallForBusinessDate("ProcessException", ProgressUnit().ViewDate, "获取异常信息出错", reply,
+    if (!callForBusinessDate("ProcessException", progressUnit().ViewDate, "获取异常信息出错", reply,
                              &error)) {
-        NoteLoadError(error.empty() ? "业务方法 ProcessException 执行失败" : error);
+        noteLoadError(error.empty() ? "业务方法 ProcessException 执行失败" : error);
         return;
     }
     std::string reason;
     const RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        NoteLoadError("业务方法 ProcessException 的返回无法读取：" + reason);
+        noteLoadError("业务方法 ProcessException 的返回无法读取：" + reason);
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
@@ -197,7 +197,7 @@ bool TFrameProgress::OpenException(const Variant &NodeID) {
 }
 
 void TFrameProgress::BuildStageChart() {
-    const RecordsetPtr recordset = ProgressUnit().OverviewRecordset;
+    const RecordsetPtr recordset = progressUnit().OverviewRecordset;
     if (!recordset)
         return;
     Chart1->RemoveAllSeries();
@@ -218,22 +218,22 @@ void TFrameProgress::BuildStageChart() {
     setChartLoaded(true);
 }
 
-QString TFrameProgress::BarToolTip(int seriesIndex, int valueIndex) const {
+QString TFrameProgress::barToolTip(int seriesIndex, int valueIndex) const {
     const TBarSeries *series = Chart1->Series(seriesIndex);
     if (!series || valueIndex < 0 || valueIndex >= series->Count())
         return {};
     const TChartPoint &point = series->Point(valueIndex);
-    if (!ChartLoaded())
+    if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(point.label);
     return QStringLiteral("%1：%2 个账套，%3")
         .arg(point.label)
         .arg(static_cast<qint64>(point.value))
-        .arg(ShareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
+        .arg(shareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
 }
 
-QString TFrameProgress::LegendToolTip(int entryIndex) const {
+QString TFrameProgress::legendToolTip(int entryIndex) const {
     // The legend lists the points of the one series.
-    return BarToolTip(0, entryIndex);
+    return barToolTip(0, entryIndex);
 }
 
 void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardModifiers, int X,
@@ -245,14 +245,14 @@ void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardMo
         return;
     SwitchRec record;
     record.IntValue2 = index;
-    record.DateValue = ProgressUnit().ViewDate;
-    SendHostAction("Zzjdjk", record);
+    record.DateValue = progressUnit().ViewDate;
+    sendHostAction("Zzjdjk", record);
 }
 
 void TFrameProgress::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
                                        Qt::KeyboardModifiers, int, int) {
     SwitchRec record;
     record.IntValue2 = valueIndex;
-    record.DateValue = ProgressUnit().ViewDate;
-    SendHostAction("Zzjdjk", record);
+    record.DateValue = progressUnit().ViewDate;
+    sendHostAction("Zzjdjk", record);
 }

@@ -45,17 +45,17 @@ public slots:
                            int Y) override;
 
 public:
-    QString BarToolTip(int seriesIndex, int valueIndex) const override;
-    QString LegendToolTip(int entryIndex) const override;
+    QString barToolTip(int seriesIndex, int valueIndex) const override;
+    QString legendToolTip(int entryIndex) const override;
 
 protected:
-    void MainThreadLoad() override { LoadProgress(); }
-    double LoadedBusinessDate() const override;
+    void mainThreadLoad() override { LoadProgress(); }
+    double loadedBusinessDate() const override;
 
 private:
-    void ShowPlaceholderChart();
+    void showPlaceholderChart();
     // The exception list's key fields, open handler, hidden commands and columns.
-    void ConfigureExceptionList();
+    void configureExceptionList();
 
     std::unique_ptr<Ui::TFrameProgress> m_ui;
     // All account sets of the overview the chart was built from: the base of the bars' shares.

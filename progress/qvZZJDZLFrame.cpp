@@ -37,10 +37,10 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr chart = RequestRecordset(
-            "ZZJDZL_Chart_List", BackgroundRequest(BusinessDate(), /*twoBlanks=*/true));
+        RecordsetPtr chart = requestRecordset(
+            "ZZJDZL_Chart_List", BackgroundRequest(businessDate(), /*twoBlanks=*/true));
         Synchronize([&] {
-            ZZJDZLUnit().ChartRecordset = std::move(chart);
+            zzjdzlUnit().ChartRecordset = std::move(chart);
             OnLoaded();
         });
     }
@@ -61,9 +61,9 @@ TFrameZZJDZL::~TFrameZZJDZL() = default;
 
 void TFrameZZJDZL::InitFrame(bool StartLoad) {
     FPersonKeys = std::make_unique<QStringList>();
-    ReadRefreshPeriod();
-    ApplyPanelColors();
-    ZZJDZLUnit().ViewDate = GetBusinessDate();
+    readRefreshPeriod();
+    applyPanelColors();
+    zzjdzlUnit().ViewDate = GetBusinessDate();
 
     DataFrame->hide();
     pnl_left->setMinimumHeight(0);
@@ -86,32 +86,32 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
         auto *worker = new TThreadEx(this);
         worker->setFreeOnTerminate(true);
         worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
-        StartBackgroundLoad(worker);
+        startBackgroundLoad(worker);
     }
 }
 
 void TFrameZZJDZL::ApplyBackgroundLoad() {
     DataZt.Close();
-    if (ZZJDZLUnit().ChartRecordset)
+    if (zzjdzlUnit().ChartRecordset)
         BuildOverviewChart();
-    EnableTimer();
+    enableTimer();
 }
 
-double TFrameZZJDZL::LoadedBusinessDate() const {
-    return ZZJDZLUnit().ViewDate;
+double TFrameZZJDZL::loadedBusinessDate() const {
+    return zzjdzlUnit().ViewDate;
 }
 
 void TFrameZZJDZL::LoadOverview() {
-    TZZJDZLUnitState &unit = ZZJDZLUnit();
+    TZZJDZLUnitState &unit = zzjdzlUnit();
     unit.ViewDate = GetBusinessDate();
-    if (!LoadChartRecordset("ZZJDZL_Chart_List", unit.ViewDate, unit.ChartRecordset))
+    if (!loadChartRecordset("ZZJDZL_Chart_List", unit.ViewDate, unit.ChartRecordset))
         return;
     BuildOverviewChart();
     emit loadApplied(true);
 }
 
 void TFrameZZJDZL::BuildOverviewChart() {
-    const RecordsetPtr recordset = ZZJDZLUnit().ChartRecordset;
+    const RecordsetPtr recordset = zzjdzlUnit().ChartRecordset;
     if (!recordset)
         return;
     if (!FPersonKeys)
@@ -148,31 +148,31 @@ void TFrameZZJDZL::BuildOverviewChart() {
     setChartLoaded(true);
 }
 
-QString TFrameZZJDZL::BarToolTip(int seriesIndex, int valueIndex) const {
+QString TFrameZZJDZL::barToolTip(int seriesIndex, int valueIndex) const {
     const TBarSeries *series = Chart1->Series(seriesIndex);
     if (!series || seriesIndex > 1 || valueIndex < 0 || valueIndex >= series->Count())
         return {};
     const TChartPoint &point = series->Point(valueIndex);
-    if (!ChartLoaded())
+    if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(series->Title());
     return QStringLiteral("%1 · %2：%3 个账套，%4")
         .arg(point.label, series->Title())
         .arg(static_cast<qint64>(point.value))
-        .arg(ShareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
+        .arg(shareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
-QString TFrameZZJDZL::LegendToolTip(int entryIndex) const {
+QString TFrameZZJDZL::legendToolTip(int entryIndex) const {
     // The legend lists the two series.
     if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())
         return {};
     const QString title = QString::fromUtf8(kSeriesTitles[entryIndex]);
-    if (!ChartLoaded())
+    if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(title);
     const double count = m_seriesTotals[entryIndex];
     return QStringLiteral("%1：共 %2 个账套，%3")
         .arg(title)
         .arg(static_cast<qint64>(count))
-        .arg(ShareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
+        .arg(shareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
 void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
@@ -185,7 +185,7 @@ void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt:
     const QByteArray key = FPersonKeys->at(valueIndex).toUtf8();
     SwitchRec record;
     record.IntValue2 = valueIndex;
-    record.DateValue = ZZJDZLUnit().ViewDate;
+    record.DateValue = zzjdzlUnit().ViewDate;
     record.StrValue1 = key.constData();
-    SendHostAction("ZZJDZL", record);
+    sendHostAction("ZZJDZL", record);
 }

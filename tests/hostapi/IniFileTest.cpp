@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +9,7 @@
 
 #include "hostapi/qvIniFile.h"
 #include "platform/data/Exceptions.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -164,21 +163,17 @@ TEST_F(IniFileTest, AFailedSaveLeavesTheOldFileWholeAndReportsIt) {
         before += "FieldName" + std::to_string(i) + "=value_" + std::to_string(i) + "\n";
     write(before);
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool raised = false;
-    try {
-        TqvIniFile(m_path).WriteInteger("LastSelect", "iCount", 2);
-    } catch (const EOSError &e) {
-        raised = true;
-        EXPECT_NE(std::string(e.what()).find("保存设置文件"), std::string::npos) << e.what();
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        try {
+            TqvIniFile(m_path).WriteInteger("LastSelect", "iCount", 2);
+        } catch (const EOSError &e) {
+            raised = true;
+            EXPECT_NE(std::string(e.what()).find("保存设置文件"), std::string::npos) << e.what();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(raised);
     EXPECT_EQ(read(), before);
     // No temporary file is left behind.

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override {
         frame.reset();
-        ReleaseFrameUnits();
+        releaseFrameUnits();
         confirm.reset();
         SetBusinessService(&this->service);
         sql.reset();

@@ -28,10 +28,10 @@ std::string clearedXml(int count) {
     return RowsetXml({{"l_count", RsType::Integer}}, {{Variant(count)}});
 }
 
-class ExceptionList : public FrameFixture {
+class ExceptionList : public LoadedFrameFixture<TFrameProgress> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
+    ExceptionList() : LoadedFrameFixture({817, 600}) {}
+    void prepareLoad() override {
         confirm = std::make_unique<LiquidateConfirm>();
         ASSERT_TRUE(confirm->installed());
         service.reply("ProcessOverview", RowsetXml({{"l_type", RsType::Integer}}, {}));
@@ -39,19 +39,15 @@ protected:
                                                          {2, -90020, "DZDZ"},
                                                          {3, -90000, "GZ"},
                                                          {4, -90021, "PLZZ"}}));
-        frame = std::make_unique<TFrameProgress>();
-        frame->resize(817, 600);
-        frame->InitFrame(true);
-        ASSERT_TRUE(waitForHandOver(frame.get()));
-        // The tests below count the frame's own requests, not the background load's.
-        service.calls.clear();
-        frame->LoadProgress();
+    }
+    void SetUp() override {
+        LoadedFrameFixture::SetUp();
+        if (!HasFatalFailure())
+            frame->LoadProgress();
     }
     void TearDown() override {
         confirm.reset();
-        frame.reset();
-        ReleaseFrameUnits();
-        FrameFixture::TearDown();
+        LoadedFrameFixture::TearDown();
     }
 
     TBaseListFrame &list() const { return *frame->DataFrame; }
@@ -61,7 +57,6 @@ protected:
         return list().GetNodeID();
     }
 
-    std::unique_ptr<TFrameProgress> frame;
     std::unique_ptr<LiquidateConfirm> confirm;
 };
 
@@ -114,7 +109,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         int recNo;
         bool reachesLibrary;
     };
-    const double viewDate = ProgressUnit().ViewDate;
+    const double viewDate = progressUnit().ViewDate;
     // The database has moved on a day: a reload that took a fresh business date would show it.
     service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
     for (const Case &c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}}) {
@@ -129,7 +124,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         for (const auto &reload : reloads)
             EXPECT_EQ(reload.request.text, "<Param Ywrq=\"45352\" />");
     }
-    EXPECT_EQ(ProgressUnit().ViewDate, viewDate) << "no new business date";
+    EXPECT_EQ(progressUnit().ViewDate, viewDate) << "no new business date";
     EXPECT_TRUE(messages.empty());
 
     service.reply("Liquidate_Exception", clearedXml(0));

@@ -3,7 +3,6 @@
 // afterwards, whether any concurrent update was lost or applied twice.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSqlQuery>
 #include <QVariant>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "host/tools/qvload/Desktop.h"
 #include "host/tools/qvload/LoadOptions.h"
 #include "host/tools/qvload/WriteAudit.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
@@ -180,9 +180,7 @@ int main(int argc, char **argv) {
             "，业务日期 Ywrq=" + std::to_string(day));
 
         SqlBusinessService service(
-            ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
-                                           .filePath(QStringLiteral("catalogue.xml"))
-                                           .toStdString()),
+            ServiceCatalogue::loadFile(InstallFile(InstallKind::Data, kCatalogueFileName)),
             settings);
         SetBusinessService(&service);
         RunTotals all;
