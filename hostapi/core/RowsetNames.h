@@ -3,6 +3,8 @@
 // What both rowset readers share: the qualified names a document's namespace declarations give,
 // and the quick reading of plain integers.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,27 @@ bool isIntegerType(RsType type);
 
 // The common spelling of an integer ("-" and up to 18 digits, which cannot overflow) for a
 // column of `type`. False for anything else, which the general value reader takes.
-bool readPlainInteger(std::string_view text, RsType type, Variant &out);
+// Inline: both readers call it for every integer cell.
+inline bool readPlainInteger(std::string_view text, RsType type, Variant &out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first || text.size() - first > 18)
+        return false;
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    value = negative ? -value : value;
+    using I32 = std::numeric_limits<std::int32_t>;
+    using I16 = std::numeric_limits<std::int16_t>;
+    if ((type == RsType::Integer && (value < I32::min() || value > I32::max())) ||
+        (type == RsType::SmallInt && (value < I16::min() || value > I16::max())))
+        return false;
+    out = Variant(value);
+    return true;
+}
 
 }  // namespace rowset

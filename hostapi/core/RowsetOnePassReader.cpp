@@ -2,6 +2,9 @@
 // schema and whatever else stands beside the rows) is kept, as a small tree of its own; the
 // rows go straight into the recordset. Anything this reader does not take exactly as the tree
 // reader would makes it decline, and the tree reader answers instead.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -59,7 +62,8 @@ bool is(char c, std::uint8_t cls) {
 }
 
 // `&...;` at p (p[0] == '&'), decoded into `out`; returns the position after it.
-const char *decodeEntity(const char *p, const char *end, std::string &out) {
+// `asWritten` is cleared unless the reference is the one the rowset writer uses for the character.
+const char *decodeEntity(const char *p, const char *end, std::string &out, bool &asWritten) {
     const std::string_view rest(p, static_cast<std::size_t>(end - p));
     static constexpr std::pair<std::string_view, char> kNamed[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
@@ -90,21 +94,23 @@ const char *decodeEntity(const char *p, const char *end, std::string &out) {
     // is kept as text there. Neither is what a writer produces.
     if (i == first || i >= rest.size() || rest[i] != ';' || code == 0 || code > 0x10FFFF)
         decline();
+    if (hex || code >= 0x20 || (rest[first] == '0'))
+        asWritten = false;
     appendUtf8(out, code);
     return p + i + 1;
 }
 
 // The first byte of [p, end) that an attribute value cannot take as it stands. Every such byte
-// is below '=', so eight bytes at a time are passed over while none of them is (Chinese texts
-// have none).
-const char *findValueStop(const char *p, const char *end) {
+// is below '?', so eight bytes at a time are passed over while none of them is (Chinese texts
+// have none). `asWritten` is cleared by a byte the rowset writer would have escaped.
+const char *findValueStop(const char *p, const char *end, bool &asWritten) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     while (true) {
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if (((word - kOnes * '=') & ~word & kHighs) != 0)
+            if (((word - kOnes * '?') & ~word & kHighs) != 0)
                 break;
             p += 8;
         }
@@ -112,6 +118,8 @@ const char *findValueStop(const char *p, const char *end) {
         for (; p < stop; ++p) {
             if (is(*p, kValueStop))
                 return p;
+            if (static_cast<unsigned char>(*p) < 0x20 || *p == '"' || *p == '>')
+                asWritten = false;
         }
         if (p == end)
             return p;
@@ -119,6 +127,33 @@ const char *findValueStop(const char *p, const char *end) {
 }
 
 enum class TagStep { Attribute, Closed, Open };
+
+// Hands the pages of a reply the reader has passed back to the system, a few megabytes at a
+// time; the page holding the first row's start and everything before it stay.
+class PageReleaser {
+public:
+    explicit PageReleaser(std::size_t step)
+        : m_page(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE))), m_step(step) {}
+    void startAt(const char *p) {
+        m_from = m_to = (reinterpret_cast<std::uintptr_t>(p) / m_page + 1) * m_page;
+    }
+    void passed(const char *p) {
+        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(p) / m_page * m_page;
+        if (m_to == 0 || to < m_to + m_step)
+            return;
+        madvise(reinterpret_cast<void *>(m_to), to - m_to, MADV_DONTNEED);
+        m_to = to;
+    }
+    // The pages handed back so far: [from, to).
+    char *from() const { return reinterpret_cast<char *>(m_from); }
+    char *to() const { return reinterpret_cast<char *>(m_to); }
+
+private:
+    std::uintptr_t m_page;
+    std::uintptr_t m_step;
+    std::uintptr_t m_from = 0;
+    std::uintptr_t m_to = 0;
+};
 
 class Scanner {
 public:
@@ -165,8 +200,11 @@ public:
         return {start, static_cast<std::size_t>(m_p - start)};
     }
     // After an attribute's name: `= 'value'`. The value is left in `scratch` when it had to be
-    // decoded, else it is the text itself.
-    std::string_view attributeValue(std::string &scratch) {
+    // decoded, else it is the text itself. `asWritten` is cleared unless the bytes are the ones
+    // the rowset writer writes for this text.
+    std::string_view attributeValue(std::string &scratch, bool &asWritten) {
+        if (peekAt(1) != '\'')
+            asWritten = false;
         if (peek() == '=') {
             ++m_p;
         } else {
@@ -182,7 +220,7 @@ public:
         }
         ++m_p;
         const char *start = m_p;
-        m_p = findValueStop(m_p, m_end);
+        m_p = findValueStop(m_p, m_end, asWritten);
         if (m_p < m_end && *m_p == quote) {
             return {start, static_cast<std::size_t>(m_p++ - start)};
         }
@@ -196,20 +234,24 @@ public:
                 return scratch;
             }
             if (c == '&') {
-                m_p = decodeEntity(m_p, m_end, scratch);
+                m_p = decodeEntity(m_p, m_end, scratch, asWritten);
             } else if (c == '\t' || c == '\n') {
                 scratch += ' ';
+                asWritten = false;
                 ++m_p;
             } else if (c == '\r') {
                 // A line break of two bytes is one blank.
                 scratch += ' ';
+                asWritten = false;
                 ++m_p;
                 if (m_p < m_end && *m_p == '\n')
                     ++m_p;
             } else if (c == '<' || c == '\0') {
                 decline();
             } else {
-                scratch += c;  // the other quote
+                if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '>')
+                    asWritten = false;
+                scratch += c;
                 ++m_p;
             }
         }
@@ -277,7 +319,8 @@ bool readStartTag(Scanner &in, Node &node) {
         if (step != TagStep::Attribute)
             return step == TagStep::Closed;
         const std::string_view name = in.name();
-        const std::string_view value = in.attributeValue(scratch);
+        bool asWritten = true;
+        const std::string_view value = in.attributeValue(scratch, asWritten);
         node.attributes.emplace_back(name, std::string(value));
     }
 }
@@ -404,15 +447,22 @@ public:
         m_values.resize(m_columns.size());
     }
 
-    // The rows of the data element whose start tag was read, up to and with its end tag.
-    RecordsetPtr read(Scanner &in, std::string_view dataName, bool closed, const char *textEnd) {
+    // The rows of the data element whose start tag was read, up to and with its end tag. With
+    // a releaser, the pages of rows exactly as the rowset writer writes them go while they are
+    // read; should the reader decline later, writeBack puts them back.
+    RecordsetPtr read(Scanner &in, std::string_view dataName, bool closed, const char *textEnd,
+                      PageReleaser *releaser) {
         const std::size_t width = m_columns.size();
         std::size_t rowNumber = 0;
         const char *firstRow = nullptr;
+        const char *lastEnd = nullptr;  // after the previous row's tag
+        bool lastAsWritten = false;
         while (!closed) {
             in.skipSpace();
             if (in.peek() != '<')
                 decline();
+            if (releaser && m_asWritten)
+                trackWrittenRows(*releaser, rowNumber, in.position(), lastEnd, lastAsWritten);
             if (in.peekAt(1) == '/') {
                 in.endTag(dataName);
                 break;
@@ -421,7 +471,8 @@ public:
             if (!in.takeName(m_rowName))
                 decline();
             ++rowNumber;
-            readAttributes(in, rowNumber);
+            lastAsWritten = readAttributes(in, rowNumber);
+            lastEnd = in.position();
             for (std::size_t i = 0; i < width; ++i) {
                 if (m_seen[i] != rowNumber)
                     m_values[i] = Variant::null();
@@ -434,7 +485,56 @@ public:
                 reserveFor(rowNumber, firstRow, in.position(), textEnd);
         }
         m_recordset->MoveFirst();
-        return std::move(m_recordset);
+        return m_recordset;
+    }
+
+private:
+    // At the start of a row or of the data's end tag: the rows before it, each followed by the
+    // writer's line break and tab, can be written back from the recordset, so their pages may go.
+    void trackWrittenRows(PageReleaser &releaser, std::size_t rows, const char *here,
+                          const char *lastEnd, bool lastAsWritten) {
+        if (rows == 0) {
+            m_firstRow = here;
+            releaser.startAt(here);
+            return;
+        }
+        if (!lastAsWritten || here - lastEnd != 2 || lastEnd[0] != '\n' || lastEnd[1] != '\t') {
+            m_asWritten = false;  // from here on the text stays as it is
+            return;
+        }
+        m_writtenRows = rows;
+        releaser.passed(here);
+    }
+
+public:
+    // Writes the pages handed back again, from the rows the recordset holds.
+    void writeBack(const PageReleaser &releaser) const {
+        char *const from = releaser.from();
+        char *const to = releaser.to();
+        if (from == to)
+            return;
+        const char *at = m_firstRow;
+        std::string unit;
+        for (std::size_t row = 1; row <= m_writtenRows && at < to; ++row) {
+            unit.assign("<").append(m_rowName);
+            for (std::size_t i = 0; i < m_columns.size(); ++i) {
+                const Variant value =
+                    m_recordset->valueAt(static_cast<std::int64_t>(row), static_cast<int>(i));
+                if (value.isNull())
+                    continue;
+                unit.append(" ").append(m_columns[i].attribute).append("='");
+                rowset::formatValue(m_columns[i].field.type, value, unit);
+                unit += '\'';
+            }
+            unit += "/>\n\t";
+            const char *const end = at + unit.size();
+            const char *const copyFrom = std::max<const char *>(at, from);
+            const char *const copyTo = std::min<const char *>(end, to);
+            if (copyFrom < copyTo)
+                std::memcpy(from + (copyFrom - from), unit.data() + (copyFrom - at),
+                            static_cast<std::size_t>(copyTo - copyFrom));
+            at = end;
+        }
     }
 
 private:
@@ -444,19 +544,24 @@ private:
         m_recordset->reserve(rows + static_cast<std::size_t>(left / perRow * 1.1) + 16);
     }
 
-    void readAttributes(Scanner &in, std::size_t rowNumber) {
+    // Whether the row's bytes are the ones the rowset writer writes for its values.
+    bool readAttributes(Scanner &in, std::size_t rowNumber) {
         std::size_t expected = 0;
         const std::size_t width = m_columns.size();
+        bool asWritten = true;
         while (true) {
+            const char *const before = in.position();
             const TagStep step = in.nextInTag();
             if (step == TagStep::Closed)
-                return;
+                return asWritten && in.position() == before + 2;
             if (step == TagStep::Open) {
                 // Only white space between a row's tags.
                 in.skipSpace();
                 in.endTag(m_rowName);
-                return;
+                return false;
             }
+            if (in.position() != before + 1 || *before != ' ')
+                asWritten = false;
             std::size_t index;
             // Writers put attributes in column order, so the next column is the usual match.
             if (expected < width && in.takeName(m_columns[expected].attribute)) {
@@ -466,20 +571,28 @@ private:
                 if (it == m_byAttribute.end())
                     decline();
                 index = it->second;
+                if (index < expected)
+                    asWritten = false;  // out of column order
             }
             expected = index + 1;
             if (m_seen[index] == rowNumber)
                 decline();
             m_seen[index] = rowNumber;
-            const std::string_view text = in.attributeValue(m_scratch);
+            const std::string_view text = in.attributeValue(m_scratch, asWritten);
             const RsType type = m_columns[index].field.type;
             if (type == RsType::Text) {
                 m_values[index] = Variant(text);
                 continue;
             }
             if (rowset::isIntegerType(type) &&
-                rowset::readPlainInteger(text, type, m_values[index]))
+                rowset::readPlainInteger(text, type, m_values[index])) {
+                // The writer's spelling: no leading zero, no "-0".
+                const std::size_t first = text.front() == '-' ? 1 : 0;
+                if ((text[first] == '0' && text.size() > 1))
+                    asWritten = false;
                 continue;
+            }
+            asWritten = false;
             if (!rowset::parseValueInto(type, text, m_values[index]))
                 decline();
         }
@@ -492,9 +605,12 @@ private:
     std::vector<std::size_t> m_seen;  // the row that last named each column
     std::vector<Variant> m_values;
     std::string m_scratch;
+    bool m_asWritten = true;           // every row so far as the writer writes it
+    const char *m_firstRow = nullptr;  // where the first row starts
+    std::size_t m_writtenRows = 0;     // rows (with the break after them) known to be as written
 };
 
-RecordsetPtr readReply(std::string_view xml) {
+RecordsetPtr readReply(std::string_view xml, PageReleaser *releaser = nullptr) {
     Scanner in(xml);
     in.skipSpace();
     if (in.peek() != '<')
@@ -506,36 +622,44 @@ RecordsetPtr readReply(std::string_view xml) {
     const Names names = resolveNames(root);
     const Node *schema = nullptr;
     RecordsetPtr recordset;
+    std::optional<RowReader> reader;  // kept to write back what its rows released
     // The root's children: the first schema must come before the first data element; every
     // other element is kept in the header tree, as the tree reader sees it.
-    while (true) {
-        in.skipSpace();
-        if (in.peek() != '<')
-            decline();
-        if (in.peekAt(1) == '/') {
-            in.endTag(root.name);
-            break;
-        }
-        in.advance();
-        Node &child = root.children.emplace_back();
-        const bool closed = readStartTag(in, child);
-        if (child.name == names.data && !recordset) {
-            schema = root.child(names.schema);
-            if (!schema)
+    try {
+        while (true) {
+            in.skipSpace();
+            if (in.peek() != '<')
                 decline();
-            RowReader rows(names, readSchema(*schema, names));
-            recordset = rows.read(in, child.name, closed, xml.data() + xml.size());
-            root.children.pop_back();
-            continue;
+            if (in.peekAt(1) == '/') {
+                in.endTag(root.name);
+                break;
+            }
+            in.advance();
+            Node &child = root.children.emplace_back();
+            const bool closed = readStartTag(in, child);
+            if (child.name == names.data && !recordset) {
+                schema = root.child(names.schema);
+                if (!schema)
+                    decline();
+                reader.emplace(names, readSchema(*schema, names));
+                recordset = reader->read(in, child.name, closed, xml.data() + xml.size(), releaser);
+                root.children.pop_back();
+                continue;
+            }
+            if (child.name == names.data)
+                decline();  // a second data element: the tree reader skips it, not cheaply here
+            if (!closed)
+                readContent(in, child, 2);
         }
-        if (child.name == names.data)
-            decline();  // a second data element: the tree reader skips it, but not cheaply here
-        if (!closed)
-            readContent(in, child, 2);
+        in.skipSpace();
+        if (!in.atEnd() || !recordset)
+            decline();
+    } catch (...) {
+        // Whatever the reason, the text goes back as it was before the tree reader sees it.
+        if (reader && releaser)
+            reader->writeBack(*releaser);
+        throw;
     }
-    in.skipSpace();
-    if (!in.atEnd() || !recordset)
-        decline();
     return recordset;
 }
 
@@ -544,6 +668,17 @@ RecordsetPtr readReply(std::string_view xml) {
 RecordsetPtr readRowsetXmlOnePass(std::string_view xml) {
     try {
         return readReply(xml);
+    } catch (const Decline &) {
+    } catch (const std::exception &) {
+        // Out of memory and the like: the tree reader says why.
+    }
+    return nullptr;
+}
+
+RecordsetPtr readRowsetXmlOnePassInPlace(std::string &buffer, std::size_t releaseStep) {
+    try {
+        PageReleaser releaser(releaseStep);
+        return readReply(buffer, &releaser);
     } catch (const Decline &) {
     } catch (const std::exception &) {
         // Out of memory and the like: the tree reader says why.

@@ -10,7 +10,11 @@ RecordsetPtr readRowsetXml(std::string_view xml, std::string *reason) {
 RecordsetPtr readRowsetXml(std::string &&xml, std::string *reason) {
     // The text is taken over: read where it stands, and gone once the recordset is read.
     std::string buffer = std::move(xml);
-    if (RecordsetPtr rs = readRowsetXmlOnePass(buffer))
+    // Handing pages back costs the kernel's time; it pays where the reply and the recordset are
+    // hundreds of megabytes each.
+    constexpr std::size_t kReleaseFrom = 64u << 20;
+    if (RecordsetPtr rs = buffer.size() >= kReleaseFrom ? readRowsetXmlOnePassInPlace(buffer)
+                                                        : readRowsetXmlOnePass(buffer))
         return rs;
     return readRowsetXmlTreeInPlace(buffer, reason);
 }

@@ -6,6 +6,7 @@
 // then answers, so both together give exactly the tree reader's results and reasons. Public for
 // the tests and the fuzz target, which check that the two agree.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@
 // any fault and on anything outside the plain form (comments, processing instructions, CDATA,
 // text, entities other than the five and character references, a zero byte).
 QV_CORE_EXPORT RecordsetPtr readRowsetXmlOnePass(std::string_view xml);
+
+// The same on a text handed over: the pages of rows written as the rowset writer writes them
+// are handed back to the system while the recordset grows (every `releaseStep` bytes), so the
+// reply and the recordset are never both whole. When it declines, it writes them back from
+// the recordset first: `buffer` is then as it was, for the tree reader.
+inline constexpr std::size_t kRowsetReleaseStep = 4u << 20;
+QV_CORE_EXPORT RecordsetPtr
+readRowsetXmlOnePassInPlace(std::string &buffer, std::size_t releaseStep = kRowsetReleaseStep);
 
 // The parse-tree reader: every fault gets its reason. `inPlace` parses the text itself (it is
 // changed and must end with its terminating zero, which `xml.size()` leaves out).

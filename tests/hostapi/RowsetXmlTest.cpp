@@ -408,6 +408,55 @@ TEST(RowsetReader, OnePassReaderReadsAsTheTreeReaderOrDeclines) {
     }
 }
 
+// Read in place, the pages of rows as the writer writes them go while the recordset grows; when
+// the reader declines after that, the text is written back as it was, for the tree reader.
+TEST(RowsetReader, InPlaceReaderWritesBackWhatItReleasedWhenItDeclines) {
+    RowsetXmlWriter writer({{"n", RsType::Integer}, {"t", RsType::Text}, {"m", RsType::Text}});
+    for (int i = 0; i < 3'000; ++i) {
+        const Variant row[] = {Variant(i - 1'000), Variant(std::string(i % 50, 'x')),
+                               i % 3 ? Variant("长江 & <成长> \"'\t\x01") : Variant::null()};
+        writer.addRow(row, 3);
+    }
+    const std::string written = writer.finish();
+    const auto at = [&](std::size_t offset, const std::string &text) {
+        return std::string(written).insert(offset, text);
+    };
+    const std::size_t dataEnd = written.rfind("</rs:data>");
+    const std::size_t middle = written.find("<z:row", written.size() / 2);
+    struct Case {
+        const char *what;
+        std::string xml;
+        bool taken;
+    } cases[] = {
+        {"as written", written, true},
+        {"a comment before the data's end", at(dataEnd, "<!-- c -->"), false},
+        {"an element after the data", at(written.rfind("</xml>"), "<x><!-- c --></x>"), false},
+        {"text after the root", written + "x", false},
+        {"a row in double quotes midway, then a bad value",
+         at(dataEnd, "<z:row n='x'/>").insert(middle, "<z:row n=\"1\"/>\n\t"), false},
+        {"a blank before a row's end midway, then a comment",
+         at(dataEnd, "<!-- c -->").insert(middle, "<z:row n='1' />\n\t"), false},
+    };
+    for (const Case &c : cases) {
+        std::string treeReason;
+        const RecordsetPtr tree = readRowsetXmlTree(c.xml, &treeReason);
+        std::string buffer = c.xml;
+        const RecordsetPtr inPlace = readRowsetXmlOnePassInPlace(buffer, 1);  // every page
+        EXPECT_EQ(inPlace != nullptr, c.taken) << c.what;
+        if (inPlace) {
+            ASSERT_TRUE(tree) << c.what << ": " << treeReason;
+            expectSameRecordset(*tree, *inPlace);
+            // Pages handed back read as zeros.
+            EXPECT_NE(buffer.find(std::string(8192, '\0')), std::string::npos) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(buffer == c.xml) << c.what;
+        std::string reason;
+        EXPECT_EQ(readRowsetXml(std::string(c.xml), &reason) != nullptr, tree != nullptr) << c.what;
+        EXPECT_EQ(reason, treeReason) << c.what;
+    }
+}
+
 TEST(RowsetWriter, RefusesValuesThatDoNotFitTheirColumn) {
     struct Case {
         RsType type;
