@@ -115,6 +115,10 @@ QString accountSetName(int number, Random &rng) {
     return name + QStringLiteral("（%1）").arg(number, 4, 10, QLatin1Char('0'));
 }
 
+int pickPerson(Random &rng, int persons) {
+    return rng.below(persons) + 1;
+}
+
 DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
                                 std::int32_t date, std::uint64_t seed, int exceptionPercent) {
     DemoDataCounts counts;
@@ -240,8 +244,8 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
             const int ztbh = i + 1;
             account.bindValue(0, ztbh);
             account.bindValue(1, accountSetName(ztbh, rng));
-            account.bindValue(2, QStringLiteral("fzr%1").arg(rng.below(options.persons) + 1, 2, 10,
-                                                             QLatin1Char('0')));
+            account.bindValue(2, QStringLiteral("fzr%1").arg(pickPerson(rng, options.persons), 2,
+                                                             10, QLatin1Char('0')));
             account.exec();
             numbers.push_back(ztbh);
         }
@@ -294,4 +298,16 @@ DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t busin
     DatabaseSettings settings;
     settings.database = sqliteFile;
     return addDemoBusinessDate(settings, businessDate, seed, exceptionPercent);
+}
+
+std::vector<std::string> demoAccountSetNames(const DemoDataOptions &options) {
+    // The same draws as the database's generation, so the names are the same.
+    Random rng(options.seed);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(options.accountSets));
+    for (int i = 0; i < options.accountSets; ++i) {
+        names.push_back(accountSetName(i + 1, rng).toStdString());
+        pickPerson(rng, options.persons);
+    }
+    return names;
 }
