@@ -170,4 +170,5 @@ void TBaseListFrame::ColVisibilityItemClick(QObject *sender) {
             return;
     }
     column->setVisible(!item->Checked());
+    saveLayoutQuietly();
 }

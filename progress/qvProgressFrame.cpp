@@ -142,6 +142,8 @@ void TFrameProgress::configureExceptionList() {
     TColumnEh *exception = DataFrame->FindColumn("vc_exception", true);
     DataFrame->ApplyColumnSpec(exception, "title=异常信息,align=left,width=200");
     setShownTitle(exception, "ProgressFrame", QT_TRANSLATE_NOOP("ProgressFrame", "异常信息"));
+    // The user's widths and hidden columns of this list, from the user's settings file.
+    DataFrame->setLayoutKey("ProgressExceptions");
 }
 
 void TFrameProgress::showPlaceholderChart() {
