@@ -104,11 +104,13 @@ void OpenSharedSettings(std::int64_t applicationHandle) {
             fd = shm_open(name.c_str(), kOpenExisting, 0);  // made by someone else meanwhile
         }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        const int code = errno;  // before the translation, which may change it
         raiseOsError(
             shown(QCoreApplication::translate("SharedSettings", "无法打开或创建共享设置块%1"),
                   name),
-            errno);
+            code);
+    }
 
     // Only the host may write the block: one of another user, or one that others may write,
     // could be changed or cut by someone else. A block too small lacks the colours.

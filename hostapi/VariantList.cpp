@@ -2,6 +2,7 @@
 
 #include "hostapi/qvLib.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 // The entries in order, and beside them an open-addressing table from each distinct value to
 // the first position that holds it; later positions of an equal value are chained from there
@@ -189,13 +190,15 @@ int TVariantList::Add(const Variant &value) {
 
 const Variant &TVariantList::Get(int index) const {
     if (index < 0 || index >= Count())
-        throw EVariantError("列表索引越界：" + std::to_string(index));
+        throw EVariantError(formatText(shown::translate("VariantList", "列表索引越界：%1"),
+                                       {std::to_string(index)}));
     return m_impl->items[static_cast<std::size_t>(index)];
 }
 
 void TVariantList::Delete(int index) {
     if (index < 0 || index >= Count())
-        throw EVariantError("列表索引越界：" + std::to_string(index));
+        throw EVariantError(formatText(shown::translate("VariantList", "列表索引越界：%1"),
+                                       {std::to_string(index)}));
     Impl &d = *m_impl;
     d.ensureIndexed();
     const auto at = static_cast<std::size_t>(index);

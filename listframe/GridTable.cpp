@@ -1,5 +1,6 @@
 #include "listframe/GridTable.h"
 
+#include <QCoreApplication>
 #include <stdexcept>
 
 #include "listframe/BaseListFrame.h"
@@ -78,7 +79,10 @@ TGridTable::~TGridTable() = default;
 void TGridTable::fill(std::int64_t recNo, std::vector<ExportCell> &cells) {
     if (m_watch->changed() || !m_dataSet || !m_dataSet->Active() ||
         m_dataSet->RecordCount() != m_rowCount)
-        throw std::runtime_error("列表的数据已经改变（重新加载或筛选），请重新操作");
+        throw std::runtime_error(
+            QCoreApplication::translate("BaseListFrame",
+                                        "列表的数据已经改变（重新加载或筛选），请重新操作")
+                .toStdString());
     cells.resize(m_sources.size());
     // The record is made active for this row only, as the grid does for a painted row.
     const TActiveRecordScope scope(*m_dataSet, recNo);

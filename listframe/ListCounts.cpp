@@ -1,4 +1,6 @@
 #include "hostapi/qvLib.h"
+
+#include <QCoreApplication>
 #include "listframe/BaseListFrame.h"
 #include "listframe/CountsLink.h"
 #include "platform/widgets/DBGridEh.h"
@@ -18,9 +20,11 @@ int TBaseListFrame::SelectedCount() const {
 }
 
 QString TBaseListFrame::CountsText() const {
-    QString text = QStringLiteral("共 %1 条 · 已选 %2 条").arg(RecordCount()).arg(SelectedCount());
+    QString text = QCoreApplication::translate("BaseListFrame", "共 %1 条 · 已选 %2 条")
+                       .arg(RecordCount())
+                       .arg(SelectedCount());
     if (m_filtered)
-        text += QStringLiteral(" · 已筛选");
+        text += QCoreApplication::translate("BaseListFrame", " · 已筛选");
     return text;
 }
 

@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLocale>
 #include <QProgressDialog>
 
 #include "hostapi/qvLib.h"
@@ -23,8 +25,10 @@ QString askPath(QWidget *parent, const QString &suggested) {
         return pathChooser()(parent, suggested);
     QString filter;
     QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("导出"), suggested,
-        QStringLiteral("Excel 工作簿 (*.xlsx);;CSV 文件（UTF-8） (*.csv)"), &filter);
+        parent, QCoreApplication::translate("BaseListFrame", "导出"), suggested,
+        QCoreApplication::translate("BaseListFrame",
+                                    "Excel 工作簿 (*.xlsx);;CSV 文件（UTF-8） (*.csv)"),
+        &filter);
     if (!path.isEmpty() && !ExportFormatOfPath(path.toStdString()))
         path += filter.contains(QLatin1String("*.csv")) ? QStringLiteral(".csv")
                                                         : QStringLiteral(".xlsx");
@@ -48,12 +52,16 @@ ExportResult TBaseListFrame::ExportToFile(const QString &path, const ExportProgr
     const std::optional<ExportFormat> format = ExportFormatOfPath(file);
     if (!format) {
         ExportResult result;
-        result.error = "无法导出到 " + file + "：只能导出为 .xlsx 或 .csv 文件";
+        result.error = QCoreApplication::translate("BaseListFrame",
+                                                   "无法导出到 %1：只能导出为 .xlsx 或 .csv 文件")
+                           .arg(path)
+                           .toStdString();
         return result;
     }
     if (!m_grid->ActiveDataSet()) {
         ExportResult result;
-        result.error = "列表没有数据可导出";
+        result.error =
+            QCoreApplication::translate("BaseListFrame", "列表没有数据可导出").toStdString();
         return result;
     }
     TGridTable table(m_grid);
@@ -64,15 +72,17 @@ void TBaseListFrame::acExportExecute(QObject * /*sender*/) {
     TDataSet *dataSet = m_dsData->DataSet();
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
         return;
-    const QString path = askPath(this, QDir::home().filePath(QStringLiteral("列表.xlsx")));
+    const QString path = askPath(
+        this, QDir::home().filePath(QCoreApplication::translate("BaseListFrame", "列表.xlsx")));
     if (path.isEmpty())
         return;
 
     // Shown only when the export takes a while; events run between blocks of rows so that the
     // cancel button answers.
-    QProgressDialog dialog(QStringLiteral("正在导出 %1 条记录…").arg(dataSet->RecordCount()),
-                           QStringLiteral("取消"), 0, 1000, this);
-    dialog.setWindowTitle(QStringLiteral("导出"));
+    QProgressDialog dialog(QCoreApplication::translate("BaseListFrame", "正在导出 %1 条记录…")
+                               .arg(dataSet->RecordCount()),
+                           QCoreApplication::translate("BaseListFrame", "取消"), 0, 1000, this);
+    dialog.setWindowTitle(QCoreApplication::translate("BaseListFrame", "导出"));
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(500);
     dialog.setAutoReset(false);
@@ -91,12 +101,18 @@ void TBaseListFrame::acExportExecute(QObject * /*sender*/) {
     if (result.cancelled)
         return;
     if (!result.ok) {
-        qvMsgBox(result.error, "导出", 16);
+        qvMsgBox(result.error, QCoreApplication::translate("BaseListFrame", "导出").toStdString(),
+                 16);
         return;
     }
-    std::string text = "已导出 " + std::to_string(result.rows) + " 条记录到 " + path.toStdString();
+    QString text = QCoreApplication::translate("BaseListFrame", "已导出 %1 条记录到 %2")
+                       .arg(QLocale().toString(static_cast<qint64>(result.rows)), path);
     if (result.sheets > 1)
-        text += "\n记录超过一个工作表的行数上限（" + std::to_string(kXlsxRowsPerSheet) +
-                " 行），已分为 " + std::to_string(result.sheets) + " 个工作表";
-    qvMsgBox(text, "导出", 64);
+        text += QLatin1Char('\n') +
+                QCoreApplication::translate(
+                    "BaseListFrame", "记录超过一个工作表的行数上限（%1 行），已分为 %2 个工作表")
+                    .arg(QLocale().toString(static_cast<qint64>(kXlsxRowsPerSheet)))
+                    .arg(result.sheets);
+    qvMsgBox(text.toStdString(), QCoreApplication::translate("BaseListFrame", "导出").toStdString(),
+             64);
 }

@@ -337,6 +337,101 @@
         <source>复核人</source>
         <translation>Checker</translation>
     </message>
+    <message>
+        <source>列表的数据已经改变（重新加载或筛选），请重新操作</source>
+        <translation>The list&apos;s data has changed (reloaded or filtered); please do it again</translation>
+    </message>
+    <message>
+        <source>共 %1 条 · 已选 %2 条</source>
+        <translation>%1 records · %2 selected</translation>
+    </message>
+    <message>
+        <source> · 已筛选</source>
+        <translation> · filtered</translation>
+    </message>
+    <message>
+        <source>复制选中行（含标题）</source>
+        <translation>Copy selected rows (with titles)</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Excel 工作簿 (*.xlsx);;CSV 文件（UTF-8） (*.csv)</source>
+        <translation>Excel workbook (*.xlsx);;CSV file (UTF-8) (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1：只能导出为 .xlsx 或 .csv 文件</source>
+        <translation>Cannot export to %1: only .xlsx or .csv files can be written</translation>
+    </message>
+    <message>
+        <source>列表没有数据可导出</source>
+        <translation>The list has no data to export</translation>
+    </message>
+    <message>
+        <source>列表.xlsx</source>
+        <translation>List.xlsx</translation>
+    </message>
+    <message>
+        <source>正在导出 %1 条记录…</source>
+        <translation>Exporting %1 records…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条记录到 %2</source>
+        <translation>Exported %1 records to %2</translation>
+    </message>
+    <message>
+        <source>记录超过一个工作表的行数上限（%1 行），已分为 %2 个工作表</source>
+        <translation>The records exceed a worksheet&apos;s row limit (%1 rows) and were split into %2 worksheets</translation>
+    </message>
+</context>
+<context>
+    <name>BusinessRequest</name>
+    <message>
+        <source>请求参数 %1 的值含有 XML 无法表示的字符（“&amp;%2;”）</source>
+        <translation>The value of request parameter %1 holds a character XML cannot represent (“&amp;%2;”)</translation>
+    </message>
+    <message>
+        <source>请求参数 %1 的值含有无效的实体引用（“%2”）</source>
+        <translation>The value of request parameter %1 holds an invalid entity reference (“%2”)</translation>
+    </message>
+    <message>
+        <source>请求参数 %1 的值含有 XML 无法表示的字符（第 %2 字节）</source>
+        <translation>The value of request parameter %1 holds a character XML cannot represent (byte %2)</translation>
+    </message>
+    <message>
+        <source>请求参数含有 NUL 字符（第 %1 字节）</source>
+        <translation>The request parameters hold a NUL character (byte %1)</translation>
+    </message>
+    <message>
+        <source>请求参数不是合法的XML（%1，位置 %2）</source>
+        <translation>The request parameters are not well-formed XML (%1, at %2)</translation>
+    </message>
+    <message>
+        <source>请求参数只能有一个 Param 元素</source>
+        <translation>The request parameters may hold only one Param element</translation>
+    </message>
+    <message>
+        <source>请求参数的根元素应为 Param</source>
+        <translation>The root element of the request parameters should be Param</translation>
+    </message>
+    <message>
+        <source>请求参数的 Param 元素不应含有子元素</source>
+        <translation>The Param element of the request parameters should have no child elements</translation>
+    </message>
+    <message>
+        <source>请求参数重复：%1</source>
+        <translation>Request parameter given twice: %1</translation>
+    </message>
 </context>
 <context>
     <name>ChartToolTips</name>
@@ -604,6 +699,13 @@
     </message>
 </context>
 <context>
+    <name>HostBusinessDate</name>
+    <message>
+        <source>无法读取数据库日期，使用本机时间：%1</source>
+        <translation>Cannot read the database&apos;s date; using this machine&apos;s clock: %1</translation>
+    </message>
+</context>
+<context>
     <name>HostCallback</name>
     <message>
         <source>（无效日期）</source>
@@ -623,6 +725,17 @@
     <message>
         <source>qvhost — 做账进度</source>
         <translation>qvhost — Bookkeeping progress</translation>
+    </message>
+</context>
+<context>
+    <name>HostReply</name>
+    <message>
+        <source>%1 调用失败</source>
+        <translation>%1 failed</translation>
+    </message>
+    <message>
+        <source>%1 的返回数据无法读取：%2</source>
+        <translation>The reply of %1 cannot be read: %2</translation>
     </message>
 </context>
 <context>
@@ -653,6 +766,21 @@
     <message>
         <source>无法映射共享设置块“%1”</source>
         <translation>Cannot map the shared settings block “%1”</translation>
+    </message>
+    <message>
+        <source>无法写入颜色设置：%1</source>
+        <translation>Cannot write the colour settings: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HostSettingsFile</name>
+    <message>
+        <source>无法创建设置文件 %1：%2</source>
+        <translation>Cannot create the settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1：%2</source>
+        <translation>Cannot create the folder %1: %2</translation>
     </message>
 </context>
 <context>
@@ -732,20 +860,8 @@
 <context>
     <name>ListDatabase</name>
     <message>
-        <source>数据库 %1 没有账套表 account_sets</source>
-        <translation>The database %1 has no account set table account_sets</translation>
-    </message>
-    <message>
-        <source>数据库 %1 缺少复核所需的字段或表（%2）</source>
-        <translation>The database %1 lacks the columns or tables verification needs (%2)</translation>
-    </message>
-    <message>
         <source>无法创建文件夹：%1</source>
         <translation>Cannot create the folder: %1</translation>
-    </message>
-    <message>
-        <source>数据库 %1 缺少复核所需的字段或表（%2）；qvlist 只在 qvhost 的演示数据库上补充这些字段</source>
-        <translation>The database %1 lacks the columns or tables verification needs (%2); qvlist adds them only to qvhost&apos;s demo database</translation>
     </message>
 </context>
 <context>
@@ -769,6 +885,10 @@
     <message>
         <source>当前用户：%1（%2）</source>
         <translation>Current user: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法保存列表布局：%1</source>
+        <translation>Cannot save the list layout: %1</translation>
     </message>
 </context>
 <context>
@@ -927,6 +1047,14 @@
         <source>截图已保存：%1</source>
         <translation>Screenshot saved: %1</translation>
     </message>
+    <message>
+        <source>已导出 %1 条记录到 %2</source>
+        <translation>Exported %1 records to %2</translation>
+    </message>
+    <message>
+        <source>记录超过一个工作表的行数上限，已分为 %1 个工作表</source>
+        <translation>The records exceed a worksheet&apos;s row limit and were split into %1 worksheets</translation>
+    </message>
 </context>
 <context>
     <name>Recordset</name>
@@ -1062,6 +1190,104 @@
     </message>
 </context>
 <context>
+    <name>RowsetReader</name>
+    <message>
+        <source>缺少命名空间声明 %1</source>
+        <translation>Namespace declaration %1 is missing</translation>
+    </message>
+    <message>
+        <source>命名空间 dt 与 rs 须使用前缀</source>
+        <translation>The namespaces dt and rs must use prefixes</translation>
+    </message>
+    <message>
+        <source>XML嵌套层次超过 %1 层</source>
+        <translation>XML nested deeper than %1 levels</translation>
+    </message>
+    <message>
+        <source>%1 的值无效：%2</source>
+        <translation>Invalid value of %1: %2</translation>
+    </message>
+    <message>
+        <source>缺少 %1 元素</source>
+        <translation>The %1 element is missing</translation>
+    </message>
+    <message>
+        <source>缺少 name=&quot;row&quot; 的 %1 元素</source>
+        <translation>The %1 element with name=&quot;row&quot; is missing</translation>
+    </message>
+    <message>
+        <source>第 %1 列没有名称</source>
+        <translation>Column %1 has no name</translation>
+    </message>
+    <message>
+        <source>列 %1 的类型未知：%2</source>
+        <translation>Column %1 has an unknown type: %2</translation>
+    </message>
+    <message>
+        <source>rs:number 重复：%1</source>
+        <translation>rs:number given twice: %1</translation>
+    </message>
+    <message>
+        <source>列名重复：%1</source>
+        <translation>Column name given twice: %1</translation>
+    </message>
+    <message>
+        <source>%1 中有未知元素：%2</source>
+        <translation>Unknown element in %1: %2</translation>
+    </message>
+    <message>
+        <source>数据行不应含有子元素</source>
+        <translation>A data row should have no child elements</translation>
+    </message>
+    <message>
+        <source>第 %1 行有未声明的列：%2</source>
+        <translation>Row %1 has an undeclared column: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行的列重复：%2</source>
+        <translation>Row %1 has a column twice: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行列 %2 的值不符合类型 %3：%4</source>
+        <translation>In row %1 the value of column %2 does not fit type %3: %4</translation>
+    </message>
+    <message>
+        <source>不是合法的XML（%1，位置 %2）</source>
+        <translation>Not well-formed XML (%1, at %2)</translation>
+    </message>
+    <message>
+        <source>XML没有根元素</source>
+        <translation>The XML has no root element</translation>
+    </message>
+    <message>
+        <source>XML只能有一个根元素</source>
+        <translation>The XML may have only one root element</translation>
+    </message>
+    <message>
+        <source>记录集XML无效：%1</source>
+        <translation>Invalid recordset XML: %1</translation>
+    </message>
+    <message>
+        <source>记录集XML无效：内存不足</source>
+        <translation>Invalid recordset XML: out of memory</translation>
+    </message>
+</context>
+<context>
+    <name>RowsetWriter</name>
+    <message>
+        <source>记录集的列名重复：%1</source>
+        <translation>Column name given twice in the recordset: %1</translation>
+    </message>
+    <message>
+        <source>列 %1 的值不符合类型 %2：%3</source>
+        <translation>The value of column %1 does not fit type %2: %3</translation>
+    </message>
+    <message>
+        <source>数据行的值多于列数</source>
+        <translation>A data row has more values than columns</translation>
+    </message>
+</context>
+<context>
     <name>SelectForm</name>
     <message>
         <source>新增筛选项</source>
@@ -1108,6 +1334,10 @@
     <message>
         <source>数据库</source>
         <translation>Database</translation>
+    </message>
+    <message>
+        <source>（已从版本 %1 升级到 %2）</source>
+        <translation> (upgraded from version %1 to %2)</translation>
     </message>
 </context>
 <context>
@@ -1221,6 +1451,36 @@
     </message>
 </context>
 <context>
+    <name>TableExport</name>
+    <message>
+        <source>文件名为空</source>
+        <translation>The file name is empty</translation>
+    </message>
+    <message>
+        <source>无法在文件夹 %1 中创建文件（%2）</source>
+        <translation>Cannot create a file in the folder %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1：%2</source>
+        <translation>Cannot export to %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建工作簿</source>
+        <translation>Cannot create the workbook</translation>
+    </message>
+    <message>
+        <source>无法添加工作表</source>
+        <translation>Cannot add a worksheet</translation>
+    </message>
+</context>
+<context>
+    <name>Trunc</name>
+    <message>
+        <source>业务日期超出范围：%1</source>
+        <translation>Business date out of range: %1</translation>
+    </message>
+</context>
+<context>
     <name>Variant</name>
     <message>
         <source>空</source>
@@ -1281,6 +1541,27 @@
     <message>
         <source>%1（%2）</source>
         <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>VariantList</name>
+    <message>
+        <source>列表索引越界：%1</source>
+        <translation>List index out of range: %1</translation>
+    </message>
+</context>
+<context>
+    <name>XmlEscape</name>
+    <message>
+        <source>文本含有 XML 无法表示的字符（第 %1 字节），不能作为请求参数发送</source>
+        <translation>The text holds a character XML cannot represent (byte %1) and cannot be sent as a request parameter</translation>
+    </message>
+</context>
+<context>
+    <name>qvCommon</name>
+    <message>
+        <source>无法读取字典“%1”：%2</source>
+        <translation>Cannot read the dictionary “%1”: %2</translation>
     </message>
 </context>
 <context>

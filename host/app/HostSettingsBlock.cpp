@@ -108,8 +108,10 @@ bool creatorGone(const BlockCreator &creator) {
 
 std::int64_t randomHandle() {
     std::uint64_t value = 0;
-    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
-        raise(QCoreApplication::translate("HostSettingsBlock", "无法生成共享设置块的名称"), errno);
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        const int code = errno;  // before the translation, which may change it
+        raise(QCoreApplication::translate("HostSettingsBlock", "无法生成共享设置块的名称"), code);
+    }
     // Positive and not 0: the module reads the handle as a signed 64-bit number.
     return static_cast<std::int64_t>(value & 0x7FFFFFFFFFFFFFFFULL) | 1;
 }
@@ -175,7 +177,11 @@ HostColors LoadHostColors(const std::string &iniPath) {
             ini.WriteString("Colors", "GridSelBackColor", hexColor(colors.gridSelBack));
             ini.WriteString("Colors", "GridPendingFontColor", hexColor(colors.gridPendingFont));
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "qvhost: 无法写入颜色设置：%s\n", e.what());
+            std::fprintf(stderr, "qvhost: %s\n",
+                         QCoreApplication::translate("HostSettingsBlock", "无法写入颜色设置：%1")
+                             .arg(QString::fromUtf8(e.what()))
+                             .toUtf8()
+                             .constData());
         }
     }
     return colors;
@@ -191,10 +197,12 @@ HostSettingsBlock::HostSettingsBlock() {
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        const int code = errno;  // before the translation, which may change it
         raise(QCoreApplication::translate("HostSettingsBlock", "无法创建共享设置块“%1”")
                   .arg(QString::fromStdString(m_name)),
-              errno);
+              code);
+    }
     // The mode asked for passes through the umask; the block is the owner's alone either way.
     if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(kSharedSettingsSize)) != 0) {
         const int code = errno;

@@ -1,5 +1,6 @@
 #include "host/libs/HostBusinessDate.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,12 @@ namespace {
 void warnClockFallback(const char *reason) {
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
-        std::fprintf(stderr, "qvCommon: 无法读取数据库日期，使用本机时间：%s\n", reason);
+        std::fprintf(
+            stderr, "qvCommon: %s\n",
+            QCoreApplication::translate("HostBusinessDate", "无法读取数据库日期，使用本机时间：%1")
+                .arg(QString::fromUtf8(reason))
+                .toUtf8()
+                .constData());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/libs/HostReply.h"
 
+#include <QCoreApplication>
+
 #include "hostapi/keloLib.h"
 
 RecordsetPtr CallForRecordset(const std::string &method, const std::string &param,
@@ -8,12 +10,16 @@ RecordsetPtr CallForRecordset(const std::string &method, const std::string &para
     error.clear();
     if (BussinessMethod(method, param, reply, error) < 0) {
         if (error.empty())
-            error = method + " 调用失败";
+            error = QCoreApplication::translate("HostReply", "%1 调用失败")
+                        .arg(QString::fromStdString(method))
+                        .toStdString();
         return nullptr;
     }
     std::string reason;
     RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        error = method + " 的返回数据无法读取：" + reason;
+        error = QCoreApplication::translate("HostReply", "%1 的返回数据无法读取：%2")
+                    .arg(QString::fromStdString(method), QString::fromStdString(reason))
+                    .toStdString();
     return recordset;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <sys/stat.h>
 
@@ -19,7 +20,13 @@ void UseHostSettingsFile(const std::string &path) {
     if (fd >= 0) {
         close(fd);
     } else if (errno != EEXIST) {
-        std::fprintf(stderr, "无法创建设置文件 %s：%s\n", path.c_str(), std::strerror(errno));
+        // Read before the translation, which may change errno.
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        std::fprintf(stderr, "%s\n",
+                     QCoreApplication::translate("HostSettingsFile", "无法创建设置文件 %1：%2")
+                         .arg(QString::fromStdString(path), reason)
+                         .toUtf8()
+                         .constData());
     }
 }
 
@@ -35,7 +42,12 @@ void CreateFolderOf(const std::string &path) {
     for (auto next = folder.find('/', 1);; next = folder.find('/', next + 1)) {
         const std::string partial = folder.substr(0, next);
         if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "无法创建文件夹 %s：%s\n", partial.c_str(), std::strerror(errno));
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            std::fprintf(stderr, "%s\n",
+                         QCoreApplication::translate("HostSettingsFile", "无法创建文件夹 %1：%2")
+                             .arg(QString::fromStdString(partial), reason)
+                             .toUtf8()
+                             .constData());
             return;
         }
         if (next == std::string::npos)

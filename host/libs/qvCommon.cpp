@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "host/libs/HostBusinessDate.h"
@@ -19,8 +20,12 @@ std::int32_t QV_STDCALL FillDictionaryToItems(const char *dictName, QStringList 
         std::string error;
         const RecordsetPtr recordset = CallForRecordset("Get_Dictionary", request, error);
         if (!recordset) {
-            std::fprintf(stderr, "qvCommon: 无法读取字典“%s”：%s\n", dictName ? dictName : "",
-                         error.c_str());
+            std::fprintf(
+                stderr, "qvCommon: %s\n",
+                QCoreApplication::translate("qvCommon", "无法读取字典“%1”：%2")
+                    .arg(QString::fromUtf8(dictName ? dictName : ""), QString::fromStdString(error))
+                    .toUtf8()
+                    .constData());
             return -1;
         }
         const int valueField = recordset->fieldIndexOrThrow("value");
@@ -37,8 +42,12 @@ std::int32_t QV_STDCALL FillDictionaryToItems(const char *dictName, QStringList 
             *captions = std::move(newCaptions);
         return static_cast<std::int32_t>(recordset->RecordCount());
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "qvCommon: 无法读取字典“%s”：%s\n", dictName ? dictName : "",
-                     e.what());
+        std::fprintf(
+            stderr, "qvCommon: %s\n",
+            QCoreApplication::translate("qvCommon", "无法读取字典“%1”：%2")
+                .arg(QString::fromUtf8(dictName ? dictName : ""), QString::fromUtf8(e.what()))
+                .toUtf8()
+                .constData());
         return -1;
     }
 }

@@ -99,7 +99,11 @@ ListWindow::~ListWindow() {
     try {
         m_frame->SaveLayout();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "qvlist: 无法保存列表布局：%s\n", e.what());
+        std::fprintf(stderr, "qvlist: %s\n",
+                     QCoreApplication::translate("ListWindow", "无法保存列表布局：%1")
+                         .arg(QString::fromUtf8(e.what()))
+                         .toUtf8()
+                         .constData());
     }
     m_frame->OnCountsChanged.clear();
 }

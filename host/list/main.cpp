@@ -38,10 +38,18 @@ int exportList(TBaseListFrame &frame, const QString &path) {
         complain(QString::fromStdString(result.error));
         return 1;
     }
-    std::printf("qvlist: 已导出 %lld 条记录到 %s\n", static_cast<long long>(result.rows),
-                path.toUtf8().constData());
+    std::printf("qvlist: %s\n", QCoreApplication::translate("QvList", "已导出 %1 条记录到 %2")
+                                    .arg(static_cast<qint64>(result.rows))
+                                    .arg(path)
+                                    .toUtf8()
+                                    .constData());
     if (result.sheets > 1)
-        std::printf("qvlist: 记录超过一个工作表的行数上限，已分为 %d 个工作表\n", result.sheets);
+        std::printf("qvlist: %s\n",
+                    QCoreApplication::translate("QvList",
+                                                "记录超过一个工作表的行数上限，已分为 %1 个工作表")
+                        .arg(result.sheets)
+                        .toUtf8()
+                        .constData());
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "hostapi/core/XmlEscape.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -69,20 +70,26 @@ bool resolveValue(std::string_view name, std::string_view raw, std::string &valu
         } else if (!body.empty() && body[0] == '#') {
             const std::uint32_t code = characterReference(body);
             if (code == 0)
-                return fail(reason, "请求参数 " + std::string(name) +
-                                        " 的值含有 XML 无法表示的字符（“&" +
-                                        std::string(body.substr(0, 12)) + ";”）");
+                return fail(reason,
+                            formatText(shown::translate(
+                                           "BusinessRequest",
+                                           "请求参数 %1 的值含有 XML 无法表示的字符（“&%2;”）"),
+                                       {name, body.substr(0, 12)}));
             appendUtf8(value, code);
         } else {
-            return fail(reason, "请求参数 " + std::string(name) + " 的值含有无效的实体引用（“" +
-                                    std::string(raw.substr(amp, 12)) + "”）");
+            return fail(reason,
+                        formatText(shown::translate("BusinessRequest",
+                                                    "请求参数 %1 的值含有无效的实体引用（“%2”）"),
+                                   {name, raw.substr(amp, 12)}));
         }
         i = semicolon + 1;
     }
     const std::size_t bad = findNonXmlCharacter(value);
     if (bad != std::string_view::npos)
-        return fail(reason, "请求参数 " + std::string(name) + " 的值含有 XML 无法表示的字符（第 " +
-                                std::to_string(bad + 1) + " 字节）");
+        return fail(reason, formatText(shown::translate(
+                                           "BusinessRequest",
+                                           "请求参数 %1 的值含有 XML 无法表示的字符（第 %2 字节）"),
+                                       {name, std::to_string(bad + 1)}));
     return true;
 }
 
@@ -93,30 +100,35 @@ bool readBusinessRequest(std::string_view text, BusinessRequest &request, std::s
     request.attributes.clear();
     // The parser would take a NUL for the end of the text and drop what follows.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        return fail(reason, "请求参数含有 NUL 字符（第 " + std::to_string(nul + 1) + " 字节）");
+        return fail(reason, formatText(shown::translate("BusinessRequest",
+                                                        "请求参数含有 NUL 字符（第 %1 字节）"),
+                                       {std::to_string(nul + 1)}));
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(
         text.data(), text.size(), pugi::parse_default & ~pugi::parse_escapes, pugi::encoding_utf8);
     if (!parsed)
-        return fail(reason, std::string("请求参数不是合法的XML（") + parsed.description() +
-                                "，位置 " + std::to_string(parsed.offset) + "）");
+        return fail(reason, formatText(shown::translate("BusinessRequest",
+                                                        "请求参数不是合法的XML（%1，位置 %2）"),
+                                       {parsed.description(), std::to_string(parsed.offset)}));
     const pugi::xml_node root = doc.document_element();
     // The parser takes several top-level elements; a request has one.
     int elements = 0;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
         elements += n.type() == pugi::node_element ? 1 : 0;
     if (elements > 1)
-        return fail(reason, "请求参数只能有一个 Param 元素");
+        return fail(reason, shown::translate("BusinessRequest", "请求参数只能有一个 Param 元素"));
     if (std::string_view(root.name()) != "Param")
-        return fail(reason, "请求参数的根元素应为 Param");
+        return fail(reason, shown::translate("BusinessRequest", "请求参数的根元素应为 Param"));
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element)
-            return fail(reason, "请求参数的 Param 元素不应含有子元素");
+            return fail(reason,
+                        shown::translate("BusinessRequest", "请求参数的 Param 元素不应含有子元素"));
     }
     std::string value;
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
         if (request.find(a.name()))
-            return fail(reason, std::string("请求参数重复：") + a.name());
+            return fail(reason, formatText(shown::translate("BusinessRequest", "请求参数重复：%1"),
+                                           {a.name()}));
         if (!resolveValue(a.name(), a.value(), value, reason))
             return false;
         request.attributes.emplace(a.name(), std::move(value));

@@ -1,4 +1,5 @@
 #include "hostapi/core/RowsetNames.h"
+#include "platform/data/ShownText.h"
 
 #include <cstdint>
 #include <limits>
@@ -31,11 +32,11 @@ void NamespaceBindings::declare(std::string_view attribute, std::string_view val
 std::string NamespaceBindings::fault() const {
     for (const Binding &b : m_bindings) {
         if (!b.found)
-            return "缺少命名空间声明 " + std::string(b.uri);
+            return formatText(shown::translate("RowsetReader", "缺少命名空间声明 %1"), {b.uri});
     }
     // Unprefixed attributes are in no namespace, so the default namespace cannot carry them.
     if (m_bindings[1].prefix.empty() || m_bindings[2].prefix.empty())
-        return "命名空间 dt 与 rs 须使用前缀";
+        return shown::translate("RowsetReader", "命名空间 dt 与 rs 须使用前缀");
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "hostapi/core/RowsetXml.h"
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ void checkDepth(const pugi::xml_node &top, int topDepth, const pugi::xml_node &s
     int depth = topDepth + 1;
     while (node) {
         if (depth > kRowsetMaxDepth)
-            fail("XML嵌套层次超过 " + std::to_string(kRowsetMaxDepth) + " 层");
+            fail(formatText(shown::translate("RowsetReader", "XML嵌套层次超过 %1 层"),
+                            {std::to_string(kRowsetMaxDepth)}));
         if (node != skip && node.first_child()) {
             node = node.first_child();
             ++depth;
@@ -89,14 +91,15 @@ int readSmallCount(const pugi::xml_attribute &a, const char *what) {
     const std::string_view text = a.value();
     const auto v = rowset::parseValue(RsType::Integer, text);
     if (!v || v->asIntUnchecked() < 0 || v->asIntUnchecked() > 1'000'000)
-        fail(std::string(what) + " 的值无效：" + quoted(text));
+        fail(formatText(shown::translate("RowsetReader", "%1 的值无效：%2"), {what, quoted(text)}));
     return static_cast<int>(v->asIntUnchecked());
 }
 
 bool readFlag(const pugi::xml_attribute &a, const char *what) {
     const auto v = rowset::parseValue(RsType::Boolean, a.value());
     if (!v)
-        fail(std::string(what) + " 的值无效：" + quoted(a.value()));
+        fail(formatText(shown::translate("RowsetReader", "%1 的值无效：%2"),
+                        {what, quoted(a.value())}));
     return v->asBoolUnchecked();
 }
 
@@ -120,7 +123,7 @@ struct Column {
 std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
     const pugi::xml_node schema = childNamed(root, n.schema);
     if (!schema)
-        fail("缺少 " + n.schema + " 元素");
+        fail(formatText(shown::translate("RowsetReader", "缺少 %1 元素"), {n.schema}));
     pugi::xml_node rowType;
     for (pugi::xml_node e = schema.child(n.elementType.c_str()); e;
          e = e.next_sibling(n.elementType.c_str())) {
@@ -130,7 +133,8 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
         }
     }
     if (!rowType)
-        fail("缺少 name=\"row\" 的 " + n.elementType + " 元素");
+        fail(formatText(shown::translate("RowsetReader", "缺少 name=\"row\" 的 %1 元素"),
+                        {n.elementType}));
 
     std::vector<Column> columns;
     for (pugi::xml_node c = rowType.child(n.attributeType.c_str()); c;
@@ -139,7 +143,8 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
         col.order = columns.size();
         col.attribute = c.attribute("name").value();
         if (col.attribute.empty())
-            fail("第 " + std::to_string(columns.size() + 1) + " 列没有名称");
+            fail(formatText(shown::translate("RowsetReader", "第 %1 列没有名称"),
+                            {std::to_string(columns.size() + 1)}));
         const pugi::xml_attribute realName = c.attribute(n.rsName.c_str());
         col.field.name = realName ? realName.value() : std::string(col.attribute);
         if (auto a = c.attribute(n.rsNumber.c_str()))
@@ -151,7 +156,8 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
         // XML-Data's default type is string.
         const std::string_view typeName = typeAttr ? typeAttr.value() : "string";
         if (!rsTypeFromName(typeName, col.field.type))
-            fail("列 " + quoted(col.field.name) + " 的类型未知：" + quoted(typeName));
+            fail(formatText(shown::translate("RowsetReader", "列 %1 的类型未知：%2"),
+                            {quoted(col.field.name), quoted(typeName)}));
         if (col.field.type == RsType::Numeric) {
             if (auto a = columnAttribute(c, datatype, n.rsScale))
                 col.field.numericScale = readSmallCount(a, "rs:scale");
@@ -164,7 +170,8 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
                      [](const Column &a, const Column &b) { return a.number < b.number; });
     for (std::size_t i = 1; i < columns.size(); ++i) {
         if (columns[i].number != 0 && columns[i].number == columns[i - 1].number)
-            fail("rs:number 重复：" + std::to_string(columns[i].number));
+            fail(formatText(shown::translate("RowsetReader", "rs:number 重复：%1"),
+                            {std::to_string(columns[i].number)}));
     }
     return columns;
 }
@@ -172,7 +179,7 @@ std::vector<Column> readSchema(const pugi::xml_node &root, const Names &n) {
 RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Column> columns) {
     pugi::xml_node data = childNamed(root, n.data);
     if (!data)
-        fail("缺少 " + n.data + " 元素");
+        fail(formatText(shown::translate("RowsetReader", "缺少 %1 元素"), {n.data}));
 
     std::unordered_map<std::string_view, std::size_t> byAttribute;
     std::unordered_set<std::string> fieldNames;  // recordsets match field names in any case
@@ -180,9 +187,11 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
     fields.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!byAttribute.emplace(columns[i].attribute, i).second)
-            fail("列名重复：" + quoted(columns[i].attribute));
+            fail(formatText(shown::translate("RowsetReader", "列名重复：%1"),
+                            {quoted(columns[i].attribute)}));
         if (!fieldNames.insert(asciiFolded(columns[i].field.name)).second)
-            fail("列名重复：" + quoted(columns[i].field.name));
+            fail(formatText(shown::translate("RowsetReader", "列名重复：%1"),
+                            {quoted(columns[i].field.name)}));
         fields.push_back(columns[i].field);
     }
 
@@ -209,10 +218,11 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
         if (row.type() != pugi::node_element)
             continue;
         if (!sameName(row.name(), n.row))
-            fail(n.data + " 中有未知元素：" + quoted(row.name()));
+            fail(formatText(shown::translate("RowsetReader", "%1 中有未知元素：%2"),
+                            {n.data, quoted(row.name())}));
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (c.type() == pugi::node_element)
-                fail("数据行不应含有子元素");
+                fail(shown::translate("RowsetReader", "数据行不应含有子元素"));
         }
         ++rowNumber;
         if (!valueFault.empty())
@@ -228,14 +238,16 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
                 const auto it = byAttribute.find(name);
                 if (it == byAttribute.end()) {
                     valueFault =
-                        "第 " + std::to_string(rowNumber) + " 行有未声明的列：" + quoted(name);
+                        formatText(shown::translate("RowsetReader", "第 %1 行有未声明的列：%2"),
+                                   {std::to_string(rowNumber), quoted(name)});
                     break;
                 }
                 index = it->second;
             }
             expected = index + 1;
             if (seenInRow[index] == rowNumber) {
-                valueFault = "第 " + std::to_string(rowNumber) + " 行的列重复：" + quoted(name);
+                valueFault = formatText(shown::translate("RowsetReader", "第 %1 行的列重复：%2"),
+                                        {std::to_string(rowNumber), quoted(name)});
                 break;
             }
             seenInRow[index] = rowNumber;
@@ -244,9 +256,10 @@ RecordsetPtr readRows(const pugi::xml_node &root, const Names &n, std::vector<Co
                 rowset::readPlainInteger(text, columns[index].field.type, values[index]))
                 continue;
             if (!rowset::parseValueInto(columns[index].field.type, text, values[index])) {
-                valueFault = "第 " + std::to_string(rowNumber) + " 行列 " +
-                             quoted(columns[index].field.name) + " 的值不符合类型 " +
-                             rsTypeName(columns[index].field.type) + "：" + quoted(text);
+                valueFault = formatText(
+                    shown::translate("RowsetReader", "第 %1 行列 %2 的值不符合类型 %3：%4"),
+                    {std::to_string(rowNumber), quoted(columns[index].field.name),
+                     rsTypeName(columns[index].field.type), quoted(text)});
                 break;
             }
         }
@@ -293,8 +306,8 @@ RecordsetPtr readDocument(std::string *reason, Load &&load) {
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = load(doc);
         if (!parsed)
-            fail(std::string("不是合法的XML（") + parsed.description() + "，位置 " +
-                 std::to_string(parsed.offset) + "）");
+            fail(formatText(shown::translate("RowsetReader", "不是合法的XML（%1，位置 %2）"),
+                            {parsed.description(), std::to_string(parsed.offset)}));
         // Nesting too deep outranks every other fault. The rows are left to the row walk,
         // which sees their children; any fault found before that walk is through checks the
         // rows' depth first.
@@ -303,11 +316,11 @@ RecordsetPtr readDocument(std::string *reason, Load &&load) {
         checkDepth(doc, 0, data);
         try {
             if (!root)
-                fail("XML没有根元素");
+                fail(shown::translate("RowsetReader", "XML没有根元素"));
             // The parser takes several top-level elements; well-formed XML has one.
             for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling()) {
                 if (n.type() == pugi::node_element)
-                    fail("XML只能有一个根元素");
+                    fail(shown::translate("RowsetReader", "XML只能有一个根元素"));
             }
             const Names names = resolveNames(root);
             return readRows(root, names, readSchema(root, names));
@@ -318,13 +331,13 @@ RecordsetPtr readDocument(std::string *reason, Load &&load) {
         }
     } catch (const Failure &f) {
         if (reason)
-            *reason = "记录集XML无效：" + f.reason;
+            *reason = formatText(shown::translate("RowsetReader", "记录集XML无效：%1"), {f.reason});
     } catch (const std::bad_alloc &) {
         if (reason)
-            *reason = "记录集XML无效：内存不足";
+            *reason = shown::translate("RowsetReader", "记录集XML无效：内存不足");
     } catch (const std::exception &e) {
         if (reason)
-            *reason = std::string("记录集XML无效：") + e.what();
+            *reason = formatText(shown::translate("RowsetReader", "记录集XML无效：%1"), {e.what()});
     }
     return nullptr;
 }

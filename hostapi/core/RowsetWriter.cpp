@@ -5,6 +5,7 @@
 #include "hostapi/core/XmlEscape.h"
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ RowsetXmlWriter::RowsetXmlWriter(std::vector<RsField> fields) : m_fields(std::mo
     std::set<std::string> names;
     for (const RsField &f : m_fields) {
         if (!names.insert(asciiFolded(f.name)).second)
-            throw EDatabaseError("记录集的列名重复：" + f.name);
+            throw EDatabaseError(
+                formatText(shown::translate("RowsetWriter", "记录集的列名重复：%1"), {f.name}));
     }
     // A name that cannot stand as an attribute gets a stand-in, and the real one in rs:name.
     std::set<std::string> used;
@@ -75,15 +77,16 @@ void RowsetXmlWriter::writeValue(std::size_t column, const Variant &value) {
     m_out += m_attributeStarts[column];
     if (!rowset::formatValue(m_fields[column].type, value, m_out)) {
         m_out.resize(mark);
-        throw EDatabaseError("列 " + m_fields[column].name + " 的值不符合类型 " +
-                             rsTypeName(m_fields[column].type) + "：" + value.describe());
+        throw EDatabaseError(formatText(
+            shown::translate("RowsetWriter", "列 %1 的值不符合类型 %2：%3"),
+            {m_fields[column].name, rsTypeName(m_fields[column].type), value.describe()}));
     }
     m_out += '\'';
 }
 
 void RowsetXmlWriter::addRow(const Variant *values, std::size_t count) {
     if (count > m_fields.size())
-        throw EDatabaseError("数据行的值多于列数");
+        throw EDatabaseError(shown::translate("RowsetWriter", "数据行的值多于列数"));
     const std::size_t mark = m_out.size();
     m_out += "\t<z:row";
     try {

@@ -1,6 +1,7 @@
 #include "hostapi/core/XmlEscape.h"
 
 #include "platform/data/Exceptions.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ void appendXmlAttributeEscaped(std::string &out, std::string_view text) {
 std::string escapeXmlAttribute(std::string_view text) {
     const std::size_t bad = findNonXmlCharacter(text);
     if (bad != std::string_view::npos)
-        throw Exception("文本含有 XML 无法表示的字符（第 " + std::to_string(bad + 1) +
-                        " 字节），不能作为请求参数发送");
+        throw Exception(formatText(
+            shown::translate("XmlEscape",
+                             "文本含有 XML 无法表示的字符（第 %1 字节），不能作为请求参数发送"),
+            {std::to_string(bad + 1)}));
     std::string out;
     out.reserve(text.size());
     appendXmlAttributeEscaped(out, text);

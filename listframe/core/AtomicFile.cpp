@@ -1,4 +1,5 @@
 #include "listframe/core/AtomicFile.h"
+#include "platform/data/ShownText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,13 +32,14 @@ std::string errnoText() {
 
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {
     if (m_path.empty() || m_path.back() == '/')
-        throw std::runtime_error("文件名为空");
+        throw std::runtime_error(shown::translate("TableExport", "文件名为空"));
     // Hidden and marked, so a left-over (power cut) is recognisable beside the real file.
     std::string pattern = folderOf(m_path) + "/." + nameOf(m_path) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        throw std::runtime_error("无法在文件夹 " + folderOf(m_path) + " 中创建文件（" +
-                                 errnoText() + "）");
+        throw std::runtime_error(
+            formatText(shown::translate("TableExport", "无法在文件夹 %1 中创建文件（%2）"),
+                       {folderOf(m_path), errnoText()}));
     // mkstemp makes 0600; the finished file gets what any new file of this user would, or the
     // mode of the file it replaces.
     struct stat existing {};

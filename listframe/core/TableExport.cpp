@@ -4,6 +4,7 @@
 
 #include "hostapi/core/XmlEscape.h"
 #include "listframe/core/AtomicFile.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ ExportResult ExportTable(const std::string &path, ExportFormat format,
         if (progress)
             progress(rows.rowCount, rows.rowCount);
     } catch (const std::exception &e) {
-        result.error = "无法导出到 " + path + "：" + e.what();
+        result.error =
+            formatText(shown::translate("TableExport", "无法导出到 %1：%2"), {path, e.what()});
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "listframe/core/TableExport.h"
+#include "platform/data/ShownText.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ public:
         options.use_zip64 = expectedRows > m_rowsPerSheet ? LXW_TRUE : LXW_FALSE;
         m_book = workbook_new_opt(path.c_str(), &options);
         if (!m_book)
-            throw std::runtime_error("无法创建工作簿");
+            throw std::runtime_error(shown::translate("TableExport", "无法创建工作簿"));
         m_bold = workbook_add_format(m_book);
         format_set_bold(m_bold);
         m_date = workbook_add_format(m_book);
@@ -111,7 +112,7 @@ private:
             m_sheets == 1 ? std::string("数据") : "数据 (" + std::to_string(m_sheets) + ")";
         m_sheet = workbook_add_worksheet(m_book, name.c_str());
         if (!m_sheet)
-            throw std::runtime_error("无法添加工作表");
+            throw std::runtime_error(shown::translate("TableExport", "无法添加工作表"));
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const auto col = static_cast<lxw_col_t>(i);
             check(worksheet_set_column_pixels(
