@@ -2,15 +2,31 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <QCoreApplication>
 
 #include <sys/stat.h>
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "hostapi/qvLib.h"
+
+namespace {
+
+// `what` (this file's translation context) with the path as %1 and errno's reason as %2, on
+// stderr. errno is read first: the translation may change it.
+void complainOf(const char *what, const std::string &path) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    std::fprintf(stderr, "%s\n",
+                 QCoreApplication::translate("HostSettingsFile", what)
+                     .arg(QString::fromStdString(path), reason)
+                     .toUtf8()
+                     .constData());
+}
+
+}  // namespace
 
 void UseHostSettingsFile(const std::string &path) {
     IniFilename() = path;
@@ -20,13 +36,7 @@ void UseHostSettingsFile(const std::string &path) {
     if (fd >= 0) {
         close(fd);
     } else if (errno != EEXIST) {
-        // Read before the translation, which may change errno.
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        std::fprintf(stderr, "%s\n",
-                     QCoreApplication::translate("HostSettingsFile", "无法创建设置文件 %1：%2")
-                         .arg(QString::fromStdString(path), reason)
-                         .toUtf8()
-                         .constData());
+        complainOf(QT_TRANSLATE_NOOP("HostSettingsFile", "无法创建设置文件 %1：%2"), path);
     }
 }
 
@@ -42,12 +52,7 @@ void CreateFolderOf(const std::string &path) {
     for (auto next = folder.find('/', 1);; next = folder.find('/', next + 1)) {
         const std::string partial = folder.substr(0, next);
         if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            std::fprintf(stderr, "%s\n",
-                         QCoreApplication::translate("HostSettingsFile", "无法创建文件夹 %1：%2")
-                             .arg(QString::fromStdString(partial), reason)
-                             .toUtf8()
-                             .constData());
+            complainOf(QT_TRANSLATE_NOOP("HostSettingsFile", "无法创建文件夹 %1：%2"), partial);
             return;
         }
         if (next == std::string::npos)
