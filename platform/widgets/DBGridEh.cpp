@@ -170,6 +170,7 @@ void TDBGridEh::setSelectedIndex(int index) {
             bar->setValue(std::min(left, right - page));
     }
     viewport()->update();
+    announceCurrentCell(this);
 }
 
 TColumnEh *TDBGridEh::CurrentColumn() const {
@@ -202,6 +203,7 @@ void TDBGridEh::linkDataSetChanged() {
 void TDBGridEh::linkScrolled() {
     ensureCurrentVisible();
     viewport()->update();
+    announceCurrentCell(this);
 }
 
 void TDBGridEh::linkRecordChanged() {

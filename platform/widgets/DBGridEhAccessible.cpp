@@ -315,6 +315,19 @@ QAccessibleInterface *gridAccessibleFactory(const QString &, QObject *object) {
     return nullptr;
 }
 
+void announceCurrentCell(TDBGridEh *grid) {
+    if (!grid->hasFocus())
+        return;
+    const TGridTable table(grid);
+    const int row = table.currentRow();
+    const int column = table.currentColumn();
+    if (row < 0 || column < 0)
+        return;
+    QAccessibleEvent event(grid, QAccessible::Focus);
+    event.setChild((row + (table.titles() ? 1 : 0)) * table.columnCount() + column);
+    QAccessible::updateAccessibility(&event);
+}
+
 void ensureGridAccessibility() {
     static FactoryRegistration registration;
 }

@@ -15,4 +15,9 @@ class QString;
 // unloaded, so Qt never calls into code that is gone.
 void ensureGridAccessibility();
 
+class TDBGridEh;
+// Tells assistive technology that the focused cell is now the current one (the current record's
+// cell in the selected column), when the grid has the focus.
+void announceCurrentCell(TDBGridEh *grid);
+
 QAccessibleInterface *gridAccessibleFactory(const QString &className, QObject *object);

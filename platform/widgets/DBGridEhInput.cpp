@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "platform/widgets/DBGridEhAccessible.h"
 #include "platform/widgets/DBGridEhPrivate.h"
 #include "platform/widgets/EventGuard.h"
 
@@ -319,6 +320,7 @@ void TDBGridEh::changeEvent(QEvent *event) {
 void TDBGridEh::focusInEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    announceCurrentCell(this);
 }
 
 void TDBGridEh::focusOutEvent(QFocusEvent *event) {

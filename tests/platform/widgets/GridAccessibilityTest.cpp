@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QTest>
 
 #include "tests/platform/widgets/GridFixture.h"
 
@@ -110,6 +111,8 @@ TEST_F(GridAccessibility, TheCurrentRecordIsTheSelectedRowAndSelectingMovesIt) {
     ASSERT_TRUE(grid->hasFocus());
     EXPECT_EQ(tree->focusChild(), table->cellAt(41, 1));
     EXPECT_TRUE(table->cellAt(41, 1)->state().focused);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(tree->focusChild(), table->cellAt(42, 1));
     grid->clearFocus();
     EXPECT_EQ(tree->focusChild(), nullptr);
     EXPECT_FALSE(table->cellAt(41, 1)->state().focused);
