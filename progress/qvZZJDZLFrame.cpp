@@ -175,7 +175,7 @@ QString TFrameZZJDZL::LegendToolTip(int entryIndex) const {
         .arg(ShareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
-void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
+void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *series, int valueIndex, Qt::MouseButton,
                                      Qt::KeyboardModifiers, int, int) {
     // The placeholder bars have no key.
     if (!FPersonKeys || FPersonKeys->isEmpty())
@@ -184,6 +184,8 @@ void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt:
         return;
     const QByteArray key = FPersonKeys->at(valueIndex).toUtf8();
     SwitchRec record;
+    // Which bar of the person: 0 finished, 1 unfinished, so the host can open that list.
+    record.IntValue1 = Chart1->Series(1) == series ? 1 : 0;
     record.IntValue2 = valueIndex;
     record.DateValue = ZZJDZLUnit().ViewDate;
     record.StrValue1 = key.constData();

@@ -9,11 +9,15 @@
 #include <memory>
 
 #include "context/HostColor.h"
+#include "dialogs/SelectForm.h"
 #include "host/app/DemoDatabase.h"
 #include "host/app/HostCallback.h"
+#include "host/app/HostClickDriver.h"
 #include "host/app/HostMainWindow.h"
 #include "host/app/HostMonkey.h"
 #include "host/app/HostSettingsBlock.h"
+#include "host/app/HostViewActions.h"
+#include "host/app/HostViews.h"
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
 #include "host/app/ServerDatabase.h"
@@ -88,12 +92,14 @@ void reportLoadError(QWidget *frame) {
 
 int showModule(QApplication &app, const HostOptions &options, const QString &databaseText) {
     const bool screenshot = !options.screenshot.isEmpty();
+    // Runs once without a user: renders, clicks the bars, then ends.
+    const bool once = screenshot || options.clickBars;
     QStringList messages;
     // The message-box hook below refers to `messages`: it goes with it on every path out.
     struct MsgBoxHookReset {
         ~MsgBoxHookReset() { SetMsgBoxHook({}); }
     } msgBoxHookReset;
-    if (screenshot) {
+    if (once) {
         // Without a display no one could close a message box: print what it would show.
         SetMsgBoxHook([&messages](const std::string &text, const std::string &caption, int) {
             const QString line = QString::fromStdString(caption) + QStringLiteral("：") +
@@ -117,6 +123,7 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
         HostMainWindow window;
         window.setDatabaseText(databaseText);
         SetHostActionReporter([&window](const QString &line) { window.showAction(line); });
+        HostViews views(&window);
         // Started before the frames exist: their first message boxes come while they are made.
         std::unique_ptr<HostMonkey> monkey;
         if (options.monkeyEvents > 0) {
@@ -134,6 +141,9 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
             SetHostActionReporter({});
             return 1;
         }
+        SetHostActionHandler([&](const char *action, const SwitchRec &record) {
+            OpenHostView(views, action, record, progress, overview);
+        });
 
         bool loaded = false;
         bool loadOk = false;
@@ -155,12 +165,12 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
                              .arg(QLatin1String(frame->metaObject()->className())));
         }
         window.show();
-        if (screenshot && !loaded) {
+        if (once && !loaded) {
             QTimer::singleShot(kFirstLoadTimeoutMs, &waiting, &QEventLoop::quit);
             waiting.exec();
         }
 
-        if (screenshot) {
+        if (once) {
             if (!loaded || !loadOk) {
                 // The background loads show no messages: their errors are in the title bars.
                 for (QWidget *frame : {progress, overview})
@@ -169,7 +179,10 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
                                 : QStringLiteral("首次加载在 %1 秒内未完成，未保存截图")
                                       .arg(kFirstLoadTimeoutMs / 1000));
                 exitCode = 1;
-            } else {
+            } else if (options.clickBars &&
+                       !ClickEveryBar(views, progress, overview, options.screenshot)) {
+                exitCode = 1;
+            } else if (screenshot) {
                 QCoreApplication::processEvents();
                 if (window.grab().save(options.screenshot, "PNG")) {
                     say(QStringLiteral("截图已保存：%1").arg(options.screenshot));
@@ -181,6 +194,7 @@ int showModule(QApplication &app, const HostOptions &options, const QString &dat
         } else {
             exitCode = app.exec();
         }
+        SetHostActionHandler({});
         SetHostActionReporter({});
     }
     // What the frames left for later deletion goes before their code is unloaded.
@@ -196,6 +210,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         const std::string iniPath = HostExecutableIniPath();
         const std::int32_t step = prepareHostIni(iniPath);
         prepareSettingsFile();
+        RegisterSelectForm();  // the views' condition filter
 
         RemoveStaleHostBlocks();
         HostSettingsBlock block;

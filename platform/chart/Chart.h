@@ -64,8 +64,9 @@ public:
     const TChartView3D &View3D() const { return m_view3D; }
 
     // Where the bar of point `valueIndex` of series `seriesIndex` is drawn, in the chart's
-    // coordinates; empty when it is not drawn (no such point, or a height of 0).
-    QRect PointRect(int seriesIndex, int valueIndex) const;
+    // coordinates; empty when it is not drawn (no such point, or a height of 0). Callable by
+    // name, as DumpSeries.
+    Q_INVOKABLE QRect PointRect(int seriesIndex, int valueIndex) const;
 
     // The labels under the bars, one per category, as laid out: the text shown (a shortened one
     // ends in "…", a wrapped one holds a line break) and where, in the chart's coordinates; a

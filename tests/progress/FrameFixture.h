@@ -35,13 +35,13 @@ struct HostActionCall {
 std::vector<HostActionCall> &HostActionCalls();
 
 // A bar click's hand-over: a "Valuate" of `action` for value `valueIndex` on `viewDate`, with
-// `key` as its only text.
+// `key` as its only text; `seriesIndex` the clicked series (the overview's finished or unfinished).
 inline void ExpectBarHandOver(const HostActionCall &call, const std::string &action, int valueIndex,
-                              double viewDate, const std::string &key) {
+                              double viewDate, const std::string &key, int seriesIndex = 0) {
     EXPECT_EQ(call.action, action);
     EXPECT_EQ(call.kind, "Valuate");
     EXPECT_EQ(call.flag, 1);
-    EXPECT_EQ(call.record.IntValue1, 0);
+    EXPECT_EQ(call.record.IntValue1, seriesIndex);
     EXPECT_EQ(call.record.IntValue2, valueIndex);
     EXPECT_EQ(call.record.DateValue, viewDate);
     EXPECT_EQ(call.key, key);

@@ -1,0 +1,155 @@
+// The host's views behind the charts: which list a click asks for, one window per list, the
+// background load with its busy mark, and a reload that keeps the user's place.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+
+#include "host/app/HostViewRequest.h"
+#include "host/app/HostViewWindow.h"
+#include "host/app/HostViews.h"
+#include "listframe/BaseListFrame.h"
+#include "platform/data/OleDate.h"
+#include "tests/support/FakeBusinessService.h"
+
+namespace {
+
+constexpr std::int32_t kDay = 46013;  // 2025-12-22
+
+const QStringList kLoadedLabels = {"异常",     "未开始",     "读文件", "清算",
+                                   "生成凭证", "生成估值表", "对账",   "估值表确认"};
+const QStringList kPlaceholderLabels = kLoadedLabels.mid(1);
+
+TEST(HostViewRequest, AClickAsksForTheListOfItsBar) {
+    struct Case {
+        const char *action;
+        int series;
+        int index;
+        const char *key;
+        QStringList labels;
+        std::optional<QString> expected;  // the key, nothing when no view opens
+    };
+    const std::vector<Case> cases = {
+        {"Zzjdjk", 0, 0, nullptr, kLoadedLabels, "stage:46013:-1"},
+        {"Zzjdjk", 0, 3, nullptr, kLoadedLabels, "stage:46013:3"},
+        // The placeholder chart has no exception bar: its fourth bar is stage 4.
+        {"Zzjdjk", 0, 3, nullptr, kPlaceholderLabels, "stage:46013:4"},
+        {"Zzjdjk", 0, 7, nullptr, {}, "stage:46013:7"},
+        {"Zzjdjk", 0, 8, nullptr, kLoadedLabels, std::nullopt},
+        {"Zzjdjk", 0, -1, nullptr, {}, std::nullopt},
+        {"Zzjdjk", 0, 0, nullptr, {"其他"}, std::nullopt},
+        {"ZZJDZL", 0, 1, "fzr02", {"张伟", "王敏"}, "person:46013:1:fzr02"},
+        {"ZZJDZL", 1, 1, "fzr02", {"张伟", "王敏"}, "person:46013:0:fzr02"},
+        {"ZZJDZL", 0, 0, "", {"无"}, std::nullopt},
+        {"Other", 0, 0, nullptr, kLoadedLabels, std::nullopt},
+        {nullptr, 0, 0, nullptr, kLoadedLabels, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SwitchRec record;
+        record.IntValue1 = c.series;
+        record.IntValue2 = c.index;
+        record.DateValue = kDay + 0.75;  // the time of day does not matter
+        record.StrValue1 = c.key;
+        const auto request = HostViewRequestFor(c.action, record, c.labels);
+        SCOPED_TRACE(testing::Message() << (c.action ? c.action : "null") << " " << c.index);
+        ASSERT_EQ(request.has_value(), c.expected.has_value());
+        if (request) {
+            EXPECT_EQ(request->key(), *c.expected);
+        }
+    }
+    SwitchRec record;
+    record.IntValue1 = 1;
+    record.IntValue2 = 1;
+    record.DateValue = kDay;
+    record.StrValue1 = "fzr02\" x=\"";
+    const auto person = HostViewRequestFor("ZZJDZL", record, {"张伟", "王敏"});
+    ASSERT_TRUE(person);
+    EXPECT_EQ(person->title(), "王敏 · 未完成 · 2025-12-22");
+    // The key is outside input: escaped, never an attribute of its own.
+    EXPECT_EQ(person->param(),
+              "<Param Ywrq=\"46013\" Fzr=\"fzr02&quot; x=&quot;\" Finished=\"0\"/>");
+}
+
+std::string stageRows(const std::vector<std::int64_t> &keys) {
+    std::vector<std::vector<Variant>> rows;
+    for (const std::int64_t key : keys)
+        rows.push_back({Variant(key), Variant("账套" + std::to_string(key)), Variant("张伟"),
+                        Variant(std::int64_t{3}), Variant(std::int64_t{0}), Variant::null()});
+    return RowsetXml({{"l_ztbh", RsType::Integer},
+                      {"vc_name", RsType::Text},
+                      {"vc_fzrmc", RsType::Text},
+                      {"l_type", RsType::Integer},
+                      {"l_exceptions", RsType::Integer},
+                      {"VC_LLR", RsType::Text}},
+                     rows);
+}
+
+class HostViewsTest : public ::testing::Test {
+protected:
+    HostViewRequest stage(int code) const {
+        HostViewRequest request;
+        request.day = kDay;
+        request.stage = code;
+        return request;
+    }
+    static bool waitForLoad(HostViewWindow *window) {
+        QSignalSpy applied(window, &HostViewWindow::loadApplied);
+        const QDeadlineTimer limit(10000);
+        while (window->loading() && !limit.hasExpired())
+            applied.wait(50);
+        return !window->loading();
+    }
+    static QString status(HostViewWindow *window) {
+        return window->findChild<QLabel *>(QStringLiteral("ViewStatus"))->text();
+    }
+
+    FakeBusinessService service;
+    QWidget owner;
+};
+
+TEST_F(HostViewsTest, OpensAtOnceLoadsInTheBackgroundAndBringsTheSameListForward) {
+    ReplyGate gate;
+    service.on("Stage_Account_List", gate.hold(Replying(stageRows({3, 5, 8}))));
+    HostViews views(&owner);
+    HostViewWindow *window = views.open(stage(3));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "清算 · 2025-12-22 - qvhost");
+    ASSERT_TRUE(gate.awaitWaiting(1));
+    EXPECT_TRUE(window->loading());
+    EXPECT_TRUE(window->findChild<QProgressBar *>(QStringLiteral("ViewBusy"))->isVisible());
+    EXPECT_EQ(status(window), "正在加载…");
+    EXPECT_EQ(window->recordCount(), -1);
+
+    EXPECT_EQ(views.open(stage(3)), window) << "a repeated click brings the open view forward";
+    gate.open();
+    ASSERT_TRUE(waitForLoad(window));
+    EXPECT_EQ(window->recordCount(), 3);
+    EXPECT_TRUE(status(window).startsWith("共 3 个账套 · 更新于 ")) << status(window).toStdString();
+    EXPECT_FALSE(window->findChild<QProgressBar *>(QStringLiteral("ViewBusy"))->isVisible());
+    const auto calls = service.callsOf("Stage_Account_List");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request.text, "<Param Ywrq=\"46013\" Stage=\"3\"/>");
+
+    HostViewWindow *other = views.open(stage(-1));
+    EXPECT_NE(other, window);
+    EXPECT_EQ(views.windows().size(), 2u);
+}
+
+TEST_F(HostViewsTest, AFailedReloadKeepsTheRowsAndSaysSoWithTheTimeOfTheLastLoad) {
+    service.reply("Stage_Account_List", stageRows({1, 2}));
+    HostViews views(&owner);
+    HostViewWindow *window = views.open(stage(1));
+    ASSERT_TRUE(waitForLoad(window));
+    const QString loaded = status(window);
+    service.fail("Stage_Account_List", "数据库已断开");
+    window->reload();
+    ASSERT_TRUE(waitForLoad(window));
+    EXPECT_EQ(window->recordCount(), 2);
+    EXPECT_EQ(status(window), loaded + " · 加载失败");
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("ViewStatus"))->toolTip(), "数据库已断开");
+}
+
+}  // namespace
