@@ -1,7 +1,9 @@
 #include "progress/qvProgressFrame.h"
 
 #include <QTimer>
+#include <QToolTip>
 #include <memory>
+#include <unordered_set>
 
 #include "context/HostColor.h"
 #include "context/HostEntryPoints.h"
@@ -11,11 +13,13 @@
 #include "listframe/BaseListFrame.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/ColumnEh.h"
+#include "platform/widgets/DBGridEh.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/MenuItem.h"
 #include "progress/BackgroundWorker.h"
 #include "progress/BusinessDateRequest.h"
 #include "progress/ChartToolTips.h"
+#include "progress/FrameLoadStatus.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/StageTable.h"
@@ -109,7 +113,33 @@ void TFrameProgress::ApplyBackgroundLoad() {
     if (unit.ExceptionRecordset)
         dsProcessException.setRecordset(unit.ExceptionRecordset);
     DataFrame->dsData()->setDataSet(&dsProcessException);
+    ShowExceptionCount();
     EnableTimer();
+}
+
+void TFrameProgress::RefreshExceptions(TDataSet *&dataSet) {
+    LoadExceptions();
+    dataSet = &dsProcessException;
+}
+
+void TFrameProgress::ShowExceptionCount() {
+    const RecordsetPtr &rows = dsProcessException.Recordset();
+    if (!dsProcessException.Active() || !rows) {
+        LoadStatus()->setNote(QStringLiteral("未处理异常 0 条（0 个账套）"));
+        return;
+    }
+    // Counted on a clone: the list's own filter and sort stay as the user left them.
+    const RecordsetPtr all = rows->Clone(LockType::ReadOnly);
+    all->setFilter("");
+    const int key = all->fieldIndex("l_ztbh");
+    std::unordered_set<std::int64_t> accountSets;
+    const std::int64_t count = all->RecordCount();
+    if (key >= 0 && count > 0) {
+        for (all->MoveFirst(); !all->EOF_(); all->MoveNext())
+            accountSets.insert(all->value(key).toInt());
+    }
+    LoadStatus()->setNote(
+        QStringLiteral("未处理异常 %1 条（%2 个账套）").arg(count).arg(accountSets.size()));
 }
 
 double TFrameProgress::LoadedBusinessDate() const {
@@ -119,6 +149,8 @@ double TFrameProgress::LoadedBusinessDate() const {
 void TFrameProgress::ConfigureExceptionList() {
     DataFrame->setLookField("l_ztbh;l_errCode;vc_error");
     DataFrame->setOnOpenNode(TEditNodeEvent(this, &TFrameProgress::OpenException));
+    // The list is bound directly; its refresh command reloads it through this.
+    DataFrame->setOnRefresh(TRefreshEvent(this, &TFrameProgress::RefreshExceptions));
     for (TMenuItem *item :
          {DataFrame->NacAdd(), DataFrame->NacDel(), DataFrame->NacFind(), DataFrame->NacEdit()})
         item->setVisible(false);
@@ -176,13 +208,19 @@ void TFrameProgress::LoadExceptions() {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
     }
+    if (recordset)
+        ShowExceptionCount();
+    else
+        LoadStatus()->setNote({});
 }
 
 bool TFrameProgress::OpenException(const Variant &NodeID) {
     const auto accountSet = static_cast<std::int32_t>(NodeID[0].toInt());
     const auto errCode = static_cast<std::int32_t>(NodeID[1].toInt());
-    if (!IsClearingErrCode(errCode))
+    if (!IsClearingErrCode(errCode)) {
+        ShowNotHandledHere();
         return false;
+    }
     auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
         GetLibProcAddress(kQvLiquidateDll, kLiquidateUseInput));
     if (!liquidate)
@@ -194,6 +232,20 @@ bool TFrameProgress::OpenException(const Variant &NodeID) {
     else if (!message.isEmpty())
         qvMsgBox(message.toStdString(), "处理出错", kMbIconWarning);
     return false;
+}
+
+void TFrameProgress::ShowNotHandledHere() {
+    TDBGridEh *grid = DataFrame->DBGridEh1();
+    QPoint at(grid->width() / 3, grid->height() / 3);
+    for (int row = 1; row <= grid->VisibleRowCount(); ++row) {
+        if (grid->RowRecNo(row) == dsProcessException.RecNo()) {
+            const QRect cell = grid->CellRect(grid->DataColToGridCol(0), row);
+            at = cell.bottomLeft() + QPoint(cell.width() / 2, 2);
+            break;
+        }
+    }
+    // No message box: the list stays at hand, the reason shows where the user looks.
+    QToolTip::showText(grid->mapToGlobal(at), QStringLiteral("此类异常不能在这里处理"), grid);
 }
 
 void TFrameProgress::BuildStageChart() {
@@ -225,6 +277,12 @@ QString TFrameProgress::BarToolTip(int seriesIndex, int valueIndex) const {
     const TChartPoint &point = series->Point(valueIndex);
     if (!ChartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(point.label);
+    // The bar counts account sets at the exception stage, not the exceptions the list holds.
+    if (valueIndex == 0)
+        return QStringLiteral("%1：%2 个账套处于异常阶段，%3")
+            .arg(point.label)
+            .arg(static_cast<qint64>(point.value))
+            .arg(ShareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
     return QStringLiteral("%1：%2 个账套，%3")
         .arg(point.label)
         .arg(static_cast<qint64>(point.value))

@@ -306,7 +306,8 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     gate.open();
     ASSERT_TRUE(waitForHandOver(frame));
 
-    const QRegularExpression stamp("^业务日期 2024-03-01 · 更新于 \\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression stamp(
+        "^业务日期 2024-03-01 · 更新于 \\d\\d:\\d\\d:\\d\\d · 未处理异常 0 条（0 个账套）$");
     EXPECT_TRUE(stamp.match(status(frame).text()).hasMatch()) << status(frame).text().toStdString();
     for (int width : {500, 817, 1200}) {
         frame->resize(width, 600);
@@ -321,6 +322,15 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     // Shares are of all account sets, the ones at no stage included.
     EXPECT_EQ(frame->BarToolTip(0, 3), "清算：1 个账套，占全部账套 25.0%");
     EXPECT_EQ(frame->LegendToolTip(2), "读文件：2 个账套，占全部账套 50.0%");
-    EXPECT_EQ(frame->LegendToolTip(0), "异常：0 个账套，占全部账套 0.0%");
+    EXPECT_EQ(frame->LegendToolTip(0), "异常：0 个账套处于异常阶段，占全部账套 0.0%");
     EXPECT_EQ(frame->BarToolTip(0, 8), "");
+
+    // A failed reload keeps the time of what is still shown; the next success replaces it.
+    const QString loaded = status(frame).text();
+    service.fail("ProcessOverview", "数据库已断开");
+    frame->BitBtn1Click();
+    const QString stampOnly = loaded.left(loaded.indexOf(" · 未处理"));
+    EXPECT_EQ(status(frame).text(), stampOnly + " · 加载失败");
+    EXPECT_EQ(status(frame).toolTip(), "数据库已断开");
+    messages.clear();
 }

@@ -1,7 +1,11 @@
+#include <QToolTip>
+
 #include "listframe/BaseListFrame.h"
+#include "platform/widgets/Action.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/DBGridEh.h"
 #include "platform/widgets/MenuItem.h"
+#include "progress/FrameLoadStatus.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
@@ -126,6 +130,8 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         EXPECT_EQ(service.callsOf("Liquidate_Exception").size(), c.reachesLibrary ? 1u : 0u);
         const auto reloads = service.callsOf("ProcessException");
         EXPECT_EQ(reloads.size(), c.reachesLibrary ? 1u : 0u) << "reloaded only after clearing";
+        // The others say why beside the list, without a message box.
+        EXPECT_EQ(QToolTip::text() == "此类异常不能在这里处理", !c.reachesLibrary);
         for (const auto &reload : reloads)
             EXPECT_EQ(reload.request.text, "<Param Ywrq=\"45352\" />");
     }
@@ -139,6 +145,31 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "处理出错");
     EXPECT_FALSE(messages[0].text.empty());
+}
+
+// "刷新" reloads the list for the same date and keeps the current exception; the title bar
+// counts the exceptions and the account sets they belong to.
+TEST_F(ExceptionList, TheRefreshCommandReloadsTheListAndTheTitleCountsIt) {
+    const QString loaded = frame->LoadStatus()->text();
+    EXPECT_TRUE(loaded.endsWith(" · 未处理异常 4 条（4 个账套）")) << loaded.toStdString();
+    const Variant current = nodeOf(3);
+    service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
+    service.reply("ProcessException", exceptionsXml({{1, -90001, "RZQS"},
+                                                     {1, -90002, "GZ"},
+                                                     {2, -90020, "DZDZ"},
+                                                     {3, -90000, "GZ"},
+                                                     {3, -10001, "GGSJ"}}));
+    service.calls.clear();
+    ASSERT_TRUE(list().acRefresh()->Visible());
+    list().acRefresh()->Execute();
+    const auto reloads = service.callsOf("ProcessException");
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].request.text, "<Param Ywrq=\"45352\" />") << "the same date";
+    EXPECT_EQ(frame->dsProcessException.RecordCount(), 5);
+    EXPECT_EQ(list().GetNodeID(), current);
+    EXPECT_EQ(frame->LoadStatus()->text(),
+              loaded.left(loaded.indexOf(" · 未处理")) + " · 未处理异常 5 条（3 个账套）");
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ExceptionList, DecliningTheClearingDialogWritesNothing) {
