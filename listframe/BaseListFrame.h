@@ -169,6 +169,18 @@ public:
     virtual void RefreshData(const Variant &nodeID);
     void RefreshData();
 
+    // Where the user is in the list: the current record's and the top row's keys (Null for
+    // none). A reload through RefreshData keeps both; an owner that binds new data itself
+    // saves the place before and restores it after.
+    struct TListPlace {
+        Variant current;
+        Variant top;
+    };
+    TListPlace SavePlace() const;
+    // Makes the saved current record current and scrolls its top row back to the top, each
+    // as long as it is still there; what is gone leaves the cursor and the top as they are.
+    void RestorePlace(const TListPlace &place);
+
     // The key of the bound dataset's current record; Null without an open, non-empty dataset or
     // with LookField empty.
     Variant GetNodeID() const;
@@ -239,6 +251,12 @@ private:
     void createMenu();
     void bindGridHandlers();
     bool CheckKeysFromRecordset(TDataSet *dataSet) const;
+    // RefreshData without keeping the top row.
+    void reloadKeepingCurrent(const Variant &nodeID);
+    // The key of the top row's record; Null for none.
+    Variant topNodeID() const;
+    // Scrolls the record with key `top` to the top row, the cursor staying where it is.
+    void restoreTop(const Variant &top);
     // Drops from the selection what the reloaded data no longer holds; nothing while
     // multi-selection is off.
     void SyncSelectedNodes();

@@ -37,6 +37,13 @@ void TBaseListFrame::RefreshData() {
 void TBaseListFrame::RefreshData(const Variant &nodeID) {
     if (!m_onRefresh.assigned())
         return;
+    const Variant top = topNodeID();
+    reloadKeepingCurrent(nodeID);
+    // After the controls are back: a dataset opened anew scrolls its grid to the first row then.
+    restoreTop(top);
+}
+
+void TBaseListFrame::reloadKeepingCurrent(const Variant &nodeID) {
     TDataSet *dataSet = m_dsData->DataSet();
     std::optional<ControlsDisabledWhileAlive> controls;
     if (dataSet && dataSet->Active())

@@ -109,10 +109,13 @@ void TFrameProgress::ApplyBackgroundLoad() {
         DataZt.setRecordset(unit.OverviewRecordset);
         BuildStageChart();
     }
+    // The list is bound directly: it keeps the user's place itself.
+    const TBaseListFrame::TListPlace place = DataFrame->SavePlace();
     dsProcessException.Close();
     if (unit.ExceptionRecordset)
         dsProcessException.setRecordset(unit.ExceptionRecordset);
     DataFrame->dsData()->setDataSet(&dsProcessException);
+    DataFrame->RestorePlace(place);
     ShowExceptionCount();
     EnableTimer();
 }
@@ -192,6 +195,7 @@ void TFrameProgress::LoadProgress() {
 }
 
 void TFrameProgress::LoadExceptions() {
+    const TBaseListFrame::TListPlace place = DataFrame->SavePlace();
     dsProcessException.Close();
     Variant reply;
     std::string error;
@@ -207,6 +211,7 @@ void TFrameProgress::LoadExceptions() {
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
+        DataFrame->RestorePlace(place);
     }
     if (recordset)
         ShowExceptionCount();

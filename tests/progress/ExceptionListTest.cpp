@@ -1,4 +1,5 @@
 #include <QToolTip>
+#include <functional>
 
 #include "listframe/BaseListFrame.h"
 #include "platform/widgets/Action.h"
@@ -170,6 +171,41 @@ TEST_F(ExceptionList, TheRefreshCommandReloadsTheListAndTheTitleCountsIt) {
     EXPECT_EQ(frame->LoadStatus()->text(),
               loaded.left(loaded.indexOf(" · 未处理")) + " · 未处理异常 5 条（3 个账套）");
     EXPECT_TRUE(messages.empty());
+}
+
+// The list is bound directly, not through the frame's refresh: a timed reload and the refresh
+// command both keep the current exception and the top row while they are still there.
+TEST_F(ExceptionList, AReloadKeepsTheCurrentExceptionAndTheTopRow) {
+    auto rowsFrom = [](int first) {
+        std::vector<ExceptionRow> rows;
+        for (int ztbh = first; ztbh <= 200; ++ztbh)
+            rows.push_back({ztbh, -90001, "GZ"});
+        return exceptionsXml(rows);
+    };
+    service.reply("ProcessException", rowsFrom(1));
+    frame->show();
+    frame->LoadProgress();
+    TDBGridEh *grid = list().DBGridEh1();
+    ASSERT_GT(grid->VisibleRowCount(), 3);
+    const Variant current = nodeOf(125);
+    grid->setTopRecNo(120);
+    const Variant top = nodeOf(120);
+    frame->dsProcessException.setRecNo(125);
+    ASSERT_EQ(grid->TopRecNo(), 120);
+    int first = 1;
+    for (const auto &[what, reload] : std::vector<std::pair<const char *, std::function<void()>>>{
+             {"timed", [&] { frame->LoadProgress(); }},
+             {"refresh command", [&] { list().acRefresh()->Execute(); }}}) {
+        SCOPED_TRACE(what);
+        first += 10;  // ten more rows above are gone each time
+        service.reply("ProcessException", rowsFrom(first));
+        reload();
+        EXPECT_EQ(list().GetNodeID(), current);
+        EXPECT_EQ(grid->TopRecNo(), 120 - first + 1);
+        EXPECT_EQ(nodeOf(grid->TopRecNo()), top);
+        frame->dsProcessException.setRecNo(125 - first + 1);
+    }
+    frame->hide();
 }
 
 TEST_F(ExceptionList, DecliningTheClearingDialogWritesNothing) {

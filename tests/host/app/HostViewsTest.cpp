@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <numeric>
 
 #include "host/app/HostViewRequest.h"
 #include "host/app/HostViewWindow.h"
 #include "host/app/HostViews.h"
 #include "listframe/BaseListFrame.h"
 #include "platform/data/OleDate.h"
+#include "platform/widgets/DBGridEh.h"
 #include "tests/support/FakeBusinessService.h"
 
 namespace {
@@ -150,6 +152,49 @@ TEST_F(HostViewsTest, AFailedReloadKeepsTheRowsAndSaysSoWithTheTimeOfTheLastLoad
     EXPECT_EQ(window->recordCount(), 2);
     EXPECT_EQ(status(window), loaded + " · 加载失败");
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("ViewStatus"))->toolTip(), "数据库已断开");
+}
+
+// A reload keeps the current record and the top row while they are still there; a current
+// record that went leaves the cursor where the frame's reload leaves it, in range.
+TEST_F(HostViewsTest, AReloadKeepsTheCurrentRecordAndTheTopRow) {
+    std::vector<std::int64_t> keys(300);
+    std::iota(keys.begin(), keys.end(), 1);
+    service.reply("Stage_Account_List", stageRows(keys));
+    HostViews views(&owner);
+    HostViewWindow *window = views.open(stage(2));
+    ASSERT_TRUE(waitForLoad(window));
+    TBaseListFrame *frame = window->frame();
+    TDBGridEh *grid = frame->DBGridEh1();
+    ASSERT_GT(grid->VisibleRowCount(), 5);
+    TDataSet *data = frame->dsData()->DataSet();
+    data->setRecNo(125);
+    grid->setTopRecNo(120);
+    ASSERT_EQ(grid->TopRecNo(), 120);
+
+    struct Case {
+        const char *what;
+        std::int64_t firstKept;  // the reply holds the keys from this one on
+        std::int64_t current;    // the current key after the reload
+        std::int64_t topKey;     // the key of the top row after the reload
+    };
+    for (const Case &c : {Case{"twenty rows above went", 21, 125, 120},
+                          Case{"the top row went too", 123, 125, 125 - 2}}) {
+        SCOPED_TRACE(c.what);
+        service.reply("Stage_Account_List", stageRows(std::vector<std::int64_t>(
+                                                keys.begin() + c.firstKept - 1, keys.end())));
+        window->reload();
+        ASSERT_TRUE(waitForLoad(window));
+        data = frame->dsData()->DataSet();
+        EXPECT_EQ(frame->GetNodeID(), Variant(c.current));
+        const std::int64_t topKey = c.topKey - c.firstKept + 1;  // its record number
+        if (c.firstKept <= 120) {
+            EXPECT_EQ(grid->TopRecNo(), topKey);
+        } else {
+            // The old top is gone: the grid stays where it was, the current row in view.
+            EXPECT_LE(grid->TopRecNo(), data->RecNo());
+            EXPECT_GT(grid->TopRecNo() + grid->VisibleRowCount(), data->RecNo());
+        }
+    }
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ TEST(Catalogue, TheShippedCatalogueOffersEveryMethod) {
                   "Account_Set_Delete", "Account_Set_Edit", "Account_Set_List", "Account_Set_New",
                   "Account_Set_UnVerify", "Account_Set_Verify", "Account_Set_Verify_Batch",
                   "Account_Set_Withdraw", "Account_Set_Withdraw_New", "Get_Account_SysParam",
-                  "Get_Database_Date", "Get_Dictionary", "Liquidate_Exception", "Person_List",
-                  "ProcessException", "ProcessOverview", "ZZJDZL_Chart_List"}));
+                  "Get_Database_Date", "Get_Dictionary", "Liquidate_Exception",
+                  "Person_Account_List", "Person_List", "ProcessException", "ProcessOverview",
+                  "Stage_Account_List", "ZZJDZL_Chart_List"}));
     // Writes run on a connection that may write; everything else cannot.
     for (const std::string &name : c.methodNames()) {
         const bool writes = name == "Liquidate_Exception" ||
