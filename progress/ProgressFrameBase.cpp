@@ -104,6 +104,24 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
                 GuardEvent([&] { Chart1ClickSeries(sender, series, index, button, shift, x, y); });
             });
     FrameResize();
+    markPlaceholder();
+}
+
+void TProgressFrameBase::setChartLoaded(bool loaded) {
+    m_chartLoaded = loaded;
+    if (loaded)
+        markPlaceholder();
+}
+
+void TProgressFrameBase::markPlaceholder() {
+    // A build that failed half-way leaves no bars: nothing to mark then.
+    const bool placeholder = !m_chartLoaded && Chart1->SeriesCount() > 0;
+    Chart1->Legend()->setValuesShown(!placeholder);
+    if (!placeholder)
+        Chart1->setOverlayText({});
+    else
+        Chart1->setOverlayText(m_loadStatus->failed() ? QStringLiteral("加载失败，以下为示例高度")
+                                                      : QStringLiteral("示例高度，尚未加载"));
 }
 
 void TProgressFrameBase::ReadRefreshPeriod() {
@@ -135,6 +153,7 @@ void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome) noexc
             m_loadStatus->loadSucceeded(outcome.businessDate, QDateTime::currentDateTime());
         else
             m_loadStatus->loadFailed(QString::fromStdString(outcome.error));
+        markPlaceholder();
         emit backgroundLoadApplied(outcome.ok);
     } catch (...) {
         // Called from the worker's hand-over, which has nobody to report to.
@@ -165,15 +184,18 @@ void TProgressFrameBase::RunMainThreadLoad() {
         MainThreadLoad();
     } catch (const std::exception &error) {
         m_loadStatus->loadFailed(QString::fromUtf8(error.what()));
+        markPlaceholder();
         throw;
     } catch (...) {
         m_loadStatus->loadFailed(QStringLiteral("加载时发生未知错误"));
+        markPlaceholder();
         throw;
     }
     if (m_loadFailed)
         m_loadStatus->loadFailed(QString::fromStdString(m_loadErrors));
     else
         m_loadStatus->loadSucceeded(LoadedBusinessDate(), QDateTime::currentDateTime());
+    markPlaceholder();
 }
 
 void TProgressFrameBase::EnableTimer() {

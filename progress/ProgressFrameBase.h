@@ -116,7 +116,7 @@ protected:
     virtual double LoadedBusinessDate() const = 0;
     // Whether the chart shows loaded data rather than the placeholder bars.
     bool ChartLoaded() const { return m_chartLoaded; }
-    void setChartLoaded(bool loaded) { m_chartLoaded = loaded; }
+    void setChartLoaded(bool loaded);
 
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -127,6 +127,10 @@ private:
     // The main-thread load with the title bar's busy mark and outcome around it; an exception
     // goes on to the caller.
     void RunMainThreadLoad();
+    // Sample heights are never taken for data: while the placeholder bars show, the plot says
+    // so ("示例高度，尚未加载", after a failed load "加载失败，以下为示例高度") and the legend
+    // gives no counts.
+    void markPlaceholder();
 
     TFrameLoadStatus *m_loadStatus = nullptr;  // Owned: child of Panel1.
     QPointer<TBackgroundWorker> m_worker;      // Not owned: it frees itself.

@@ -11,6 +11,7 @@
 #include "platform/chart/ChartLegend.h"
 
 class QBarCategoryAxis;
+class QLabel;
 class QChart;
 class QValueAxis;
 class TCategoryLabelItem;
@@ -77,6 +78,10 @@ public:
     };
     std::vector<TCategoryLabel> CategoryLabels() const;
 
+    // A text across the plot (what the bars are not), empty for none; the bars stay clickable.
+    void setOverlayText(const QString &text);
+    QString OverlayText() const;
+
     // The series and their points as JSON: [{"title":..,"points":[{"label":..,"value":..}]}].
     // Callable by name (QMetaObject::invokeMethod) from code that does not link the chart.
     Q_INVOKABLE QString DumpSeries() const;
@@ -97,6 +102,7 @@ private:
     void refreshLegend();
     void placeLegend();
     void placeCategoryLabels();
+    void placeOverlay();
     void standMarksUprightWhenTheyDoNotFit(double slot);
     void reserveLabelBand(double band);
     void forgetSeries(TBarSeries *series);
@@ -109,6 +115,7 @@ private:
     QValueAxis *m_valueAxis;             // Owned by m_chart.
     TChartView *m_view;                  // Owned: child widget.
     TChartLegend *m_legend;              // Owned: child widget.
+    QLabel *m_overlay = nullptr;         // Owned: child of m_view, made when first needed.
     std::vector<TCategoryLabelItem *> m_labels;  // Owned by m_chart (graphics children).
     std::unique_ptr<TQtChartsPlot> m_plot;
     QColor m_color = Qt::white;

@@ -87,6 +87,7 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
         EXPECT_FALSE(frame->tmr1->isActive()) << c.what;
         EXPECT_TRUE(status(frame).busy()) << c.what;
         EXPECT_EQ(values(frame->Chart1->Series(0)), kPlaceholderBars) << c.what;
+        EXPECT_EQ(frame->Chart1->OverlayText(), "示例高度，尚未加载") << c.what;
 
         gate.open();
         ASSERT_TRUE(waitForHandOver(frame)) << c.what;
@@ -94,6 +95,10 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
         EXPECT_EQ(frame->tmr1->interval(), 300000) << c.what;
         EXPECT_FALSE(status(frame).busy()) << c.what;
         EXPECT_EQ(status(frame).failed(), !c.serviceUp) << c.what;
+        // Sample heights are marked as such; loaded bars are not, and the legend counts them.
+        EXPECT_EQ(frame->Chart1->OverlayText(), c.serviceUp ? "" : "加载失败，以下为示例高度")
+            << c.what;
+        EXPECT_EQ(frame->Chart1->Legend()->Entry(1).value, c.serviceUp ? "1" : "") << c.what;
         if (!c.serviceUp) {
             EXPECT_EQ(values(frame->Chart1->Series(0)), kPlaceholderBars) << c.what;
             EXPECT_EQ(status(frame).text(), "加载失败");
@@ -101,6 +106,36 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
         }
     }
     EXPECT_TRUE(messages.empty()) << "the worker shows no messages";
+}
+
+// Rendered: the placeholder's words stand across the middle of the plot, over the bars, and
+// leave the bars clickable.
+TEST_F(BackgroundLoad, ThePlaceholderChartSaysSoAcrossItsPlot) {
+    service.fail("ProcessOverview", "无法连接数据库");
+    service.fail("ProcessException", "无法连接数据库");
+    auto *frame = newFrame<TFrameProgress>();
+    frame->resize(817, 600);
+    frame->show();
+    ASSERT_TRUE(waitForHandOver(frame));
+    QCoreApplication::processEvents();
+    auto *overlay = frame->Chart1->findChild<QLabel *>(QStringLiteral("Overlay"));
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto *plot = frame->Chart1->findChild<QWidget *>(QStringLiteral("Plot"));
+    const QRect at(overlay->mapTo(frame, QPoint(0, 0)), overlay->size());
+    const QRect plotAt(plot->mapTo(frame, QPoint(0, 0)), plot->size());
+    EXPECT_TRUE(plotAt.contains(at)) << "inside the plot";
+    EXPECT_LT(std::abs(at.center().x() - plotAt.center().x()), plotAt.width() / 4);
+    const QImage image = frame->grab().toImage();
+    int ink = 0;
+    for (int y = at.top(); y <= at.bottom(); ++y) {
+        for (int x = at.left(); x <= at.right(); ++x)
+            ink += qGray(image.pixel(x * image.width() / frame->width(),
+                                     y * image.height() / frame->height())) < 100;
+    }
+    EXPECT_GT(ink, 20) << "the words are drawn";
+    messages.clear();
 }
 
 // The overview requests have two blanks after Param, the exceptions one; the business date is

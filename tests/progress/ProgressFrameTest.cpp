@@ -5,6 +5,7 @@
 
 #include "context/HostColor.h"
 #include "platform/data/Exceptions.h"
+#include "progress/FrameLoadStatus.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
@@ -68,7 +69,10 @@ TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour) {
     EXPECT_EQ(legend->LegendStyle(), TLegendStyle::lsValues);
     ASSERT_EQ(legend->EntryCount(), 7);
     EXPECT_EQ(legend->Entry(4).text, "生成估值表");
-    EXPECT_EQ(legend->Entry(4).value, "60");
+    // Sample heights: said across the plot, and the legend gives no counts.
+    EXPECT_EQ(legend->Entry(4).value, "");
+    EXPECT_EQ(frame->Chart1->OverlayText(),
+              frame->LoadStatus()->failed() ? "加载失败，以下为示例高度" : "示例高度，尚未加载");
 
     // The design-time series is out of the chart but still the frame's.
     ASSERT_NE(frame->Series2, nullptr);
