@@ -89,6 +89,7 @@ void TBackgroundWorker::run() {
         try {
             Execute();
         } catch (...) {
+            Outcome.raised = std::current_exception();
             Outcome.fail(currentErrorText());
         }
     }
@@ -131,15 +132,16 @@ void TBackgroundWorker::runHandOver() {
     try {
         (*m_handOver)();
     } catch (...) {
+        Outcome.raised = std::current_exception();
         Outcome.fail(currentErrorText());
     }
     // The frame is all that is touched here; check it again after the frame's own code ran.
     if (m_frame)
-        m_frame->FinishBackgroundLoad(Outcome);
+        m_frame->FinishBackgroundLoad(Outcome, Kind);
 }
 
 RecordsetPtr TBackgroundWorker::RequestRecordset(const std::string &method,
-                                                 const std::string &param) {
+                                                 const std::string &param, const char *caption) {
     if (Cancelled()) {
         Outcome.fail({});
         return nullptr;
@@ -147,6 +149,8 @@ RecordsetPtr TBackgroundWorker::RequestRecordset(const std::string &method,
     Variant reply;
     std::string error;
     if (BussinessMethod(method, param, reply, error) < 0) {
+        if (!error.empty())
+            Outcome.messages.emplace_back(error, caption);
         Outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
         return nullptr;
     }

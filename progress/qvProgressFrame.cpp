@@ -55,18 +55,25 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr overview = RequestRecordset(
-            "ProcessOverview", BackgroundRequest(BusinessDate(), /*twoBlanks=*/true));
+        RecordsetPtr overview =
+            RequestRecordset("ProcessOverview",
+                             BackgroundRequest(BusinessDate(), /*twoBlanks=*/true), "查询做账进度");
         const double overviewDate = Outcome.businessDate;
         RecordsetPtr exceptions =
             Cancelled() ? nullptr
                         : RequestRecordset("ProcessException",
-                                           BackgroundRequest(BusinessDate(), /*twoBlanks=*/false));
+                                           BackgroundRequest(BusinessDate(), /*twoBlanks=*/false),
+                                           "获取异常信息出错");
         // What the chart shows is the overview: its date is the one the title bar gives.
         Outcome.businessDate = overviewDate;
         Synchronize([&] {
             TProgressUnitState &unit = ProgressUnit();
-            unit.OverviewRecordset = std::move(overview);
+            // A reload moves the view to its date, as the main-thread load does.
+            if (Kind != TLoadKind::First)
+                unit.ViewDate = overviewDate;
+            // A failed request keeps what the frame shows, as the main-thread load does.
+            if (overview || Kind == TLoadKind::First)
+                unit.OverviewRecordset = std::move(overview);
             unit.ExceptionRecordset = std::move(exceptions);
             OnLoaded();
         });
@@ -94,12 +101,15 @@ void TFrameProgress::InitFrame(bool StartLoad) {
     ProgressUnit().ViewDate = GetBusinessDate();
     ConfigureExceptionList();
     ShowPlaceholderChart();
-    if (StartLoad) {
-        auto *worker = new TThreadEx(this);
-        worker->setFreeOnTerminate(true);
-        worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
-        StartBackgroundLoad(worker);
-    }
+    if (StartLoad)
+        StartBackgroundLoad(TLoadKind::First);
+}
+
+TBackgroundWorker *TFrameProgress::NewWorker() {
+    auto *worker = new TThreadEx(this);
+    worker->setFreeOnTerminate(true);
+    worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
+    return worker;
 }
 
 void TFrameProgress::ApplyBackgroundLoad() {
@@ -117,7 +127,6 @@ void TFrameProgress::ApplyBackgroundLoad() {
     DataFrame->dsData()->setDataSet(&dsProcessException);
     DataFrame->RestorePlace(place);
     ShowExceptionCount();
-    EnableTimer();
 }
 
 void TFrameProgress::RefreshExceptions(TDataSet *&dataSet) {

@@ -52,7 +52,7 @@ public:
     QString LegendToolTip(int entryIndex) const override;
 
 protected:
-    void MainThreadLoad() override { LoadProgress(); }
+    TBackgroundWorker *NewWorker() override;
     double LoadedBusinessDate() const override;
 
 private:

@@ -37,10 +37,17 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr chart = RequestRecordset(
-            "ZZJDZL_Chart_List", BackgroundRequest(BusinessDate(), /*twoBlanks=*/true));
+        RecordsetPtr chart =
+            RequestRecordset("ZZJDZL_Chart_List",
+                             BackgroundRequest(BusinessDate(), /*twoBlanks=*/true), "查询做账进度");
         Synchronize([&] {
-            ZZJDZLUnit().ChartRecordset = std::move(chart);
+            TZZJDZLUnitState &unit = ZZJDZLUnit();
+            // A reload moves the view to its date and keeps the chart when it failed, as the
+            // main-thread load does.
+            if (Kind != TLoadKind::First)
+                unit.ViewDate = Outcome.businessDate;
+            if (chart || Kind == TLoadKind::First)
+                unit.ChartRecordset = std::move(chart);
             OnLoaded();
         });
     }
@@ -82,19 +89,21 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
     Chart1->Legend()->setVisible(true);
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsSeries);
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
-    if (StartLoad) {
-        auto *worker = new TThreadEx(this);
-        worker->setFreeOnTerminate(true);
-        worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
-        StartBackgroundLoad(worker);
-    }
+    if (StartLoad)
+        StartBackgroundLoad(TLoadKind::First);
+}
+
+TBackgroundWorker *TFrameZZJDZL::NewWorker() {
+    auto *worker = new TThreadEx(this);
+    worker->setFreeOnTerminate(true);
+    worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
+    return worker;
 }
 
 void TFrameZZJDZL::ApplyBackgroundLoad() {
     DataZt.Close();
     if (ZZJDZLUnit().ChartRecordset)
         BuildOverviewChart();
-    EnableTimer();
 }
 
 double TFrameZZJDZL::LoadedBusinessDate() const {

@@ -42,7 +42,7 @@ public slots:
                            int Y) override;
 
 protected:
-    void MainThreadLoad() override { LoadOverview(); }
+    TBackgroundWorker *NewWorker() override;
     double LoadedBusinessDate() const override;
 
 private:

@@ -11,6 +11,7 @@
 
 #include "listframe/BaseListFrame.h"
 #include "platform/data/DataSet.h"
+#include "platform/widgets/EventGuard.h"
 #include "progress/FrameLoadStatus.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
@@ -269,6 +270,8 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
 
     service.fail("ProcessOverview", "数据库正忙");
     frame->tmr1Timer();
+    EXPECT_FALSE(frame->tmr1->isActive()) << "no timed load while one runs";
+    ASSERT_TRUE(waitForReload(frame));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "查询做账进度");
     EXPECT_TRUE(frame->tmr1->isActive()) << "the next period still loads";
@@ -281,6 +284,7 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
 
     service.reply("ProcessOverview", StagesOverviewXml({3}));
     frame->tmr1Timer();
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(status(frame).failed()) << "until the next success";
     EXPECT_EQ(frame->ShownToolTip(frame->BarToolTip(0, 3)), "清算：1 个账套，占全部账套 100.0%");
@@ -297,6 +301,7 @@ TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
 
     service.reply("ProcessOverview", RowsetXml({{"l_ztbh", RsType::Integer}}, {{Variant(1)}}));
     frame->tmr1Timer();
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_FALSE(frame->tmr1->isActive());
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(status(frame).failed());
@@ -305,6 +310,7 @@ TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
     service.reply("ProcessOverview", StagesOverviewXml({2}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_FALSE(status(frame).failed());
 }
@@ -316,6 +322,7 @@ TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
     ASSERT_TRUE(waitForHandOver(frame));
     frame->tmr1->start(10000);  // the next timed load due in 10 seconds
     frame->BitBtn1Click();
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 300000);
     EXPECT_GT(frame->tmr1->remainingTime(), 290000);
@@ -323,9 +330,17 @@ TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
     // A click whose load raises leaves the timer as it was.
     frame->tmr1->start(10000);
     service.reply("ProcessOverview", RowsetXml({{"l_ztbh", RsType::Integer}}, {{Variant(1)}}));
-    EXPECT_ANY_THROW(frame->BitBtn1Click());
+    std::vector<std::string> errors;
+    SetApplicationErrorHandler([&errors](const std::string &error) { errors.push_back(error); });
+    frame->BitBtn1Click();
+    const bool finished = waitForReload(frame);
+    SetApplicationErrorHandler({});
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 10000) << "not restarted for a full period";
+    // The error went to the application's error handling.
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].empty());
 }
 
 TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
@@ -364,6 +379,7 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     const QString loaded = status(frame).text();
     service.fail("ProcessOverview", "数据库已断开");
     frame->BitBtn1Click();
+    ASSERT_TRUE(waitForReload(frame));
     const QString stampOnly = loaded.left(loaded.indexOf(" · 未处理"));
     EXPECT_EQ(status(frame).text(), stampOnly + " · 加载失败");
     EXPECT_EQ(status(frame).toolTip(), "数据库已断开");

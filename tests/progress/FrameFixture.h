@@ -81,11 +81,18 @@ protected:
     // Runs the event loop until `frame`'s background load has handed over (at most 10 s, which
     // only a hung worker reaches). The hand-over is what a test of the loaded frame starts from.
     static bool waitForHandOver(TProgressFrameBase *frame) {
-        QSignalSpy handedOver(frame, &TProgressFrameBase::backgroundLoadApplied);
+        return waitForSignal(frame, &TProgressFrameBase::backgroundLoadApplied);
+    }
+    // Until a timed or clicked reload has ended, its messages shown (at most 10 s).
+    static bool waitForReload(TProgressFrameBase *frame) {
+        return waitForSignal(frame, &TProgressFrameBase::reloadFinished);
+    }
+    static bool waitForSignal(TProgressFrameBase *frame, void (TProgressFrameBase::*signal)(bool)) {
+        QSignalSpy emitted(frame, signal);
         const QDeadlineTimer limit(10000);
-        while (handedOver.isEmpty() && !limit.hasExpired())
-            handedOver.wait(50);
-        return !handedOver.isEmpty();
+        while (emitted.isEmpty() && !limit.hasExpired())
+            emitted.wait(50);
+        return !emitted.isEmpty();
     }
     // Until every worker has ended and its object is gone (at most 10 s).
     static bool waitForWorkers() {

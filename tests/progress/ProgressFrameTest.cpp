@@ -269,6 +269,7 @@ TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer) {
     service.reply("ProcessOverview", StagesOverviewXml({7, 7}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
+    ASSERT_TRUE(waitForReload(frame.get()));
     EXPECT_EQ(values(shown()).back(), 2);
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 300000);
