@@ -2,7 +2,9 @@
 
 #include <QTimer>
 #include <QToolTip>
+#include <array>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "context/HostColor.h"
@@ -46,6 +48,38 @@ public:
 private:
     Recordset &m_recordset;
 };
+
+// Stage codes -1..7 by slot code + 1.
+constexpr std::size_t kStageSlots = 9;
+
+// The records per stage code in one pass, as the filters "l_type=<code>" count them, for an
+// integer stage field on an unfiltered recordset (a million account sets: one walk instead of
+// eight filtered ones, while the user-interface thread waits). Nothing for other fields: the
+// filters then decide.
+std::optional<std::array<std::int64_t, kStageSlots>> CountStages(const Recordset &recordset) {
+    const int field = recordset.fieldIndex("l_type");
+    if (field < 0 || !recordset.filter().empty())
+        return std::nullopt;
+    switch (recordset.field(field).type) {
+        case RsType::SmallInt:
+        case RsType::Integer:
+        case RsType::BigInt:
+            break;
+        default:
+            return std::nullopt;
+    }
+    std::array<std::int64_t, kStageSlots> counts{};
+    const std::int64_t rows = recordset.RecordCount();
+    for (std::int64_t position = 1; position <= rows; ++position) {
+        const Variant value = recordset.valueAt(position, field);
+        if (value.isNullOrEmpty())
+            continue;
+        const std::int64_t code = value.toInt();
+        if (code >= -1 && code <= 7)
+            ++counts[static_cast<std::size_t>(code + 1)];
+    }
+    return counts;
+}
 
 // The progress frame's background load: the overview and the exceptions for a business date
 // computed for each request, handed to the unit's recordsets on the user-interface thread.
@@ -270,12 +304,19 @@ void TFrameProgress::BuildStageChart() {
     setChartLoaded(false);
     // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.
     auto series = std::make_unique<TBarSeries>(Chart1);
+    const std::optional<std::array<std::int64_t, kStageSlots>> counted = CountStages(*recordset);
     {
         FilterReset reset(*recordset);
         for (const TStage &stage : StageTable()) {
-            recordset->setFilter("l_type=" + std::to_string(stage.code));
-            series->Add(static_cast<double>(recordset->RecordCount()),
-                        QString::fromUtf8(stage.caption), HostColorToQColor(stage.color));
+            std::int64_t count = 0;
+            if (counted) {
+                count = (*counted)[static_cast<std::size_t>(stage.code + 1)];
+            } else {
+                recordset->setFilter("l_type=" + std::to_string(stage.code));
+                count = recordset->RecordCount();
+            }
+            series->Add(static_cast<double>(count), QString::fromUtf8(stage.caption),
+                        HostColorToQColor(stage.color));
         }
     }
     series->setMarksVisible(false);
