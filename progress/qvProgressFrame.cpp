@@ -100,8 +100,14 @@ protected:
                                            "获取异常信息出错");
         // What the chart shows is the overview: its date is the one the title bar gives.
         Outcome.businessDate = overviewDate;
+        // What the hand-over replaces is released here, after it, not while the
+        // user-interface thread waits (a million rows take a while to free).
+        RecordsetPtr replacedOverview;
+        RecordsetPtr replacedExceptions;
         Synchronize([&] {
             TProgressUnitState &unit = ProgressUnit();
+            replacedOverview = unit.OverviewRecordset;
+            replacedExceptions = unit.ExceptionRecordset;
             // A reload moves the view to its date, as the main-thread load does.
             if (Kind != TLoadKind::First)
                 unit.ViewDate = overviewDate;
@@ -177,15 +183,30 @@ void TFrameProgress::ShowExceptionCount() {
     // Counted on a clone: the list's own filter and sort stay as the user left them.
     const RecordsetPtr all = rows->Clone(LockType::ReadOnly);
     all->setFilter("");
+    all->setSort("");
     const int key = all->fieldIndex("l_ztbh");
-    std::unordered_set<std::int64_t> accountSets;
     const std::int64_t count = all->RecordCount();
+    std::int64_t accountSets = 0;
     if (key >= 0 && count > 0) {
-        for (all->MoveFirst(); !all->EOF_(); all->MoveNext())
-            accountSets.insert(all->value(key).toInt());
+        // The service replies in account-set order: a walk counts the changes. Any other
+        // order is counted with a set.
+        std::int64_t previous = 0;
+        bool ordered = true;
+        for (std::int64_t position = 1; position <= count && ordered; ++position) {
+            const std::int64_t ztbh = all->valueAt(position, key).toInt();
+            ordered = position == 1 || ztbh >= previous;
+            accountSets += position == 1 || ztbh != previous;
+            previous = ztbh;
+        }
+        if (!ordered) {
+            std::unordered_set<std::int64_t> seen;
+            for (std::int64_t position = 1; position <= count; ++position)
+                seen.insert(all->valueAt(position, key).toInt());
+            accountSets = static_cast<std::int64_t>(seen.size());
+        }
     }
     LoadStatus()->setNote(
-        QStringLiteral("未处理异常 %1 条（%2 个账套）").arg(count).arg(accountSets.size()));
+        QStringLiteral("未处理异常 %1 条（%2 个账套）").arg(count).arg(accountSets));
 }
 
 double TFrameProgress::LoadedBusinessDate() const {

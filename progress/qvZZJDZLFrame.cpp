@@ -40,8 +40,12 @@ protected:
         RecordsetPtr chart =
             RequestRecordset("ZZJDZL_Chart_List",
                              BackgroundRequest(BusinessDate(), /*twoBlanks=*/true), "查询做账进度");
+        // What the hand-over replaces is released here, not while the user-interface thread
+        // waits.
+        RecordsetPtr replaced;
         Synchronize([&] {
             TZZJDZLUnitState &unit = ZZJDZLUnit();
+            replaced = unit.ChartRecordset;
             // A reload moves the view to its date and keeps the chart when it failed, as the
             // main-thread load does.
             if (Kind != TLoadKind::First)

@@ -155,10 +155,11 @@ TEST_F(ExceptionList, TheRefreshCommandReloadsTheListAndTheTitleCountsIt) {
     EXPECT_TRUE(loaded.endsWith(" · 未处理异常 4 条（4 个账套）")) << loaded.toStdString();
     const Variant current = nodeOf(3);
     service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
+    // Not in account-set order this time: the count does not rely on it.
     service.reply("ProcessException", exceptionsXml({{1, -90001, "RZQS"},
-                                                     {1, -90002, "GZ"},
-                                                     {2, -90020, "DZDZ"},
                                                      {3, -90000, "GZ"},
+                                                     {2, -90020, "DZDZ"},
+                                                     {1, -90002, "GZ"},
                                                      {3, -10001, "GGSJ"}}));
     service.calls.clear();
     ASSERT_TRUE(list().acRefresh()->Visible());
