@@ -1,6 +1,8 @@
 #include "host/app/DemoDatabase.h"
 
+#include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -11,6 +13,12 @@
 #include "host/service/SqliteFile.h"
 #include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
+
+bool IsWritableDatabaseFile(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(localFolderOf(path));
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
 
 QString DefaultDemoDatabasePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

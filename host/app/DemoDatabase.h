@@ -30,6 +30,10 @@ struct DatabaseSettings;
 void CreateDemoDatabaseShowingProgress(const DatabaseSettings &settings,
                                        const DemoDataOptions &options);
 
+// Whether a write to the SQLite file could succeed: the file and its folder (where the journal
+// goes) writable, read-only mounts and immutable files counted, as they are for root too.
+bool IsWritableDatabaseFile(const QString &path);
+
 // The default demo database gets the data of `businessDay` when it has none for that day; any
 // other database is left alone. Returns whether data was added. Raises Exception.
 bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay);

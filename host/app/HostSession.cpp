@@ -21,6 +21,7 @@
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
 #include "host/app/ServerDatabase.h"
+#include "host/app/StartupErrorBox.h"
 #include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostSettingsFile.h"
 #include "host/libs/qvSkinExports.h"
@@ -251,6 +252,9 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
                                  : database.isDefault ? QStringLiteral("演示数据库")
                                                       : QStringLiteral("数据库");
             databaseText = QStringLiteral("%1：%2").arg(kind, database.path);
+            // Told before any write is tried: clearing an exception would be refused.
+            if (!IsWritableDatabaseFile(database.path))
+                databaseText += QStringLiteral("（只读）");
         }
         const std::int32_t businessDay = Trunc(HostBusinessDate());
         say(databaseText);
@@ -265,6 +269,9 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
     } catch (const std::exception &e) {
         SetBusinessService(nullptr);
         complain(QString::fromUtf8(e.what()));
+        ShowStartupError(QString::fromUtf8(e.what()), !options.screenshot.isEmpty() ||
+                                                          options.clickBars ||
+                                                          options.monkeyEvents > 0);
         return 1;
     }
 }

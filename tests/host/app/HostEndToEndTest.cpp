@@ -23,6 +23,7 @@
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "tests/host/app/HostTestEnvironment.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestPgServer.h"
 
 namespace {
@@ -390,4 +391,22 @@ TEST_F(HostEndToEnd, AClickOnEachBarOpensItsViewWithTheBarsCount) {
         const QImage view(shot + QStringLiteral(".view0.png"));
         EXPECT_EQ(view.size(), QSize(820, 520));
     }
+}
+
+// A database that cannot be written is named read-only in the status bar before any write.
+TEST_F(HostEndToEnd, AReadOnlyDatabaseIsSaidToBeReadOnly) {
+    const QString database = home.filePath(QStringLiteral("made.sqlite"));
+    createDemoDatabase(database, DemoDataOptions{});
+    const QString shot = home.filePath(QStringLiteral("ro.png"));
+    EXPECT_FALSE(run({"--db", database, "--screenshot", shot}).out.contains("（只读）"));
+    ASSERT_TRUE(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup));
+    const bool immutable = ::geteuid() == 0 && setImmutable(database, true);
+    if (::geteuid() == 0 && !immutable)
+        GTEST_SKIP() << "running as root on a file system without the immutable flag";
+    const HostRun host = run({"--db", database, "--screenshot", shot});
+    if (immutable)
+        setImmutable(database, false);
+    EXPECT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_TRUE(host.out.contains(QStringLiteral("数据库：%1（只读）").arg(database)))
+        << host.out.toStdString();
 }
