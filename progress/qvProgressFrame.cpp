@@ -321,6 +321,7 @@ void TFrameProgress::BuildStageChart() {
     const RecordsetPtr recordset = ProgressUnit().OverviewRecordset;
     if (!recordset)
         return;
+    const TChartUpdateGuard drawOnce(Chart1);
     Chart1->RemoveAllSeries();
     setChartLoaded(false);
     // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.

@@ -130,6 +130,7 @@ void TFrameZZJDZL::BuildOverviewChart() {
     if (!FPersonKeys)
         FPersonKeys = std::make_unique<QStringList>();
     FPersonKeys->clear();
+    const TChartUpdateGuard drawOnce(Chart1);
     Chart1->RemoveAllSeries();
     setChartLoaded(false);
     auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);

@@ -193,7 +193,26 @@ void TChart::setBackWallColor(const QColor &color) {
     m_chart->setPlotAreaBackgroundPen(QPen(QColor(0xb0, 0xb0, 0xb0)));
 }
 
+void TChart::EndUpdate() {
+    if (m_updateDepth > 0 && --m_updateDepth == 0 && m_rebuildPending) {
+        m_rebuildPending = false;
+        rebuild();
+    }
+}
+
+TChartUpdateGuard::~TChartUpdateGuard() {
+    try {
+        m_chart->EndUpdate();
+    } catch (...) {
+        // A redraw that fails leaves the chart as it was drawn last; nothing to report here.
+    }
+}
+
 void TChart::rebuild() {
+    if (m_updateDepth > 0) {
+        m_rebuildPending = true;
+        return;
+    }
     // The drawn objects go later, not now: a click handler may rebuild the chart from inside a
     // bar set's signal.
     for (QAbstractSeries *series : m_chart->series()) {

@@ -50,6 +50,11 @@ public:
     // Takes every series out; those the chart owns (parent is the chart) are released.
     void RemoveAllSeries();
 
+    // Between these the chart is not redrawn for each change; EndUpdate redraws it once. They
+    // nest. A chart rebuilt from scratch (remove all, add each) builds its plot once so.
+    void BeginUpdate() { ++m_updateDepth; }
+    void EndUpdate();
+
     TChartLegend *Legend() const { return m_legend; }
 
     // Background of the chart and of the legend's surroundings.
@@ -122,4 +127,18 @@ private:
     QColor m_backWall = Qt::white;
     QColor m_leftWall = Qt::white;
     TChartView3D m_view3D;
+    int m_updateDepth = 0;
+    bool m_rebuildPending = false;
+};
+
+// BeginUpdate for a scope, EndUpdate on every path out.
+class TChartUpdateGuard {
+public:
+    explicit TChartUpdateGuard(TChart *chart) : m_chart(chart) { m_chart->BeginUpdate(); }
+    ~TChartUpdateGuard();
+    TChartUpdateGuard(const TChartUpdateGuard &) = delete;
+    TChartUpdateGuard &operator=(const TChartUpdateGuard &) = delete;
+
+private:
+    TChart *m_chart;  // Not owned.
 };
