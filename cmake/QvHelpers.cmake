@@ -43,13 +43,15 @@ function(qv_set_hardening)
     add_link_options("$<${release}:LINKER:-z,relro,-z,now>")
 endfunction()
 
-# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...] [POSTGRES FILTER])
+# qv_add_gtest(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...] [POSTGRES FILTER]
+#              [SLOW FILTER])
 # One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
-# offscreen platform, so plain `ctest` needs no display. The cases matching the gtest FILTER
-# ("*/Postgres:Postgres*") need the tests' private PostgreSQL server: they require the ctest
-# fixture "pg" and find its state file through QV_TEST_PG_STATE.
+# offscreen platform, so plain `ctest` needs no display. The cases matching the gtest POSTGRES
+# filter ("*/Postgres:Postgres*") need the tests' private PostgreSQL server: they require the
+# ctest fixture "pg" and find its state file through QV_TEST_PG_STATE. They and the cases
+# matching the SLOW filter carry the label "slow", which `ctest -LE slow` leaves out.
 function(qv_add_gtest name)
-    cmake_parse_arguments(ARG "GUI" "POSTGRES" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "POSTGRES;SLOW" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} qvtestmain_qt GTest::gtest GTest::gmock)
@@ -68,30 +70,50 @@ function(qv_add_gtest name)
     # Parameterised cases carry readable names of their own: no "GetParam() = <bytes>" suffix.
     # The server's cases get its state file as their one variable (the GUI main is offscreen
     # by itself).
-    set(filter)
+    set(excluded)
     if(ARG_POSTGRES)
-        set(filter TEST_FILTER "-${ARG_POSTGRES}")
+        list(APPEND excluded "${ARG_POSTGRES}")
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                              TEST_FILTER "${ARG_POSTGRES}"
-                             PROPERTIES FIXTURES_REQUIRED pg TIMEOUT 300 ${ARG_PROPERTIES}
+                             PROPERTIES FIXTURES_REQUIRED pg TIMEOUT 300 LABELS slow
+                                        ${ARG_PROPERTIES}
                                         ENVIRONMENT "QV_TEST_PG_STATE=${QV_PG_STATE}")
+    endif()
+    if(ARG_SLOW)
+        set(slow "${ARG_SLOW}")
+        if(ARG_POSTGRES)
+            string(APPEND slow "-${ARG_POSTGRES}")
+        endif()
+        list(APPEND excluded "${ARG_SLOW}")
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                             TEST_FILTER "${slow}"
+                             PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 LABELS slow
+                                        ${ARG_PROPERTIES})
+    endif()
+    set(filter)
+    if(excluded)
+        list(JOIN excluded ":" joined)
+        set(filter TEST_FILTER "-${joined}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          ${filter} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
-# qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in the fuzz preset; in the other
-# builds a replay of the folder's corpus/ as a ctest test, under the build's sanitizers.
+# qv_add_fuzzer(NAME SOURCES ... LIBS ... [DEFINITIONS ...]): a libFuzzer target in the fuzz
+# preset; in the other builds a replay of the folder's corpus/ as a ctest test, under the build's
+# sanitizers. A <name>.dict beside the sources is the fuzzer's dictionary (scripts/fuzz).
 function(qv_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
     if(QV_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         return()
     endif()
     add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name}_replay PRIVATE ${ARG_DEFINITIONS})
     add_test(NAME FuzzCorpus.${name} COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     set_tests_properties(FuzzCorpus.${name} PROPERTIES ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

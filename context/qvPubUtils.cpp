@@ -1,11 +1,10 @@
 #include "context/qvPubUtils.h"
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "context/HostEntryPoints.h"
 #include "context/SharedSettings.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
@@ -14,12 +13,6 @@
 
 namespace {
 
-// The application object's executable, read from the kernel: callable from any thread.
-std::string executablePath() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
-
 bool isAccountSetDictionary(const std::string &name) {
     return name == "用户账套" || name == "基金账套" || name == "管理账套";
 }
@@ -27,18 +20,7 @@ bool isAccountSetDictionary(const std::string &name) {
 }  // namespace
 
 std::string HostIniPath() {
-    return HostIniPathFor(executablePath());
-}
-
-std::string HostIniPathFor(const std::string &executablePath) {
-    std::string path = executablePath;
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    if (hasExtension)
-        path.resize(dot);
-    return path + ".ini";
+    return ProgramIniFile();
 }
 
 GetDatabaseDateProc LookUpDatabaseDate() {

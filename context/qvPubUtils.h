@@ -12,10 +12,9 @@
 
 class QWidget;
 
-// The host's INI file: the executable's path with its extension replaced by ".ini" (added when
-// the name has none).
+// The host's INI file, found as the host finds it (ProgramIniFile): beside the host executable
+// when it can be written there, else in the user's configuration folder.
 std::string HostIniPath();
-std::string HostIniPathFor(const std::string &executablePath);
 
 // The date every progress query is made for: the database's date and time (the local clock
 // when the host's library does not give one) plus "SysInfo"/"AccountDateStep" days from the

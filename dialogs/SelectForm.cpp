@@ -12,6 +12,7 @@
 #include "context/qvPubUtils.h"
 #include "hostapi/qvControls.h"
 #include "hostapi/qvIniFile.h"
+#include "listframe/core/FilterConditions.h"
 #include "platform/data/Exceptions.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/EventGuard.h"
@@ -22,13 +23,6 @@ namespace {
 constexpr int kMaxRows = 10;
 constexpr int kRowPitch = 30;
 const char *const kSection = "LastSelect";
-
-struct Operator {
-    const char *caption;
-    const char *code;
-};
-constexpr Operator kOperators[] = {{"等于", "0"}, {"不等于", "1"}, {"开头是", "2"}, {"结尾是", "3"},
-                                   {"包含", "4"}, {"不包含", "5"}, {"大于", "6"},   {"小于", "7"}};
 
 // The general floating-point text: up to 15 significant digits, "1E20" for large values.
 std::string floatToText(double value) {
@@ -44,6 +38,10 @@ std::string floatToText(double value) {
         exponent.erase(0, 1);
     exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
     return text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+
+void addOperator(TqvComboBoxValue *combo, const TFilterOperator &op) {
+    combo->AddItemValue(op.caption, filterOpCode(op.op));
 }
 
 bool textToFloat(const std::string &text, double &value) {
@@ -134,7 +132,7 @@ TSelectForm::TSelectForm(QWidget *parent)
         // The design's operator lists; every row set-up replaces them.
         const int operators = n == 1 ? 8 : 6;
         for (int i = 0; i < operators; ++i)
-            tj(n)->AddItemValue(kOperators[i].caption, kOperators[i].code);
+            addOperator(tj(n), kFilterOperators[i]);
         connect(zd(n), &QComboBox::activated, this,
                 [this, n](int) { GuardEvent([this, n] { zdChange(n); }); });
     }
@@ -205,13 +203,13 @@ void TSelectForm::ApplyRowFieldType(const std::string &text) {
     const std::string type = fieldTypeOf(n);
     TqvComboBoxValue *ops = tj(n);
     ops->Clear();
-    ops->AddItemValue("", "99");
-    ops->AddItemValue(kOperators[0].caption, kOperators[0].code);
-    ops->AddItemValue(kOperators[1].caption, kOperators[1].code);
-    const int from = type == "string" ? 2 : 6;
-    const int to = type == "string" ? 6 : 8;
-    for (int i = from; i < to; ++i)
-        ops->AddItemValue(kOperators[i].caption, kOperators[i].code);
+    ops->AddItemValue("", filterOpCode(TFilterOp::None));
+    const TFilterOperand operand =
+        type == "string" ? TFilterOperand::Text : TFilterOperand::Ordered;
+    for (const TFilterOperator &op : kFilterOperators) {
+        if (op.operand == TFilterOperand::Any || op.operand == operand)
+            addOperator(ops, op);
+    }
     ops->setItemIndex(1);
 
     Edit(n)->setVisible(type == "string");
@@ -329,14 +327,14 @@ void TSelectForm::BBtnOKClick(QObject * /*sender*/) {
     }
 }
 
-void TSelectForm::AddField(const std::string &caption, const std::string &fieldName) {
+void TSelectForm::addField(const std::string &caption, const std::string &fieldName) {
     for (int n = 1; n <= kMaxRows; ++n) {
         zd(n)->AddItemValue(caption, fieldName);
         zd(n)->setItemIndex(0);
     }
 }
 
-TFilterRowInput TSelectForm::Row(int n) const {
+TFilterRowInput TSelectForm::row(int n) const {
     TFilterRowInput row;
     if (!zd(n))
         return row;
@@ -351,5 +349,5 @@ TFilterRowInput TSelectForm::Row(int n) const {
 }
 
 void RegisterSelectForm() {
-    SetFilterDialogFactory([] { return std::make_unique<TSelectForm>(); });
+    setFilterDialogFactory([] { return std::make_unique<TSelectForm>(); });
 }

@@ -55,9 +55,9 @@ public:
     void ApplyRowFieldType(const std::string &n);
 
     // The filter command's view of the dialog.
-    void AddField(const std::string &caption, const std::string &fieldName) override;
+    void addField(const std::string &caption, const std::string &fieldName) override;
     int ShowModal() override { return TBaseDialogForm::ShowModal(); }
-    TFilterRowInput Row(int n) const override;
+    TFilterRowInput row(int n) const override;
 
 private:
     template <typename T>

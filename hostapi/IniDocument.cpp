@@ -360,7 +360,7 @@ void IniDocument::saveAs(const std::string &target, const std::string &path) con
     // What would not be read back is not written.
     if (data.size() > static_cast<std::size_t>(kMaxFileSize)) {
         throw EOSError("保存设置文件“" + path + "”失败：内容将超过 " +
-                           std::to_string(kMaxFileSize / (1024 * 1024)) + " MiB 的上限",
+                           std::to_string(kMaxFileSize / (off_t{1024} * 1024)) + " MiB 的上限",
                        EFBIG);
     }
     const std::string folder = folderOf(target);

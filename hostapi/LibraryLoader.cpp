@@ -1,13 +1,12 @@
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <sys/stat.h>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 
 namespace {
@@ -40,14 +39,6 @@ std::string folderOf(const std::string &path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::string executableFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    return folderOf(std::string(buf, static_cast<std::size_t>(n)));
-}
-
 std::string ownFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&GetLibProcAddress), &info) == 0 || !info.dli_fname)
@@ -56,8 +47,9 @@ std::string ownFolder() {
     return path.empty() || path.front() != '/' ? std::string() : folderOf(path);
 }
 
-// Beside the host executable, then the loader path: absolute LD_LIBRARY_PATH entries and the
-// folder of this library. Relative entries would make the current directory count.
+// The host's library folder (beside the executable in the build folder), then the loader path:
+// absolute LD_LIBRARY_PATH entries and the folder of this library. Relative entries would make the
+// current directory count.
 std::vector<std::string> searchFolders() {
     std::vector<std::string> folders;
     auto add = [&](std::string folder) {
@@ -69,7 +61,7 @@ std::vector<std::string> searchFolders() {
         }
         folders.push_back(std::move(folder));
     };
-    add(executableFolder());
+    add(InstallFolder(InstallKind::Library));
     if (const char *env = std::getenv("LD_LIBRARY_PATH")) {
         std::string_view rest = env;
         while (!rest.empty()) {

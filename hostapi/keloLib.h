@@ -71,7 +71,8 @@ inline RecordsetPtr XmlToRecordSet(const char *xml, std::string *reason = nullpt
 }
 
 // Looks up `exportName` in the host library `dllName` ("qvCommon.dll" resolves to
-// libqvCommon.so beside the host executable, then on the loader path). nullptr when the library
+// libqvCommon.so in the host's library folder, which is beside the host executable in the build
+// folder, then on the loader path). nullptr when the library
 // or the export is missing. Libraries are opened with RTLD_NOW and absolute paths only.
 QV_KELO_EXPORT void *GetLibProcAddress(const std::string &dllName, const std::string &exportName);
 

@@ -112,7 +112,7 @@ void TBaseListFrame::showEvent(QShowEvent *event) {
         GuardEvent([this] { SetZOrder(true); });
 }
 
-void TBaseListFrame::ApplyStoredSettings(const QVariantMap &settings) {
+void TBaseListFrame::applyStoredSettings(const QVariantMap &settings) {
     const QMetaObject *meta = &TBaseListFrame::staticMetaObject;
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);

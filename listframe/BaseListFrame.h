@@ -53,7 +53,7 @@ inline constexpr std::string_view kVerifierField = "VC_FHR";
 // cursor have been restored.
 class TBaseListFrame : public QWidget {
     Q_OBJECT
-    // The published settings, in the order stored settings are applied (ApplyStoredSettings):
+    // The published settings, in the order stored settings are applied (applyStoredSettings):
     // MultiSelect before VerifyEnabled before VerifyModes, so a stored pair of VerifyEnabled
     // and VerifyModes takes effect; SortEnabled and ColVisibility before bShowSerialNO.
     Q_PROPERTY(QString ID READ idText WRITE setIDText)
@@ -150,7 +150,7 @@ public:
 
     // Applies stored published settings (property name to value) in the published order,
     // whatever order the map holds them in; unknown names are ignored.
-    void ApplyStoredSettings(const QVariantMap &settings);
+    void applyStoredSettings(const QVariantMap &settings);
 
     // The selected NodeIDs in selection order; nullptr while multi-selection is off. The
     // commands act on the first entry only; a host may act on all of them.

@@ -6,11 +6,11 @@ TImageList::TImageList(QObject *parent, const QString &name, int width, int heig
     setObjectName(name);
 }
 
-QPixmap TImageList::Pixmap(int index) const {
+QPixmap TImageList::pixmap(int index) const {
     return index >= 0 && index < Count() ? m_images.at(index) : QPixmap();
 }
 
-QIcon TImageList::Icon(int index) const {
-    const QPixmap pixmap = Pixmap(index);
-    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+QIcon TImageList::icon(int index) const {
+    const QPixmap image = pixmap(index);
+    return image.isNull() ? QIcon() : QIcon(image);
 }

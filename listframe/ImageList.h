@@ -16,8 +16,8 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // Null pixmap or icon when the index is outside the list.
-    QPixmap Pixmap(int index) const;
-    QIcon Icon(int index) const;
+    QPixmap pixmap(int index) const;
+    QIcon icon(int index) const;
 
 private:
     int m_width;

@@ -25,7 +25,7 @@ public:
 
 }  // namespace
 
-void SetFilterDialogFactory(TFilterDialogFactory factory) {
+void setFilterDialogFactory(TFilterDialogFactory factory) {
     dialogFactory() = std::move(factory);
 }
 
@@ -65,8 +65,8 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
         if (!field)
             continue;
         ColumnMap[offered] = column->Index();
-        fieldTypes[offered] = FilterFieldType(field->DataType(), !column->PickList().Empty());
-        dialog->AddField(column->Title().Caption().toStdString(), column->FieldName());
+        fieldTypes[offered] = filterFieldType(field->DataType(), !column->PickList().Empty());
+        dialog->addField(column->Title().Caption().toStdString(), column->FieldName());
         ++offered;
     }
     // With no column to offer the rows would have no field to work with: there is nothing to
@@ -80,7 +80,7 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
     // Every row as the pass tests it; a lookup row's keys are worked out once, not per record.
     std::vector<TFilterRowSpec> rows;
     for (int n = 1; n <= dialog->RowCount(); ++n) {
-        const TFilterRowInput input = dialog->Row(n);
+        const TFilterRowInput input = dialog->row(n);
         TFilterRowSpec spec;
         spec.opCode = input.opCode;
         if (input.fieldIndex < 0 || static_cast<std::size_t>(input.fieldIndex) >= offered) {
@@ -93,12 +93,8 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
         const std::string &type = fieldTypes[k];
         if (!column->PickList().Empty()) {
             spec.lookup = true;
-            const TStringsEh &pick = column->PickList();
-            const TStringsEh &keyList = column->KeyList();
-            for (int i = 0; i < pick.Count() && i < keyList.Count(); ++i) {
-                if (::MatchCondition(input.text, pick[i], input.opCode, false))
-                    spec.matchedKeys.push_back(keyList[i]);
-            }
+            spec.matchedKeys = matchingPickListKeys(
+                column->PickList().Items(), column->KeyList().Items(), input.text, input.opCode);
         } else if (type == "string") {
             spec.value = input.text;
         } else if (type == "number") {
@@ -116,7 +112,7 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
     {
         // The grid stops following the dataset for the whole pass and repaints once after it.
         TDisableControlsGuard disabled(data);
-        RunFilterPass(*data, filter, [](std::int64_t done, std::int64_t total) {
+        runFilterPass(*data, filter, [](std::int64_t done, std::int64_t total) {
             SetWaitFormProgress(done, total);
         });
     }

@@ -31,7 +31,7 @@ public:
         // gets a key that matches nothing (NaN) and is left to Locate.
         TVariantList keys;
         keys.Reserve(static_cast<int>(entries.size()));
-        std::vector<char> shaped(entries.size(), 0);
+        std::vector<bool> shaped(entries.size(), false);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             std::optional<Variant> key = canonicalEntry(entries[i]);
             shaped[i] = key.has_value();

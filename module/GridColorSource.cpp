@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <memory>
+#include <new>
 
 #include "context/HostColor.h"
 #include "context/SharedSettings.h"
@@ -51,8 +53,13 @@ void InstallGridColorSource() noexcept {
     // An application's event filter sees only the events of its own thread's objects.
     QCoreApplication *app = QCoreApplication::instance();
     if (!g_watch && app && app->thread() == QThread::currentThread()) {
-        g_watch = new PaintWatch;
-        app->installEventFilter(g_watch);
+        try {
+            auto watch = std::make_unique<PaintWatch>();
+            app->installEventFilter(watch.get());
+            g_watch = watch.release();
+        } catch (const std::bad_alloc &) {
+            // Without the watch the grid reads the block at every cell: slower, same colours.
+        }
     }
     setGridColorSource(&blockGridColors);
 }

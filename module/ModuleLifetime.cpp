@@ -22,9 +22,9 @@ struct ModuleLifetime {
     ModuleLifetime() {
         // The unit states and the worker list are made first, so they outlive this object: statics
         // go in the reverse order of their making, and the unload below still needs them.
-        ProgressUnit();
-        ZZJDZLUnit();
-        TBackgroundWorker::LiveCount();
+        progressUnit();
+        zzjdzlUnit();
+        TBackgroundWorker::liveCount();
         StartModule();
         // Errors that reach an event handler are shown the host's way, through its message box
         // (which the host may replace).
@@ -34,7 +34,7 @@ struct ModuleLifetime {
     }
     ~ModuleLifetime() {
         // The module's code is unmapped right after this: no thread may still be running in it.
-        if (!TBackgroundWorker::StopAll(kWorkerStopLimit)) {
+        if (!TBackgroundWorker::stopAll(kWorkerStopLimit)) {
             // A request that does not return holds a thread inside code about to disappear; the
             // process would crash at some later, unrelated point. Stop it here, saying why.
             std::fprintf(stderr, "qvWorkProgress: 卸载模块时后台加载在 %lld 秒内未结束，进程终止\n",
@@ -43,7 +43,7 @@ struct ModuleLifetime {
             std::abort();
         }
         RemoveGridColorSource();
-        ReleaseFrameUnits();
+        releaseFrameUnits();
         SetApplicationErrorHandler({});
         StopModule();
     }

@@ -29,7 +29,7 @@ void StartModule() noexcept {
 }
 
 void StopModule() noexcept {
-    SetFilterDialogFactory({});
+    setFilterDialogFactory({});
     CloseSharedSettings();
 }
 

@@ -48,7 +48,7 @@ TBackgroundWorker::TBackgroundWorker(TProgressFrameBase *frame)
 }
 
 TBackgroundWorker::~TBackgroundWorker() {
-    // Reached only once the thread has ended (free-on-terminate, or StopAll after its wait).
+    // Reached only once the thread has ended (free-on-terminate, or stopAll after its wait).
     wait();
     std::erase(liveWorkers(), this);
 }
@@ -77,7 +77,7 @@ void TBackgroundWorker::settle() {
     m_fence.load(std::memory_order_acquire);
 }
 
-bool TBackgroundWorker::Cancelled() const noexcept {
+bool TBackgroundWorker::cancelled() const noexcept {
     return m_cancelled.load(std::memory_order_relaxed) ||
            g_unloading.load(std::memory_order_relaxed);
 }
@@ -89,8 +89,8 @@ void TBackgroundWorker::run() {
         try {
             Execute();
         } catch (...) {
-            Outcome.raised = std::current_exception();
-            Outcome.fail(currentErrorText());
+            m_outcome.raised = std::current_exception();
+            m_outcome.fail(currentErrorText());
         }
     }
     // A load that ended before its hand-over still tells its frame, which otherwise would show
@@ -102,7 +102,7 @@ void TBackgroundWorker::run() {
 
 bool TBackgroundWorker::Synchronize(const std::function<void()> &handOver) {
     m_handedOver = true;
-    if (Cancelled())
+    if (cancelled())
         return false;
     m_handOver = &handOver;
     m_handOverRan = false;
@@ -126,55 +126,55 @@ void TBackgroundWorker::runHandOver() {
         std::atomic<int> &fence;
         ~Release() { fence.store(2, std::memory_order_release); }
     } release{m_fence};
-    if (Cancelled() || !m_frame || !m_handOver)
+    if (cancelled() || !m_frame || !m_handOver)
         return;
     m_handOverRan = true;
     try {
         (*m_handOver)();
     } catch (...) {
-        Outcome.raised = std::current_exception();
-        Outcome.fail(currentErrorText());
+        m_outcome.raised = std::current_exception();
+        m_outcome.fail(currentErrorText());
     }
     // The frame is all that is touched here; check it again after the frame's own code ran.
     if (m_frame)
-        m_frame->FinishBackgroundLoad(Outcome, Kind);
+        m_frame->finishBackgroundLoad(m_outcome, kind);
 }
 
-RecordsetPtr TBackgroundWorker::RequestRecordset(const std::string &method,
+RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
                                                  const std::string &param, const char *caption) {
-    if (Cancelled()) {
-        Outcome.fail({});
+    if (cancelled()) {
+        m_outcome.fail({});
         return nullptr;
     }
     Variant reply;
     std::string error;
     if (BussinessMethod(method, param, reply, error) < 0) {
         if (!error.empty())
-            Outcome.messages.emplace_back(error, caption);
-        Outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+            m_outcome.messages.emplace_back(error, caption);
+        m_outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
         return nullptr;
     }
-    if (Cancelled()) {
-        Outcome.fail({});
+    if (cancelled()) {
+        m_outcome.fail({});
         return nullptr;
     }
     std::string reason;
     RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        Outcome.fail("业务方法 " + method + " 的返回无法读取：" + reason);
+        m_outcome.fail("业务方法 " + method + " 的返回无法读取：" + reason);
     return recordset;
 }
 
-double TBackgroundWorker::BusinessDate() {
-    Outcome.businessDate = GetBusinessDate(m_databaseDate);
-    return Outcome.businessDate;
+double TBackgroundWorker::businessDate() {
+    m_outcome.businessDate = GetBusinessDate(m_databaseDate);
+    return m_outcome.businessDate;
 }
 
-int TBackgroundWorker::LiveCount() {
+int TBackgroundWorker::liveCount() {
     return static_cast<int>(liveWorkers().size());
 }
 
-bool TBackgroundWorker::StopAll(std::chrono::milliseconds limit) {
+bool TBackgroundWorker::stopAll(std::chrono::milliseconds limit) {
     g_unloading.store(true);
     const QDeadlineTimer deadline(limit);
     for (TBackgroundWorker *worker : liveWorkers())

@@ -64,7 +64,7 @@ public:
     // The frame's method that applies the unit's new values; run by the hand-over.
     TEvent<void()> OnLoaded;
     // Set before Resume.
-    TLoadKind Kind = TLoadKind::First;
+    TLoadKind kind = TLoadKind::First;
 
     void setFreeOnTerminate(bool value);
     bool FreeOnTerminate() const { return m_freeOnTerminate; }
@@ -73,14 +73,14 @@ public:
     // The frame has gone or the module unloads: the worker skips its remaining requests and
     // its hand-over. Any thread.
     void Cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool Cancelled() const noexcept;
+    bool cancelled() const noexcept;
 
     // Module unload: cancels every worker, releases hand-overs already queued, waits up to
     // `limit` for the threads to end and deletes their objects (their code is about to be
     // unmapped). False when a thread was still running at the limit; its object is kept.
-    static bool StopAll(std::chrono::milliseconds limit);
+    static bool stopAll(std::chrono::milliseconds limit);
     // Workers whose objects exist (running, or ended and not yet deleted). User-interface thread.
-    static int LiveCount();
+    static int liveCount();
 
 protected:
     // The load itself, on the worker thread.
@@ -92,15 +92,15 @@ protected:
     bool Synchronize(const std::function<void()> &handOver);
 
     // One request of the load: `method` with `param`; the reply's recordset, or nullptr with
-    // the failure noted in Outcome, and the gateway's error text kept as a message under
+    // the failure noted in m_outcome, and the gateway's error text kept as a message under
     // `caption` for a reload to show. Shows nothing.
-    RecordsetPtr RequestRecordset(const std::string &method, const std::string &param,
+    RecordsetPtr requestRecordset(const std::string &method, const std::string &param,
                                   const char *caption);
     // Today's business date (the host's database clock resolved on the user-interface thread
-    // when the worker was made) and the Outcome's date.
-    double BusinessDate();
+    // when the worker was made) and the m_outcome's date.
+    double businessDate();
 
-    TLoadOutcome Outcome;
+    TLoadOutcome m_outcome;
 
 private:
     friend class THandOverCall;

@@ -7,7 +7,7 @@ std::string BusinessDateRequest(double businessDate) {
     return "<Param Ywrq=\"" + std::to_string(Trunc(businessDate)) + "\" />";
 }
 
-bool CallForBusinessDate(const std::string &method, double businessDate,
+bool callForBusinessDate(const std::string &method, double businessDate,
                          const std::string &errorCaption, Variant &reply, std::string *errorText) {
     std::string error;
     if (BussinessMethod(method, BusinessDateRequest(businessDate), reply, error) >= 0)

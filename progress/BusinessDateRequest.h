@@ -11,7 +11,7 @@ std::string BusinessDateRequest(double businessDate);
 // Calls the host's `method` with the request for the business date. A failed call shows the
 // host's error text, when there is one, in a box captioned `errorCaption` and gives false;
 // `errorText`, when given, receives that text.
-bool CallForBusinessDate(const std::string &method, double businessDate,
+bool callForBusinessDate(const std::string &method, double businessDate,
                          const std::string &errorCaption, Variant &reply,
                          std::string *errorText = nullptr);
 

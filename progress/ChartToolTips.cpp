@@ -54,7 +54,7 @@ bool TChartToolTips::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-QString ShareOfAccountSets(double count, double total) {
+QString shareOfAccountSets(double count, double total) {
     if (!(total > 0))
         return QStringLiteral("占全部账套 —");
     return QStringLiteral("占全部账套 %1%").arg(100.0 * count / total, 0, 'f', 1);

@@ -27,4 +27,4 @@ private:
 };
 
 // "占全部账套 12.5%" for `count` of `total`; an empty total gives "—".
-QString ShareOfAccountSets(double count, double total);
+QString shareOfAccountSets(double count, double total);

@@ -2,7 +2,7 @@
 
 #include "hostapi/keloLib.h"
 
-void SendHostAction(const char *action, const SwitchRec &record) {
+void sendHostAction(const char *action, const SwitchRec &record) {
     const auto callback =
         reinterpret_cast<FindActionCallBackProc>(GetHostProcAddress(kFindActionCallBack));
     if (callback)

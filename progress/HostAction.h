@@ -4,4 +4,4 @@
 
 // Asks the host to open its view for `action` with `record`. Does nothing when the host
 // executable does not export FindActionCallBack.
-void SendHostAction(const char *action, const SwitchRec &record);
+void sendHostAction(const char *action, const SwitchRec &record);

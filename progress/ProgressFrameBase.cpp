@@ -47,7 +47,7 @@ static void initProgressResources() {
     }
 }
 
-int RefreshIntervalFromMinutes(const std::string &minutesText) {
+int refreshIntervalFromMinutes(const std::string &minutesText) {
     bool ok = false;
     long long minutes = QString::fromStdString(minutesText).trimmed().toLongLong(&ok);
     if (!ok)
@@ -99,8 +99,8 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
     Chart1->AddSeries(Series2);
     m_loadStatus = new TFrameLoadStatus(Panel1, Label1, Image1);
     new TChartToolTips(
-        Chart1, [this](int series, int index) { return ShownToolTip(BarToolTip(series, index)); },
-        [this](int entry) { return ShownToolTip(LegendToolTip(entry)); });
+        Chart1, [this](int series, int index) { return shownToolTip(barToolTip(series, index)); },
+        [this](int entry) { return shownToolTip(legendToolTip(entry)); });
     connect(Chart1, &TChart::ClickSeries, this,
             [this](TChart *sender, TBarSeries *series, int index, Qt::MouseButton button,
                    Qt::KeyboardModifiers shift, int x, int y) {
@@ -127,13 +127,13 @@ void TProgressFrameBase::markPlaceholder() {
                                                       : QStringLiteral("示例高度，尚未加载"));
 }
 
-void TProgressFrameBase::ReadRefreshPeriod() {
-    FRefreshInterval = RefreshIntervalFromMinutes(GetSysParam(0, "XTCS_ZZJDSXSJ", "5"));
+void TProgressFrameBase::readRefreshPeriod() {
+    FRefreshInterval = refreshIntervalFromMinutes(GetSysParam(0, "XTCS_ZZJDSXSJ", "5"));
     tmr1->setInterval(std::max(FRefreshInterval, 0));
     tmr1->stop();
 }
 
-void TProgressFrameBase::ApplyPanelColors() {
+void TProgressFrameBase::applyPanelColors() {
     const QColor color = ReadSharedColor(SharedColor::PanelBack);
     paintPanel(Panel1, color);
     paintPanel(pnl_left, color);
@@ -144,16 +144,16 @@ void TProgressFrameBase::ApplyPanelColors() {
     Label1->setPalette(palette);
 }
 
-void TProgressFrameBase::StartBackgroundLoad(TLoadKind kind) {
+void TProgressFrameBase::startBackgroundLoad(TLoadKind kind) {
     std::erase_if(m_workers, [](const QPointer<TBackgroundWorker> &w) { return w.isNull(); });
-    TBackgroundWorker *worker = NewWorker();
-    worker->Kind = kind;
+    TBackgroundWorker *worker = newWorker();
+    worker->kind = kind;
     m_workers.emplace_back(worker);
     m_loadStatus->loadStarted();
     worker->Resume();
 }
 
-void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome,
+void TProgressFrameBase::finishBackgroundLoad(const TLoadOutcome &outcome,
                                               TLoadKind kind) noexcept {
     try {
         if (outcome.ok)
@@ -165,7 +165,7 @@ void TProgressFrameBase::FinishBackgroundLoad(const TLoadOutcome &outcome,
         if (kind == TLoadKind::First) {
             // Also after failed requests; an exception leaves the timer off until a click.
             if (!outcome.raised)
-                EnableTimer();
+                enableTimer();
             return;
         }
         // The messages come after the hand-over, so the worker is not held while they are
@@ -190,7 +190,7 @@ void TProgressFrameBase::finishReload(TLoadKind kind, const std::exception_ptr &
     if (!raised) {
         // The next timed load a full period after this one.
         tmr1->stop();
-        EnableTimer();
+        enableTimer();
     } else if (kind == TLoadKind::Click) {
         // A click's error goes to the application's error handling; the timer stays as it was.
         GuardEvent([&] { std::rethrow_exception(raised); });
@@ -199,14 +199,14 @@ void TProgressFrameBase::finishReload(TLoadKind kind, const std::exception_ptr &
     emit reloadFinished(ok && !raised);
 }
 
-QString TProgressFrameBase::ShownToolTip(const QString &text) const {
+QString TProgressFrameBase::shownToolTip(const QString &text) const {
     // After a failed load the bars are those of the last load that succeeded.
     if (text.isEmpty() || !m_chartLoaded || !m_loadStatus->failed())
         return text;
     return text + QStringLiteral("\n（上次成功加载的数据，最近一次加载失败）");
 }
 
-void TProgressFrameBase::NoteLoadError(const std::string &error) {
+void TProgressFrameBase::noteLoadError(const std::string &error) {
     m_loadFailed = true;
     if (error.empty())
         return;
@@ -215,17 +215,17 @@ void TProgressFrameBase::NoteLoadError(const std::string &error) {
     m_loadErrors += error;
 }
 
-void TProgressFrameBase::EnableTimer() {
+void TProgressFrameBase::enableTimer() {
     if (FRefreshInterval > 0)
         tmr1->start(FRefreshInterval);
 }
 
-bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double businessDate,
+bool TProgressFrameBase::loadChartRecordset(const std::string &method, double businessDate,
                                             RecordsetPtr &unitRecordset) {
     Variant reply;
     std::string error;
-    if (!CallForBusinessDate(method, businessDate, "查询做账进度", reply, &error)) {
-        NoteLoadError(error.empty() ? "业务方法 " + method + " 执行失败" : error);
+    if (!callForBusinessDate(method, businessDate, "查询做账进度", reply, &error)) {
+        noteLoadError(error.empty() ? "业务方法 " + method + " 执行失败" : error);
         emit loadApplied(false);
         return false;
     }
@@ -235,7 +235,7 @@ bool TProgressFrameBase::LoadChartRecordset(const std::string &method, double bu
     std::string reason;
     unitRecordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!unitRecordset) {
-        NoteLoadError("业务方法 " + method + " 的返回无法读取：" + reason);
+        noteLoadError("业务方法 " + method + " 的返回无法读取：" + reason);
         emit loadApplied(false);
         return false;
     }
@@ -252,7 +252,7 @@ void TProgressFrameBase::FrameResize() {
 }
 
 void TProgressFrameBase::BitBtn1Click() {
-    StartBackgroundLoad(TLoadKind::Click);
+    startBackgroundLoad(TLoadKind::Click);
 }
 
 void TProgressFrameBase::RefreshNow() {
@@ -262,7 +262,7 @@ void TProgressFrameBase::RefreshNow() {
 void TProgressFrameBase::tmr1Timer() {
     tmr1->stop();
     try {
-        StartBackgroundLoad(TLoadKind::Timed);
+        startBackgroundLoad(TLoadKind::Timed);
     } catch (...) {
         // A timed load that cannot start stops the timer until the refresh image is clicked.
     }

@@ -45,23 +45,23 @@ public:
     virtual void InitFrame(bool StartLoad) = 0;
 
     // The refresh period in milliseconds, from the host's "XTCS_ZZJDSXSJ" minutes.
-    int RefreshInterval() const { return FRefreshInterval; }
+    int refreshInterval() const { return FRefreshInterval; }
 
     // The title bar's account of the data shown: business date and load time, busy, failed.
-    TFrameLoadStatus *LoadStatus() const { return m_loadStatus; }
+    TFrameLoadStatus *loadStatus() const { return m_loadStatus; }
 
     // The worker's hand-over has run (or the worker ended without one): the outcome goes to the
     // title bar and out as backgroundLoadApplied; the first load then starts the timer, a
     // reload shows its messages and then starts the timer again (reloadFinished). User-interface
     // thread.
-    void FinishBackgroundLoad(const TLoadOutcome &outcome, TLoadKind kind) noexcept;
+    void finishBackgroundLoad(const TLoadOutcome &outcome, TLoadKind kind) noexcept;
 
     // Tooltip texts of the chart: the bar's stage or person, its count and its share of all
     // account sets; empty for none.
-    virtual QString BarToolTip(int seriesIndex, int valueIndex) const = 0;
-    virtual QString LegendToolTip(int entryIndex) const = 0;
+    virtual QString barToolTip(int seriesIndex, int valueIndex) const = 0;
+    virtual QString legendToolTip(int entryIndex) const = 0;
     // A tooltip as the chart shows it: after a failed load it says the bars are older.
-    QString ShownToolTip(const QString &text) const;
+    QString shownToolTip(const QString &text) const;
 
     // What a click on the refresh image does, callable by name (QMetaObject::invokeMethod) by a
     // host that does not link the frame. An error goes to the application's error handling
@@ -103,27 +103,27 @@ protected:
 
     // A new worker of the frame's unit, suspended, freeing itself, OnLoaded set to the frame's
     // hand-over.
-    virtual TBackgroundWorker *NewWorker() = 0;
+    virtual TBackgroundWorker *newWorker() = 0;
 
     // InitFrame's shared steps: the refresh period, then the panel colours.
-    void ReadRefreshPeriod();
-    void ApplyPanelColors();
-    // Starts a load in the background with a worker of NewWorker: it frees itself when it
+    void readRefreshPeriod();
+    void applyPanelColors();
+    // Starts a load in the background with a worker of newWorker: it frees itself when it
     // ends; the frame keeps only weak references, to cancel its workers when it goes first.
-    void StartBackgroundLoad(TLoadKind kind);
+    void startBackgroundLoad(TLoadKind kind);
     // Starts tmr1 unless the period is 0 or less (such a timer must never fire).
-    void EnableTimer();
+    void enableTimer();
     // A reload's chart request: `method` for the business date, DataZt closed and `unitRecordset`
     // replaced by the reply's recordset. A failed request (its error text shown) or an unreadable
     // reply emits loadApplied(false) and gives false.
-    bool LoadChartRecordset(const std::string &method, double businessDate,
+    bool loadChartRecordset(const std::string &method, double businessDate,
                             RecordsetPtr &unitRecordset);
     // A request of the running main-thread load failed: the title bar says so when it ends.
-    void NoteLoadError(const std::string &error);
+    void noteLoadError(const std::string &error);
     // The business date the last main-thread load asked for (the unit's ViewDate).
-    virtual double LoadedBusinessDate() const = 0;
+    virtual double loadedBusinessDate() const = 0;
     // Whether the chart shows loaded data rather than the placeholder bars.
-    bool ChartLoaded() const { return m_chartLoaded; }
+    bool chartLoaded() const { return m_chartLoaded; }
     void setChartLoaded(bool loaded);
 
     void resizeEvent(QResizeEvent *event) override;
@@ -149,4 +149,4 @@ private:
 
 // The refresh period for the parameter's text: whole minutes, 5 when the text is no integer;
 // kept within the timer's range.
-int RefreshIntervalFromMinutes(const std::string &minutesText);
+int refreshIntervalFromMinutes(const std::string &minutesText);

@@ -1,17 +1,17 @@
 #include "progress/ProgressUnitState.h"
 
-TProgressUnitState &ProgressUnit() {
+TProgressUnitState &progressUnit() {
     static TProgressUnitState state;
     return state;
 }
 
-TZZJDZLUnitState &ZZJDZLUnit() {
+TZZJDZLUnitState &zzjdzlUnit() {
     static TZZJDZLUnitState state;
     return state;
 }
 
-void ReleaseFrameUnits() noexcept {
-    ZZJDZLUnit().ChartRecordset.reset();
-    ProgressUnit().ExceptionRecordset.reset();
-    ProgressUnit().OverviewRecordset.reset();
+void releaseFrameUnits() noexcept {
+    zzjdzlUnit().ChartRecordset.reset();
+    progressUnit().ExceptionRecordset.reset();
+    progressUnit().OverviewRecordset.reset();
 }

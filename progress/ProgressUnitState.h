@@ -9,15 +9,15 @@ struct TProgressUnitState {
     RecordsetPtr OverviewRecordset;
     RecordsetPtr ExceptionRecordset;
 };
-TProgressUnitState &ProgressUnit();
+TProgressUnitState &progressUnit();
 
 // Module-wide values of the overview frames, shared by every TFrameZZJDZL.
 struct TZZJDZLUnitState {
     double ViewDate = 0;
     RecordsetPtr ChartRecordset;
 };
-TZZJDZLUnitState &ZZJDZLUnit();
+TZZJDZLUnitState &zzjdzlUnit();
 
 // Module unload: the overview unit lets go of its recordset, then the progress unit of its
 // exception and overview recordsets.
-void ReleaseFrameUnits() noexcept;
+void releaseFrameUnits() noexcept;

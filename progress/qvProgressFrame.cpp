@@ -56,7 +56,7 @@ constexpr std::size_t kStageSlots = 9;
 // integer stage field on an unfiltered recordset (a million account sets: one walk instead of
 // eight filtered ones, while the user-interface thread waits). Nothing for other fields: the
 // filters then decide.
-std::optional<std::array<std::int64_t, kStageSlots>> CountStages(const Recordset &recordset) {
+std::optional<std::array<std::int64_t, kStageSlots>> countStages(const Recordset &recordset) {
     const int field = recordset.fieldIndex("l_type");
     if (field < 0 || !recordset.filter().empty())
         return std::nullopt;
@@ -90,29 +90,29 @@ public:
 protected:
     void Execute() override {
         RecordsetPtr overview =
-            RequestRecordset("ProcessOverview",
-                             BackgroundRequest(BusinessDate(), /*twoBlanks=*/true), "查询做账进度");
-        const double overviewDate = Outcome.businessDate;
+            requestRecordset("ProcessOverview",
+                             BackgroundRequest(businessDate(), /*twoBlanks=*/true), "查询做账进度");
+        const double overviewDate = m_outcome.businessDate;
         RecordsetPtr exceptions =
-            Cancelled() ? nullptr
-                        : RequestRecordset("ProcessException",
-                                           BackgroundRequest(BusinessDate(), /*twoBlanks=*/false),
+            cancelled() ? nullptr
+                        : requestRecordset("ProcessException",
+                                           BackgroundRequest(businessDate(), /*twoBlanks=*/false),
                                            "获取异常信息出错");
         // What the chart shows is the overview: its date is the one the title bar gives.
-        Outcome.businessDate = overviewDate;
+        m_outcome.businessDate = overviewDate;
         // What the hand-over replaces is released here, after it, not while the
         // user-interface thread waits (a million rows take a while to free).
         RecordsetPtr replacedOverview;
         RecordsetPtr replacedExceptions;
         Synchronize([&] {
-            TProgressUnitState &unit = ProgressUnit();
+            TProgressUnitState &unit = progressUnit();
             replacedOverview = unit.OverviewRecordset;
             replacedExceptions = unit.ExceptionRecordset;
             // A reload moves the view to its date, as the main-thread load does.
-            if (Kind != TLoadKind::First)
+            if (kind != TLoadKind::First)
                 unit.ViewDate = overviewDate;
             // A failed request keeps what the frame shows, as the main-thread load does.
-            if (overview || Kind == TLoadKind::First)
+            if (overview || kind == TLoadKind::First)
                 unit.OverviewRecordset = std::move(overview);
             unit.ExceptionRecordset = std::move(exceptions);
             OnLoaded();
@@ -136,16 +136,16 @@ TFrameProgress::TFrameProgress(QWidget *parent)
 TFrameProgress::~TFrameProgress() = default;
 
 void TFrameProgress::InitFrame(bool StartLoad) {
-    ReadRefreshPeriod();
-    ApplyPanelColors();
-    ProgressUnit().ViewDate = GetBusinessDate();
-    ConfigureExceptionList();
-    ShowPlaceholderChart();
+    readRefreshPeriod();
+    applyPanelColors();
+    progressUnit().ViewDate = GetBusinessDate();
+    configureExceptionList();
+    showPlaceholderChart();
     if (StartLoad)
-        StartBackgroundLoad(TLoadKind::First);
+        startBackgroundLoad(TLoadKind::First);
 }
 
-TBackgroundWorker *TFrameProgress::NewWorker() {
+TBackgroundWorker *TFrameProgress::newWorker() {
     auto *worker = new TThreadEx(this);
     worker->setFreeOnTerminate(true);
     worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
@@ -153,7 +153,7 @@ TBackgroundWorker *TFrameProgress::NewWorker() {
 }
 
 void TFrameProgress::ApplyBackgroundLoad() {
-    const TProgressUnitState &unit = ProgressUnit();
+    const TProgressUnitState &unit = progressUnit();
     DataZt.Close();
     if (unit.OverviewRecordset) {
         DataZt.setRecordset(unit.OverviewRecordset);
@@ -166,18 +166,18 @@ void TFrameProgress::ApplyBackgroundLoad() {
         dsProcessException.setRecordset(unit.ExceptionRecordset);
     DataFrame->dsData()->setDataSet(&dsProcessException);
     DataFrame->RestorePlace(place);
-    ShowExceptionCount();
+    showExceptionCount();
 }
 
-void TFrameProgress::RefreshExceptions(TDataSet *&dataSet) {
+void TFrameProgress::refreshExceptions(TDataSet *&dataSet) {
     LoadExceptions();
     dataSet = &dsProcessException;
 }
 
-void TFrameProgress::ShowExceptionCount() {
+void TFrameProgress::showExceptionCount() {
     const RecordsetPtr &rows = dsProcessException.Recordset();
     if (!dsProcessException.Active() || !rows) {
-        LoadStatus()->setNote(QStringLiteral("未处理异常 0 条（0 个账套）"));
+        loadStatus()->setNote(QStringLiteral("未处理异常 0 条（0 个账套）"));
         return;
     }
     // Counted on a clone: the list's own filter and sort stay as the user left them.
@@ -205,19 +205,19 @@ void TFrameProgress::ShowExceptionCount() {
             accountSets = static_cast<std::int64_t>(seen.size());
         }
     }
-    LoadStatus()->setNote(
+    loadStatus()->setNote(
         QStringLiteral("未处理异常 %1 条（%2 个账套）").arg(count).arg(accountSets));
 }
 
-double TFrameProgress::LoadedBusinessDate() const {
-    return ProgressUnit().ViewDate;
+double TFrameProgress::loadedBusinessDate() const {
+    return progressUnit().ViewDate;
 }
 
-void TFrameProgress::ConfigureExceptionList() {
+void TFrameProgress::configureExceptionList() {
     DataFrame->setLookField("l_ztbh;l_errCode;vc_error");
     DataFrame->setOnOpenNode(TEditNodeEvent(this, &TFrameProgress::OpenException));
     // The list is bound directly; its refresh command reloads it through this.
-    DataFrame->setOnRefresh(TRefreshEvent(this, &TFrameProgress::RefreshExceptions));
+    DataFrame->setOnRefresh(TRefreshEvent(this, &TFrameProgress::refreshExceptions));
     for (TMenuItem *item :
          {DataFrame->NacAdd(), DataFrame->NacDel(), DataFrame->NacFind(), DataFrame->NacEdit()})
         item->setVisible(false);
@@ -232,7 +232,7 @@ void TFrameProgress::ConfigureExceptionList() {
                                "title=异常信息,align=left,width=200");
 }
 
-void TFrameProgress::ShowPlaceholderChart() {
+void TFrameProgress::showPlaceholderChart() {
     Chart1->RemoveAllSeries();
     auto *series = new TBarSeries(Chart1);
     for (const TStage &stage : StageTable()) {
@@ -247,11 +247,11 @@ void TFrameProgress::ShowPlaceholderChart() {
 }
 
 void TFrameProgress::LoadProgress() {
-    TProgressUnitState &unit = ProgressUnit();
+    TProgressUnitState &unit = progressUnit();
     unit.ViewDate = GetBusinessDate();
     LoadExceptions();
 
-    if (!LoadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
+    if (!loadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
         return;
     DataZt.setRecordset(unit.OverviewRecordset);
     BuildStageChart();
@@ -263,31 +263,31 @@ void TFrameProgress::LoadExceptions() {
     dsProcessException.Close();
     Variant reply;
     std::string error;
-    if (!CallForBusinessDate("ProcessException", ProgressUnit().ViewDate, "获取异常信息出错", reply,
+    if (!callForBusinessDate("ProcessException", progressUnit().ViewDate, "获取异常信息出错", reply,
                              &error)) {
-        NoteLoadError(error.empty() ? "业务方法 ProcessException 执行失败" : error);
+        noteLoadError(error.empty() ? "业务方法 ProcessException 执行失败" : error);
         return;
     }
     std::string reason;
     const RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        NoteLoadError("业务方法 ProcessException 的返回无法读取：" + reason);
+        noteLoadError("业务方法 ProcessException 的返回无法读取：" + reason);
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
         DataFrame->RestorePlace(place);
     }
     if (recordset)
-        ShowExceptionCount();
+        showExceptionCount();
     else
-        LoadStatus()->setNote({});
+        loadStatus()->setNote({});
 }
 
 bool TFrameProgress::OpenException(const Variant &NodeID) {
     const auto accountSet = static_cast<std::int32_t>(NodeID[0].toInt());
     const auto errCode = static_cast<std::int32_t>(NodeID[1].toInt());
     if (!IsClearingErrCode(errCode)) {
-        ShowNotHandledHere();
+        showNotHandledHere();
         return false;
     }
     auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
@@ -303,7 +303,7 @@ bool TFrameProgress::OpenException(const Variant &NodeID) {
     return false;
 }
 
-void TFrameProgress::ShowNotHandledHere() {
+void TFrameProgress::showNotHandledHere() {
     TDBGridEh *grid = DataFrame->DBGridEh1();
     QPoint at(grid->width() / 3, grid->height() / 3);
     for (int row = 1; row <= grid->VisibleRowCount(); ++row) {
@@ -318,7 +318,7 @@ void TFrameProgress::ShowNotHandledHere() {
 }
 
 void TFrameProgress::BuildStageChart() {
-    const RecordsetPtr recordset = ProgressUnit().OverviewRecordset;
+    const RecordsetPtr recordset = progressUnit().OverviewRecordset;
     if (!recordset)
         return;
     const TChartUpdateGuard drawOnce(Chart1);
@@ -326,7 +326,7 @@ void TFrameProgress::BuildStageChart() {
     setChartLoaded(false);
     // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.
     auto series = std::make_unique<TBarSeries>(Chart1);
-    const std::optional<std::array<std::int64_t, kStageSlots>> counted = CountStages(*recordset);
+    const std::optional<std::array<std::int64_t, kStageSlots>> counted = countStages(*recordset);
     {
         FilterReset reset(*recordset);
         for (const TStage &stage : StageTable()) {
@@ -347,28 +347,28 @@ void TFrameProgress::BuildStageChart() {
     setChartLoaded(true);
 }
 
-QString TFrameProgress::BarToolTip(int seriesIndex, int valueIndex) const {
+QString TFrameProgress::barToolTip(int seriesIndex, int valueIndex) const {
     const TBarSeries *series = Chart1->Series(seriesIndex);
     if (!series || valueIndex < 0 || valueIndex >= series->Count())
         return {};
     const TChartPoint &point = series->Point(valueIndex);
-    if (!ChartLoaded())
+    if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(point.label);
     // The bar counts account sets at the exception stage, not the exceptions the list holds.
     if (valueIndex == 0)
         return QStringLiteral("%1：%2 个账套处于异常阶段，%3")
             .arg(point.label)
             .arg(static_cast<qint64>(point.value))
-            .arg(ShareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
+            .arg(shareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
     return QStringLiteral("%1：%2 个账套，%3")
         .arg(point.label)
         .arg(static_cast<qint64>(point.value))
-        .arg(ShareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
+        .arg(shareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
 }
 
-QString TFrameProgress::LegendToolTip(int entryIndex) const {
+QString TFrameProgress::legendToolTip(int entryIndex) const {
     // The legend lists the points of the one series.
-    return BarToolTip(0, entryIndex);
+    return barToolTip(0, entryIndex);
 }
 
 void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardModifiers, int X,
@@ -380,14 +380,14 @@ void TFrameProgress::Chart1ClickLegend(TChart *, Qt::MouseButton, Qt::KeyboardMo
         return;
     SwitchRec record;
     record.IntValue2 = index;
-    record.DateValue = ProgressUnit().ViewDate;
-    SendHostAction("Zzjdjk", record);
+    record.DateValue = progressUnit().ViewDate;
+    sendHostAction("Zzjdjk", record);
 }
 
 void TFrameProgress::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
                                        Qt::KeyboardModifiers, int, int) {
     SwitchRec record;
     record.IntValue2 = valueIndex;
-    record.DateValue = ProgressUnit().ViewDate;
-    SendHostAction("Zzjdjk", record);
+    record.DateValue = progressUnit().ViewDate;
+    sendHostAction("Zzjdjk", record);
 }

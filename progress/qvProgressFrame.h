@@ -38,7 +38,7 @@ public:
     bool OpenException(const Variant &NodeID);
     // DataFrame's refresh handler ("刷新", F5, the filter's reset): the exception list again
     // for the unit's ViewDate.
-    void RefreshExceptions(TDataSet *&dataSet);
+    void refreshExceptions(TDataSet *&dataSet);
 
 public slots:
     void Chart1ClickLegend(TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -48,21 +48,21 @@ public slots:
                            int Y) override;
 
 public:
-    QString BarToolTip(int seriesIndex, int valueIndex) const override;
-    QString LegendToolTip(int entryIndex) const override;
+    QString barToolTip(int seriesIndex, int valueIndex) const override;
+    QString legendToolTip(int entryIndex) const override;
 
 protected:
-    TBackgroundWorker *NewWorker() override;
-    double LoadedBusinessDate() const override;
+    TBackgroundWorker *newWorker() override;
+    double loadedBusinessDate() const override;
 
 private:
-    void ShowPlaceholderChart();
+    void showPlaceholderChart();
     // The exception list's key fields, open handler, hidden commands and columns.
-    void ConfigureExceptionList();
+    void configureExceptionList();
     // The title bar's note of what the list holds: "未处理异常 N 条（M 个账套）".
-    void ShowExceptionCount();
+    void showExceptionCount();
     // Says, beside the list's current row, that an exception cannot be handled here.
-    void ShowNotHandledHere();
+    void showNotHandledHere();
 
     std::unique_ptr<Ui::TFrameProgress> m_ui;
     // All account sets of the overview the chart was built from: the base of the bars' shares.

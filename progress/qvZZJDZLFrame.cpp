@@ -38,19 +38,19 @@ public:
 protected:
     void Execute() override {
         RecordsetPtr chart =
-            RequestRecordset("ZZJDZL_Chart_List",
-                             BackgroundRequest(BusinessDate(), /*twoBlanks=*/true), "查询做账进度");
+            requestRecordset("ZZJDZL_Chart_List",
+                             BackgroundRequest(businessDate(), /*twoBlanks=*/true), "查询做账进度");
         // What the hand-over replaces is released here, not while the user-interface thread
         // waits.
         RecordsetPtr replaced;
         Synchronize([&] {
-            TZZJDZLUnitState &unit = ZZJDZLUnit();
+            TZZJDZLUnitState &unit = zzjdzlUnit();
             replaced = unit.ChartRecordset;
             // A reload moves the view to its date and keeps the chart when it failed, as the
             // main-thread load does.
-            if (Kind != TLoadKind::First)
-                unit.ViewDate = Outcome.businessDate;
-            if (chart || Kind == TLoadKind::First)
+            if (kind != TLoadKind::First)
+                unit.ViewDate = m_outcome.businessDate;
+            if (chart || kind == TLoadKind::First)
                 unit.ChartRecordset = std::move(chart);
             OnLoaded();
         });
@@ -72,9 +72,9 @@ TFrameZZJDZL::~TFrameZZJDZL() = default;
 
 void TFrameZZJDZL::InitFrame(bool StartLoad) {
     FPersonKeys = std::make_unique<QStringList>();
-    ReadRefreshPeriod();
-    ApplyPanelColors();
-    ZZJDZLUnit().ViewDate = GetBusinessDate();
+    readRefreshPeriod();
+    applyPanelColors();
+    zzjdzlUnit().ViewDate = GetBusinessDate();
 
     DataFrame->hide();
     pnl_left->setMinimumHeight(0);
@@ -94,10 +94,10 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsSeries);
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
     if (StartLoad)
-        StartBackgroundLoad(TLoadKind::First);
+        startBackgroundLoad(TLoadKind::First);
 }
 
-TBackgroundWorker *TFrameZZJDZL::NewWorker() {
+TBackgroundWorker *TFrameZZJDZL::newWorker() {
     auto *worker = new TThreadEx(this);
     worker->setFreeOnTerminate(true);
     worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
@@ -106,25 +106,25 @@ TBackgroundWorker *TFrameZZJDZL::NewWorker() {
 
 void TFrameZZJDZL::ApplyBackgroundLoad() {
     DataZt.Close();
-    if (ZZJDZLUnit().ChartRecordset)
+    if (zzjdzlUnit().ChartRecordset)
         BuildOverviewChart();
 }
 
-double TFrameZZJDZL::LoadedBusinessDate() const {
-    return ZZJDZLUnit().ViewDate;
+double TFrameZZJDZL::loadedBusinessDate() const {
+    return zzjdzlUnit().ViewDate;
 }
 
 void TFrameZZJDZL::LoadOverview() {
-    TZZJDZLUnitState &unit = ZZJDZLUnit();
+    TZZJDZLUnitState &unit = zzjdzlUnit();
     unit.ViewDate = GetBusinessDate();
-    if (!LoadChartRecordset("ZZJDZL_Chart_List", unit.ViewDate, unit.ChartRecordset))
+    if (!loadChartRecordset("ZZJDZL_Chart_List", unit.ViewDate, unit.ChartRecordset))
         return;
     BuildOverviewChart();
     emit loadApplied(true);
 }
 
 void TFrameZZJDZL::BuildOverviewChart() {
-    const RecordsetPtr recordset = ZZJDZLUnit().ChartRecordset;
+    const RecordsetPtr recordset = zzjdzlUnit().ChartRecordset;
     if (!recordset)
         return;
     if (!FPersonKeys)
@@ -162,31 +162,31 @@ void TFrameZZJDZL::BuildOverviewChart() {
     setChartLoaded(true);
 }
 
-QString TFrameZZJDZL::BarToolTip(int seriesIndex, int valueIndex) const {
+QString TFrameZZJDZL::barToolTip(int seriesIndex, int valueIndex) const {
     const TBarSeries *series = Chart1->Series(seriesIndex);
     if (!series || seriesIndex > 1 || valueIndex < 0 || valueIndex >= series->Count())
         return {};
     const TChartPoint &point = series->Point(valueIndex);
-    if (!ChartLoaded())
+    if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(series->Title());
     return QStringLiteral("%1 · %2：%3 个账套，%4")
         .arg(point.label, series->Title())
         .arg(static_cast<qint64>(point.value))
-        .arg(ShareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
+        .arg(shareOfAccountSets(point.value, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
-QString TFrameZZJDZL::LegendToolTip(int entryIndex) const {
+QString TFrameZZJDZL::legendToolTip(int entryIndex) const {
     // The legend lists the two series.
     if (entryIndex < 0 || entryIndex > 1 || entryIndex >= Chart1->SeriesCount())
         return {};
     const QString title = QString::fromUtf8(kSeriesTitles[entryIndex]);
-    if (!ChartLoaded())
+    if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(title);
     const double count = m_seriesTotals[entryIndex];
     return QStringLiteral("%1：共 %2 个账套，%3")
         .arg(title)
         .arg(static_cast<qint64>(count))
-        .arg(ShareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
+        .arg(shareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
 void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *series, int valueIndex, Qt::MouseButton,
@@ -201,7 +201,7 @@ void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *series, int valueInde
     // Which bar of the person: 0 finished, 1 unfinished, so the host can open that list.
     record.IntValue1 = Chart1->Series(1) == series ? 1 : 0;
     record.IntValue2 = valueIndex;
-    record.DateValue = ZZJDZLUnit().ViewDate;
+    record.DateValue = zzjdzlUnit().ViewDate;
     record.StrValue1 = key.constData();
-    SendHostAction("ZZJDZL", record);
+    sendHostAction("ZZJDZL", record);
 }

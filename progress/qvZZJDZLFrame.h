@@ -30,11 +30,11 @@ public:
     // one, then the timer.
     void ApplyBackgroundLoad();
 
-    QString BarToolTip(int seriesIndex, int valueIndex) const override;
-    QString LegendToolTip(int entryIndex) const override;
+    QString barToolTip(int seriesIndex, int valueIndex) const override;
+    QString legendToolTip(int entryIndex) const override;
 
     // One person key per point, in point order; created by InitFrame.
-    const QStringList *PersonKeys() const { return FPersonKeys.get(); }
+    const QStringList *personKeys() const { return FPersonKeys.get(); }
 
 public slots:
     void Chart1ClickSeries(TChart *sender, TBarSeries *series, int valueIndex,
@@ -42,8 +42,8 @@ public slots:
                            int Y) override;
 
 protected:
-    TBackgroundWorker *NewWorker() override;
-    double LoadedBusinessDate() const override;
+    TBackgroundWorker *newWorker() override;
+    double loadedBusinessDate() const override;
 
 private:
     std::unique_ptr<Ui::TFrameZZJDZL> m_ui;

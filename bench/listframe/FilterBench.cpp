@@ -119,7 +119,7 @@ void BM_FilterPass(benchmark::State &state) {
         const auto start = Clock::now();
         const TConditionFilter filter(threeRows());
         ds.Last();
-        RunFilterPass(ds, filter);
+        runFilterPass(ds, filter);
         ours += std::chrono::duration<double>(Clock::now() - start).count();
         kept = ds.RecordCount();
         state.PauseTiming();

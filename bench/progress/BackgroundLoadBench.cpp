@@ -144,7 +144,7 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The workers free themselves; let them go before the next round.
         QDeadlineTimer limit(10000);
-        while (TBackgroundWorker::LiveCount() > 0 && !limit.hasExpired()) {
+        while (TBackgroundWorker::liveCount() > 0 && !limit.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -229,7 +229,7 @@ void BM_TimedReloadStall(benchmark::State &state) {
     delete progress;
     delete overview;
     QDeadlineTimer limit(10000);
-    while (TBackgroundWorker::LiveCount() > 0 && !limit.hasExpired()) {
+    while (TBackgroundWorker::liveCount() > 0 && !limit.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

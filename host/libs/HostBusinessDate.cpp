@@ -3,10 +3,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "host/libs/HostReply.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/qvLib.h"
 #include "platform/data/OleDate.h"
 
@@ -22,9 +21,7 @@ void warnClockFallback(const char *reason) {
 }  // namespace
 
 std::string HostExecutableIniPath() {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return path.replace_extension(".ini").string();
+    return ProgramIniFile();
 }
 
 double DatabaseDateOrClock() {

@@ -6,11 +6,14 @@
 
 #include "context/qvPubUtils.h"
 #include "host/list/AccountSetDialog.h"
+#include "host/list/HistoryDialog.h"
+#include "host/service/ServiceCatalogue.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/OleDate.h"
 #include "platform/widgets/Action.h"
 
 namespace {
@@ -31,6 +34,11 @@ std::string attribute(const char *name, const QString &value) {
 
 std::string attribute(const char *name, std::int64_t value) {
     return std::string(" ") + name + "=\"" + std::to_string(value) + "\"";
+}
+
+// The account set a write acts on and the version the list showed of it.
+std::string keyAndVersion(std::int64_t ztbh, std::int64_t version) {
+    return attribute("Ztbh", ztbh) + attribute("Version", version);
 }
 
 RecordsetPtr call(const std::string &method, const std::string &attributes, std::string &error) {
@@ -65,6 +73,26 @@ void warn(const QString &text, const char *caption) {
     qvMsgBox(text.toStdString(), caption, 48);
 }
 
+// Runs one account set's write method; warns when it failed or changed no row. The answer is
+// whether the list reloads: when the record changed, or when the method ran but matched no row
+// (the reload shows what another desktop made of it). A refusal by the service (the record moved
+// since the list showed it, "请刷新后重试") leaves the list as it is.
+bool writeOrWarn(const std::string &method, const std::string &attributes, std::int64_t ztbh,
+                 const char *caption) {
+    const WriteResult w = write(method, attributes);
+    if (w.ok && w.count > 0)
+        return true;
+    warn(w.ok ? QStringLiteral("账套 %1：%2").arg(ztbh).arg(QString::fromUtf8(kRecordChangedText))
+              : QString::fromStdString(w.error),
+         caption);
+    return w.ok;
+}
+
+// Users compare as the database compares them.
+QString canonicalUser(const QString &user) {
+    return user.trimmed().toLower();
+}
+
 QString text(const Variant &value) {
     return value.isNullOrEmpty() ? QString() : QString::fromStdString(value.toString());
 }
@@ -75,13 +103,31 @@ ListUser ResolveListUser(const QString &requested) {
     QStringList values;
     QStringList captions;
     const int count = FillDictionary("用户列表", &values, &captions);
+    const qsizetype n = std::min(values.size(), captions.size());
+    std::string error;
+    const RecordsetPtr session = call("Get_Session_User", "", error);
+    if (!session)
+        throw Exception(error);
+    const QString role = session->RecordCount() > 0 ? text(session->value("vc_user")) : QString();
+    if (!role.isEmpty()) {
+        ListUser user{role, role};
+        for (qsizetype i = 0; i < n; ++i) {
+            if (canonicalUser(values[i]) == role)
+                user = {values[i], captions[i]};
+        }
+        // On a server the database knows who connected; another name would only mislead.
+        if (!requested.isEmpty() && canonicalUser(requested) != role && requested != user.caption)
+            throw Exception(QStringLiteral("在数据库服务器上以登录角色 %1 操作，不能另指定用户 %2")
+                                .arg(role, requested)
+                                .toStdString());
+        return user;
+    }
     if (count <= 0 || values.isEmpty())
         throw Exception("数据库的“用户列表”中没有用户");
-    const qsizetype n = std::min(values.size(), captions.size());
     if (requested.isEmpty())
         return {values[0], n > 0 ? captions[0] : values[0]};
     for (qsizetype i = 0; i < n; ++i) {
-        if (values[i] == requested || captions[i] == requested)
+        if (canonicalUser(values[i]) == canonicalUser(requested) || captions[i] == requested)
             return {values[i], captions[i]};
     }
     QStringList known;
@@ -157,6 +203,7 @@ std::optional<TAccountSetList::Record> TAccountSetList::recordOf(const Variant &
         r.state = state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt());
         r.modifier = text(rows->value("VC_LLR"));
         r.verifier = text(rows->value("VC_FHR"));
+        r.version = rows->value("l_version").toInt();
         return r;
     }
     return std::nullopt;
@@ -246,17 +293,15 @@ bool TAccountSetList::EditNode(const Variant &nodeID) {
     form.persons = persons();
     if (!RunAccountSetDialog(form))
         return false;
-    const WriteResult w =
-        write("Account_Set_Edit", attribute("Ztbh", r->ztbh) + attribute("Name", form.name) +
-                                      attribute("Fzr", form.personInCharge) +
-                                      attribute("User", m_user.value));
-    if (!w.ok || w.count <= 0) {
-        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
-                  : QString::fromStdString(w.error),
-             "编辑账套");
-        return w.ok;
+    // Saving what is there would make this user the maker of someone else's change.
+    if (form.name == r->name && form.personInCharge == r->fzr) {
+        warn(QStringLiteral("账套 %1 的内容没有变化，未保存").arg(r->ztbh), "编辑账套");
+        return false;
     }
-    return true;
+    return writeOrWarn("Account_Set_Edit",
+                       keyAndVersion(r->ztbh, r->version) + attribute("Name", form.name) +
+                           attribute("Fzr", form.personInCharge) + attribute("User", m_user.value),
+                       r->ztbh, "编辑账套");
 }
 
 bool TAccountSetList::DelNode(const Variant &nodeID) {
@@ -267,14 +312,19 @@ bool TAccountSetList::DelNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 已%2").arg(r->ztbh).arg(stateCaption(r->state)), "删除账套");
         return false;
     }
-    const WriteResult w =
-        write("Account_Set_Delete", attribute("Ztbh", r->ztbh) + attribute("User", m_user.value));
-    if (!w.ok || w.count <= 0) {
-        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
-                  : QString::fromStdString(w.error),
-             "删除账套");
-        return w.ok;
-    }
+    return writeOrWarn("Account_Set_Delete",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+                       r->ztbh, "删除账套");
+}
+
+bool TAccountSetList::refuseOwnChange(const Record &r, const char *what,
+                                      const char *caption) const {
+    if (canonicalUser(r.modifier) != canonicalUser(m_user.value))
+        return false;
+    warn(QStringLiteral("账套 %1 的修改是您（%2）做的，不能由您%3：修改与复核须由不同的人完成。")
+             .arg(r.ztbh)
+             .arg(m_user.caption, QString::fromUtf8(what)),
+         caption);
     return true;
 }
 
@@ -289,23 +339,11 @@ bool TAccountSetList::VerifyNode(const Variant &nodeID) {
              "复核");
         return false;
     }
-    if (r->modifier == m_user.value) {
-        warn(QStringLiteral(
-                 "账套 %1 的修改是您（%2）做的，不能由您复核：修改与复核须由不同的人完成。")
-                 .arg(r->ztbh)
-                 .arg(m_user.caption),
-             "复核");
+    if (refuseOwnChange(*r, "复核", "复核"))
         return false;
-    }
-    const WriteResult w =
-        write("Account_Set_Verify", attribute("Ztbh", r->ztbh) + attribute("User", m_user.value));
-    if (!w.ok || w.count <= 0) {
-        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
-                  : QString::fromStdString(w.error),
-             "复核");
-        return w.ok;
-    }
-    return true;
+    return writeOrWarn("Account_Set_Verify",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+                       r->ztbh, "复核");
 }
 
 bool TAccountSetList::UndoNode(const Variant &nodeID) {
@@ -316,17 +354,9 @@ bool TAccountSetList::UndoNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 没有可撤回的修改").arg(r->ztbh), "撤回");
         return false;
     }
-    const std::string key = attribute("Ztbh", r->ztbh);
-    WriteResult w = write("Account_Set_Withdraw", key);
-    if (w.ok && w.count <= 0)
-        w = write("Account_Set_Withdraw_New", key);  // never verified: it goes
-    if (!w.ok || w.count <= 0) {
-        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
-                  : QString::fromStdString(w.error),
-             "撤回");
-        return w.ok;
-    }
-    return true;
+    return writeOrWarn("Account_Set_Withdraw",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+                       r->ztbh, "撤回");
 }
 
 bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
@@ -337,14 +367,61 @@ bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 未复核，无需取消").arg(r->ztbh), "取消复核");
         return false;
     }
-    const WriteResult w = write("Account_Set_UnVerify", attribute("Ztbh", r->ztbh));
-    if (!w.ok || w.count <= 0) {
-        warn(w.ok ? QStringLiteral("账套 %1 已被他人修改，请刷新后重试").arg(r->ztbh)
-                  : QString::fromStdString(w.error),
-             "取消复核");
-        return w.ok;
+    if (refuseOwnChange(*r, "取消复核", "取消复核"))
+        return false;
+    return writeOrWarn("Account_Set_UnVerify",
+                       keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
+                       r->ztbh, "取消复核");
+}
+
+QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string &error) const {
+    QList<HistoryEntry> entries;
+    if (!nodeID.isNumeric()) {
+        error = "没有选中的账套";
+        return entries;
     }
-    return true;
+    const RecordsetPtr rows = call("Account_Set_History", attribute("Ztbh", nodeID.toInt()), error);
+    if (!rows || rows->RecordCount() <= 0)
+        return entries;
+    static const std::unordered_map<std::string, const char *> kActions = {
+        {"new", "新增"},    {"edit", "修改"},         {"delete", "删除"},
+        {"verify", "复核"}, {"unverify", "取消复核"}, {"withdraw", "撤回"}};
+    auto state = [](const Variant &v) {
+        return v.isNullOrEmpty() ? QStringLiteral("（已移除）")
+                                 : stateCaption(static_cast<int>(v.toInt()));
+    };
+    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
+        HistoryEntry e;
+        const Variant time = rows->value("d_time");
+        const std::optional<std::string> when =
+            time.isNullOrEmpty() ? std::nullopt : formatOleDate(time.toDate());
+        e.time = when ? QString::fromStdString(*when) : QString();
+        const QString user = text(rows->value("vc_user"));
+        const QString name = text(rows->value("vc_username"));
+        e.user = name.isEmpty() ? user : QStringLiteral("%1（%2）").arg(name, user);
+        const std::string action = text(rows->value("vc_action")).toStdString();
+        const auto it = kActions.find(action);
+        e.action =
+            it == kActions.end() ? QString::fromStdString(action) : QString::fromUtf8(it->second);
+        e.stateBefore = state(rows->value("l_state_before"));
+        e.stateAfter = state(rows->value("l_state_after"));
+        e.version = static_cast<int>(rows->value("l_version").toInt());
+        entries.append(e);
+    }
+    return entries;
+}
+
+void TAccountSetList::ShowHistory() {
+    const Variant target = m_frame->SelectedNodes() && m_frame->SelectedNodes()->Count() > 0
+                               ? m_frame->SelectedNodes()->Get(0)
+                               : m_frame->GetNodeID();
+    std::string error;
+    const QList<HistoryEntry> entries = History(target, error);
+    if (!error.empty()) {
+        warn(QString::fromStdString(error), "操作记录");
+        return;
+    }
+    ShowHistoryDialog(QStringLiteral("操作记录 - 账套 %1").arg(target.toInt()), entries);
 }
 
 void TAccountSetList::BatchVerify() {
@@ -353,18 +430,24 @@ void TAccountSetList::BatchVerify() {
         warn(QStringLiteral("请先选择要复核的账套"), "批量复核");
         return;
     }
-    // What the loaded list says about each selected record, to tell the refusals apart.
-    std::unordered_map<std::int64_t, std::pair<int, QString>> known;
+    // What the loaded list says about each selected record: the version to name, and whether
+    // a refusal is the user's own change.
+    struct Known {
+        int state = 0;
+        QString modifier;
+        std::int64_t version = 0;
+    };
+    std::unordered_map<std::int64_t, Known> known;
     if (const RecordsetPtr &source = m_data.Recordset(); source && source->RecordCount() > 0) {
         const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
         for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
             const Variant state = rows->value("state");
             known[rows->value("l_ztbh").toInt()] = {
                 state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt()),
-                text(rows->value("VC_LLR"))};
+                text(rows->value("VC_LLR")), rows->value("l_version").toInt()};
         }
     }
-    std::string keys;
+    std::string keys = "[";
     std::unordered_set<std::int64_t> distinct;
     int own = 0;
     for (int i = 0; i < selected->Count(); ++i) {
@@ -372,16 +455,18 @@ void TAccountSetList::BatchVerify() {
         if (!id.isNumeric())
             continue;
         const std::int64_t key = id.toInt();
-        if (!distinct.insert(key).second)
-            continue;
-        if (!keys.empty())
-            keys += ',';
-        keys += std::to_string(key);
         const auto it = known.find(key);
-        if (it != known.end() && it->second.first != kVerified && it->second.first != kVoid &&
-            it->second.second == m_user.value)
+        if (!distinct.insert(key).second || it == known.end())
+            continue;  // a key the list does not show has no version to name: refused
+        if (keys.size() > 1)
+            keys += ',';
+        keys +=
+            "{\"k\":" + std::to_string(key) + ",\"v\":" + std::to_string(it->second.version) + "}";
+        if (it->second.state != kVerified && it->second.state != kVoid &&
+            canonicalUser(it->second.modifier) == canonicalUser(m_user.value))
             ++own;
     }
+    keys += ']';
     const WriteResult w =
         write("Account_Set_Verify_Batch",
               attribute("Keys", QString::fromStdString(keys)) + attribute("User", m_user.value));

@@ -8,12 +8,12 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
 #include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
-#include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
 
@@ -25,7 +25,8 @@ QString sharedDemoPath() {
     return QDir(data).filePath(QStringLiteral("qvhost/demo.sqlite"));
 }
 
-QStringList missingReviewColumns(const DatabaseSettings &settings) {
+// The verification columns account_sets lacks, and the audit table when the rules are missing.
+QStringList missingReviewParts(const DatabaseSettings &settings) {
     ServiceDatabase database(settings, false);
     const QSqlRecord columns = database.db().record(QStringLiteral("account_sets"));
     if (columns.isEmpty())
@@ -36,20 +37,33 @@ QStringList missingReviewColumns(const DatabaseSettings &settings) {
         if (columns.indexOf(QString::fromStdString(column.name)) < 0)
             missing << QString::fromStdString(column.name);
     }
+    if (database.db().record(QStringLiteral("account_set_audit")).isEmpty())
+        missing << QStringLiteral("account_set_audit");
     return missing;
 }
 
-void addReviewColumns(const QString &path, const QStringList &missing) {
-    SqliteFile file(path, false);
-    if (!file.db().transaction())
-        throw Exception("无法开始事务：" + path.toStdString());
-    for (const SchemaColumn &column : accountSetReviewColumns()) {
-        if (missing.contains(QString::fromStdString(column.name)))
-            file.exec(QString::fromStdString("ALTER TABLE account_sets ADD COLUMN " + column.name +
-                                             " " + column.definition));
+// A demo database of an earlier version: the columns, users in their canonical form and the
+// rules, all in one transaction.
+void upgradeDemoDatabase(const DatabaseSettings &settings, const QStringList &missing) {
+    ServiceDatabase database(settings, false);
+    database.begin();
+    try {
+        for (const SchemaColumn &column : accountSetReviewColumns()) {
+            if (missing.contains(QString::fromStdString(column.name)))
+                database.exec(QString::fromStdString("ALTER TABLE account_sets ADD COLUMN " +
+                                                     column.name + " " + column.definition));
+        }
+        if (missing.contains(QStringLiteral("account_set_audit"))) {
+            database.exec(
+                QStringLiteral("UPDATE account_sets SET VC_LLR = lower(trim(VC_LLR)), VC_FHR = "
+                               "lower(trim(VC_FHR)), vc_prev_llr = lower(trim(vc_prev_llr))"));
+            createAccountSetRules(database);
+        }
+        database.commit();
+    } catch (...) {
+        database.db().rollback();
+        throw;
     }
-    if (!file.db().commit())
-        throw Exception("无法提交事务：" + path.toStdString());
 }
 
 // A server's database is the office's: shown as it is, never altered.
@@ -57,9 +71,9 @@ ListDatabase prepareServerDatabase(const QString &url) {
     ListDatabase database;
     database.settings = parseDatabaseUrl(url);
     database.path = describeDatabase(database.settings);
-    const QStringList missing = missingReviewColumns(database.settings);
+    const QStringList missing = missingReviewParts(database.settings);
     if (!missing.isEmpty())
-        throw Exception("数据库 " + database.path.toStdString() + " 的账套表缺少复核字段（" +
+        throw Exception("数据库 " + database.path.toStdString() + " 缺少复核所需的字段或表（" +
                         missing.join(QStringLiteral("、")).toStdString() + "）");
     return database;
 }
@@ -84,13 +98,13 @@ ListDatabase PrepareListDatabase(const QString &requested) {
         return database;
     }
     database.settings.database = database.path;
-    const QStringList missing = missingReviewColumns(database.settings);
+    const QStringList missing = missingReviewParts(database.settings);
     if (missing.isEmpty())
         return database;
     if (!database.own)
-        throw Exception("数据库 " + database.path.toStdString() + " 的账套表缺少复核字段（" +
+        throw Exception("数据库 " + database.path.toStdString() + " 缺少复核所需的字段或表（" +
                         missing.join(QStringLiteral("、")).toStdString() +
                         "）；qvlist 只在 qvhost 的演示数据库上补充这些字段");
-    addReviewColumns(database.path, missing);
+    upgradeDemoDatabase(database.settings, missing);
     return database;
 }

@@ -13,6 +13,7 @@ struct ListDatabase {
     bool own = false;  // the shared demo database, or one this run created
 };
 
-// Raises Exception. A database made before the verification columns existed gets them only
-// when it is the demo database; any other database is left as it is and refused.
+// Raises Exception. A database made before the verification columns or rules existed gets them
+// only when it is the demo database (a SQLite file); any other database is left as it is and
+// refused.
 ListDatabase PrepareListDatabase(const QString &requested);

@@ -31,9 +31,12 @@ QString ListUsage() {
         "             [--screenshot 图片]\n"
         "  --db 文件          显示此 SQLite 数据库的账套；文件不存在时创建演示数据库\n"
         "                     （默认：qvhost 的演示数据库）\n"
-        "  --db postgresql://用户@主机:端口/数据库\n"
+        "  --db postgresql://角色@主机:端口/数据库\n"
         "                     显示 PostgreSQL 服务器上的数据库（用 qvhost --create-demo 创建）；\n"
-        "                     密码只从 ~/.pgpass（PGPASSFILE）或服务文件读取，不可写在地址中\n"
-        "  --user 用户        以“用户列表”中的此用户（代码或名称）操作（默认：列表第一项）\n"
+        "                     密码从 ~/.pgpass（PGPASSFILE）、服务文件或 PGPASSWORD "
+        "读取，不可写在地址中\n"
+        "  --user 用户        以“用户列表”中的此用户（代码或名称）操作（默认：列表第一项）；\n"
+        "                     只用于 SQLite 数据库（用户名由使用者自报）；在 PostgreSQL 上\n"
+        "                     用户即登录角色\n"
         "  --screenshot 图片  列表加载后把窗口保存为 PNG 并退出（无需显示器）\n");
 }

@@ -6,7 +6,7 @@
 // qvlist's command line.
 struct ListOptions {
     QString database;  // --db PATH; empty: the demo database qvhost shows
-    QString user;      // --user NAME: a value or caption of "用户列表"; empty: its first entry
+    QString user;  // --user NAME (SQLite): a value or caption of "用户列表"; empty: its first entry
     QString screenshot;  // --screenshot FILE: render once the list is loaded, then exit
     bool help = false;
 };

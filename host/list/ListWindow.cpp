@@ -49,6 +49,10 @@ ListWindow::ListWindow(ListUser user, const QString &databaseText) {
     batch->setObjectName(QStringLiteral("tb_BatchVerify"));
     connect(batch, &QAction::triggered, this,
             [this] { GuardEvent([this] { m_list->BatchVerify(); }); });
+    QAction *history = m_toolBar->addAction(QStringLiteral("操作记录"));
+    history->setObjectName(QStringLiteral("tb_History"));
+    connect(history, &QAction::triggered, this,
+            [this] { GuardEvent([this] { m_list->ShowHistory(); }); });
     statusBar()->addWidget(new QLabel(
         QStringLiteral("当前用户：%1（%2）").arg(m_list->user().caption, m_list->user().value)));
     statusBar()->addPermanentWidget(new QLabel(databaseText));

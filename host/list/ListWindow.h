@@ -8,7 +8,8 @@
 class TBaseListFrame;
 class QToolBar;
 
-// qvlist's window: the account-set list frame with a toolbar of its commands and "批量复核".
+// qvlist's window: the account-set list frame with a toolbar of its commands, "批量复核" and
+// "操作记录".
 class ListWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -4,7 +4,6 @@
 // methods of the same business service.
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "host/list/ListOptions.h"
 #include "host/list/ListWindow.h"
 #include "host/service/SqlBusinessService.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
@@ -31,18 +31,15 @@ int run(QApplication &app, const ListOptions &options) {
     const ListDatabase database = PrepareListDatabase(options.database);
     const DatabaseSettings &settings = database.settings;
     SqlBusinessService service(
-        ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
-                                       .filePath(QStringLiteral("catalogue.xml"))
-                                       .toStdString()),
-        settings);
+        ServiceCatalogue::loadFile(InstallFile(InstallKind::Data, kCatalogueFileName)), settings);
     SetBusinessService(&service);
-    // The filter dialog remembers its conditions in qvlist's own settings file beside the
-    // executable, so they survive a restart.
+    // The filter dialog remembers its conditions in qvlist's own settings file (beside the
+    // executable, or in the user's configuration folder), so they survive a restart.
     UseHostSettingsFile(HostExecutableIniPath());
     RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {
-            SetFilterDialogFactory({});
+            setFilterDialogFactory({});
             SetMsgBoxHook({});
             SetBusinessService(nullptr);
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/HostEntryPoints.h"
+#include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/ServiceDatabase.h"
@@ -209,7 +210,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDa
         ServiceDatabase database(settings, true);
         created = true;
         QSqlDatabase &db = database.db();
-        if (database.sqlite()) {
+        if (database.kind() == DatabaseKind::Sqlite) {
             // A demo file is rebuilt rather than recovered: no journal needed while filling it.
             database.exec(QStringLiteral("PRAGMA synchronous = OFF"));
             database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
@@ -267,11 +268,12 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDa
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent, &progress);
+        createAccountSetRules(database);
         database.commit();
         return counts;
     } catch (...) {
         // PostgreSQL rolled the transaction back; a SQLite file would pass for a database.
-        if (created && isSqliteSettings(settings))
+        if (created && settings.kind() == DatabaseKind::Sqlite)
             removeLocalFile(settings.database);
         throw;
     }

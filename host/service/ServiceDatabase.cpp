@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "host/service/DatabaseConnection.h"
+#include "host/service/SessionRole.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
@@ -17,7 +18,7 @@ std::atomic<int> g_counter{0};
 
 ServiceDatabase::ServiceDatabase(const DatabaseSettings &settings, bool create)
     : m_settings(settings) {
-    if (isSqliteSettings(settings)) {
+    if (settings.kind() == DatabaseKind::Sqlite) {
         m_file = std::make_unique<SqliteFile>(settings.database, create);
         m_db = m_file->db();
         return;
@@ -27,6 +28,14 @@ ServiceDatabase::ServiceDatabase(const DatabaseSettings &settings, bool create)
     m_db = openDatabaseConnection(settings, m_name, SqliteOpenMode::ReadWrite, error);
     if (!m_db.isValid())
         throw Exception(error.toStdString());
+    error = sessionRoleRefusal(m_db);
+    if (!error.isEmpty()) {
+        // The destructor does not run for a constructor that throws.
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Exception(error.toStdString());
+    }
 }
 
 ServiceDatabase::~ServiceDatabase() {
@@ -40,10 +49,6 @@ ServiceDatabase::~ServiceDatabase() {
         }
         QSqlDatabase::removeDatabase(m_name);
     }
-}
-
-bool ServiceDatabase::sqlite() const {
-    return m_file != nullptr;
 }
 
 void ServiceDatabase::exec(const QString &sql) {

@@ -1,5 +1,6 @@
 #include "host/service/ServiceSchema.h"
 
+#include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/ServiceDatabase.h"
@@ -14,6 +15,11 @@ const std::vector<SchemaColumn> &accountSetReviewColumns() {
         {"vc_prev_llr", "VARCHAR(32)"},
         {"VC_LLR", "VARCHAR(32)"},
         {"VC_FHR", "VARCHAR(32)"},
+        // Raised by the database with each change; the action and user a statement declares,
+        // cleared once the rules applied them.
+        {"l_version", "INTEGER NOT NULL DEFAULT 1"},
+        {"vc_action", "VARCHAR(16)"},
+        {"vc_actor", "VARCHAR(64)"},
     };
     return columns;
 }
@@ -86,10 +92,11 @@ void createServiceDatabase(const DatabaseSettings &settings) {
         created = true;
         database.begin();
         createServiceSchema(database);
+        createAccountSetRules(database);
         database.commit();
     } catch (...) {
         // A half-made file would later pass for a database; PostgreSQL rolled back.
-        if (created && isSqliteSettings(settings))
+        if (created && settings.kind() == DatabaseKind::Sqlite)
             removeLocalFile(settings.database);
         throw;
     }

@@ -7,7 +7,9 @@
 //   account_sets       l_ztbh (key), vc_name, fzr, and the verification workflow's state
 //                      (0 not verified, 1 verified, 2 added, 3 modified, 4 deleted, 5 void),
 //                      VC_LLR (last modified by), VC_FHR (verified by) and what a withdrawal
-//                      restores (l_prev_state, vc_prev_name, vc_prev_fzr, vc_prev_llr)
+//                      restores (l_prev_state, vc_prev_name, vc_prev_fzr, vc_prev_llr);
+//                      l_version, vc_action and vc_actor belong to the rules that
+//                      AccountSetRules.h describes, with the table account_set_audit
 //   account_stages     l_ywrq, l_ztbh (key together), l_type: -1 exception, 1..7 stages
 //   account_exceptions l_id (key), l_ywrq, l_ztbh, l_errCode, vc_error, vc_source (GZ, PLZZ,
 //                      RZQS, GGSJ, DZDZ), vc_exception, l_resolved (0 open, 1 resolved)
@@ -34,11 +36,12 @@ const std::vector<SchemaColumn> &accountSetReviewColumns();
 // The statements that create the tables; plain SQL that SQLite and PostgreSQL both run.
 const std::vector<std::string> &serviceSchemaStatements();
 
-// Runs them in the caller's transaction. Raises Exception, on PostgreSQL also when the tables
-// are there already.
+// Runs them in the caller's transaction (the rules of AccountSetRules.h come after any data).
+// Raises Exception, on PostgreSQL also when the tables are there already.
 void createServiceSchema(ServiceDatabase &database);
 
-// Creates the tables: in a new SQLite file (raises Exception when it exists already or cannot be
-// made), or in an existing PostgreSQL database that does not hold them yet, all or nothing.
+// Creates the tables and the rules: in a new SQLite file (raises Exception when it exists already
+// or cannot be made), or in an existing PostgreSQL database that does not hold them yet, all or
+// nothing.
 void createServiceDatabase(const DatabaseSettings &settings);
 void createServiceDatabase(const QString &sqliteFile);

@@ -1,10 +1,8 @@
 #include "host/service/SqlErrorText.h"
 
-namespace {
+#include "host/service/DatabaseKind.h"
 
-bool isSqlite(const QString &driver) {
-    return driver == QLatin1String("QSQLITE");
-}
+namespace {
 
 // SQLite reports extended result codes (SQLITE_BUSY_RECOVERY is 261): the low byte is the
 // primary code.
@@ -91,7 +89,8 @@ const char *postgresLead(const QString &state) {
 
 std::string describeSqlError(const QSqlError &error, const QString &driver) {
     const QString text = error.text().trimmed();
-    const char *lead = isSqlite(driver) ? sqliteLead(sqlitePrimaryCode(error), error.databaseText())
-                                        : postgresLead(error.nativeErrorCode());
+    const char *lead = databaseKind(driver) == DatabaseKind::Sqlite
+                           ? sqliteLead(sqlitePrimaryCode(error), error.databaseText())
+                           : postgresLead(error.nativeErrorCode());
     return std::string(lead) + "：" + text.toStdString();
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kNoCondition = 99;
-
 std::string_view trimmed(std::string_view s) {
     // Blanks and control characters, as the original's Trim.
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -27,33 +25,41 @@ void removeDashes(std::string_view s, std::string &out) {
     }
 }
 
-int opCodeOf(std::string_view text) {
+// Any code but "0" to "7" is the empty operator.
+TFilterOp opCodeOf(std::string_view text) {
     int code = 0;
     const char *first = text.data();
     const char *last = text.data() + text.size();
     if (first != last && *first == '+')
         ++first;
     const auto [end, ec] = std::from_chars(first, last, code);
-    return ec == std::errc() && end == last && first != last ? code : kNoCondition;
+    if (ec != std::errc() || end != last || first == last || code < 0 ||
+        code > static_cast<int>(TFilterOp::Less))
+        return TFilterOp::None;
+    return static_cast<TFilterOp>(code);
 }
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool textCondition(int op, std::string_view v, std::string_view f) {
+bool isOrdered(TFilterOp op) {
+    return op == TFilterOp::Greater || op == TFilterOp::Less;
+}
+
+bool textCondition(TFilterOp op, std::string_view v, std::string_view f) {
     switch (op) {
-        case 0:
+        case TFilterOp::Equal:
             return f == v;
-        case 1:
+        case TFilterOp::NotEqual:
             return f != v;
-        case 2:
+        case TFilterOp::BeginsWith:
             return !v.empty() && f.substr(0, v.size()) == v;
-        case 3:
+        case TFilterOp::EndsWith:
             return v.size() <= f.size() && f.substr(f.size() - v.size()) == v;
-        case 4:
+        case TFilterOp::Contains:
             return !v.empty() && f.find(v) != std::string_view::npos;
-        case 5:
+        case TFilterOp::NotContains:
             return v.empty() || f.find(v) == std::string_view::npos;
         default:
             return true;
@@ -62,7 +68,7 @@ bool textCondition(int op, std::string_view v, std::string_view f) {
 
 }  // namespace
 
-std::string FilterFieldType(TFieldType type, bool hasPickList) {
+std::string filterFieldType(TFieldType type, bool hasPickList) {
     switch (type) {
         case ftDate:
         case ftTime:
@@ -80,7 +86,7 @@ std::string FilterFieldType(TFieldType type, bool hasPickList) {
     }
 }
 
-bool ParseFilterNumber(std::string_view text, double &value) {
+bool parseFilterNumber(std::string_view text, double &value) {
     // Copied without group separators into a small buffer: no allocation per record.
     char buf[64];
     std::size_t n = 0;
@@ -130,25 +136,34 @@ bool MatchCondition(std::string_view value, std::string_view fieldText, std::str
         v = vBuf;
         f = fBuf;
     }
-    const int op = opCodeOf(opCode);
-    if (op == 6 || op == 7) {
+    const TFilterOp op = opCodeOf(opCode);
+    if (isOrdered(op)) {
         double fv = 0, vv = 0;
-        if (!ParseFilterNumber(f, fv) || !ParseFilterNumber(v, vv))
+        if (!parseFilterNumber(f, fv) || !parseFilterNumber(v, vv))
             return false;
-        return op == 6 ? fv > vv : fv < vv;
+        return op == TFilterOp::Greater ? fv > vv : fv < vv;
     }
     return textCondition(op, v, f);
+}
+
+std::vector<std::string> matchingPickListKeys(const std::vector<std::string> &captions,
+                                              const std::vector<std::string> &keys,
+                                              std::string_view value, std::string_view opCode) {
+    std::vector<std::string> matched;
+    for (std::size_t i = 0; i < captions.size() && i < keys.size(); ++i) {
+        if (MatchCondition(value, captions[i], opCode, false))
+            matched.push_back(keys[i]);
+    }
+    return matched;
 }
 
 std::string MatchPickListKeys(const std::vector<std::string> &captions,
                               const std::vector<std::string> &keys, std::string_view value,
                               std::string_view opCode) {
     std::string out;
-    for (std::size_t i = 0; i < captions.size() && i < keys.size(); ++i) {
-        if (MatchCondition(value, captions[i], opCode, false)) {
-            out += keys[i];
-            out += ';';
-        }
+    for (const std::string &key : matchingPickListKeys(captions, keys, value, opCode)) {
+        out += key;
+        out += ';';
     }
     return out;
 }
@@ -165,7 +180,7 @@ TConditionFilter::TConditionFilter(std::vector<TFilterRowSpec> rows) {
             removeDashes(trimmed(spec.value), row.value);
         else
             row.value = std::string(trimmed(spec.value));
-        row.valueIsNumber = ParseFilterNumber(row.value, row.number);
+        row.valueIsNumber = parseFilterNumber(row.value, row.number);
         for (std::string &key : spec.matchedKeys)
             row.keys.insert(std::move(key));
         m_rows.push_back(std::move(row));
@@ -180,11 +195,11 @@ bool TConditionFilter::rowAccepts(const Row &row, std::string_view fieldText) co
         removeDashes(f, m_undashed);
         f = m_undashed;
     }
-    if (row.op == 6 || row.op == 7) {
+    if (isOrdered(row.op)) {
         double number = 0;
-        if (!row.valueIsNumber || !ParseFilterNumber(f, number))
+        if (!row.valueIsNumber || !parseFilterNumber(f, number))
             return false;
-        return row.op == 6 ? number > row.number : number < row.number;
+        return row.op == TFilterOp::Greater ? number > row.number : number < row.number;
     }
     return textCondition(row.op, row.value, f);
 }
@@ -209,17 +224,17 @@ int TConditionFilter::compareNumberCell(const Row &row, const Variant &cell) {
     return gap > 0 ? 1 : -1;
 }
 
-bool TConditionFilter::Accepts(const TDataSet &data) const {
+bool TConditionFilter::accepts(const TDataSet &data) const {
     for (const Row &row : m_rows) {
-        if (row.field < 0 || (!row.lookup && (row.op < 0 || row.op > 7)))
+        if (row.field < 0 || (!row.lookup && row.op == TFilterOp::None))
             continue;
         const Variant cell = data.fieldValue(row.field);
         if (row.numberField < 0)
             row.numberField = IsNumericFieldType(data.Fields(row.field).DataType()) ? 1 : 0;
-        if (!row.lookup && !row.isDate && (row.op == 6 || row.op == 7) && row.valueIsNumber &&
+        if (!row.lookup && !row.isDate && isOrdered(row.op) && row.valueIsNumber &&
             row.numberField == 1) {
             if (const int order = compareNumberCell(row, cell)) {
-                if ((row.op == 6) != (order > 0))
+                if ((row.op == TFilterOp::Greater) != (order > 0))
                     return false;
                 continue;
             }
@@ -273,7 +288,7 @@ std::int64_t walkBack(Cursor cursor, TDataSet &data, const TConditionFilter &fil
     if (progress)
         progress(0, total);
     while (count > 0 && position >= 1 && !cursor.atStart()) {
-        const bool accepted = filter.Accepts(data);
+        const bool accepted = filter.accepts(data);
         ++examined;
         if (accepted) {
             cursor.prior();
@@ -305,7 +320,7 @@ std::int64_t walkBack(Cursor cursor, TDataSet &data, const TConditionFilter &fil
 
 }  // namespace
 
-std::int64_t RunFilterPass(TDataSet &data, const TConditionFilter &filter,
+std::int64_t runFilterPass(TDataSet &data, const TConditionFilter &filter,
                            const std::function<void(std::int64_t, std::int64_t)> &progress) {
     auto *ado = dynamic_cast<TADODataSet *>(&data);
     if (!ado || !ado->Recordset() || !data.Active())

@@ -11,26 +11,67 @@
 #include "qvcore_export.h"
 
 // The condition filter's rules, free of widgets. A condition compares a record's field text F
-// with a row's value V under an operator code:
-//   0 F equals V, 1 F differs from V, 2 F begins with V, 3 F ends with V, 4 F contains V,
-//   5 F does not contain V (texts exact and case-sensitive), 6 F greater than V, 7 F less
-//   than V (as numbers); any other code, the empty operator 99 included, holds for every record.
-// Both texts are trimmed first; for dates every "-" is removed, so "2026-12-22" compares as
-// the number 20261222 (a date with a time of day is then no number and never compares).
+// with a row's value V under an operator code (TFilterOp, as decimal text): the text operators
+// are exact and case-sensitive, greater and less compare numbers; any other code, the empty
+// operator 99 included, holds for every record. Both texts are trimmed first; for dates every
+// "-" is removed, so "2026-12-22" compares as the number 20261222 (a date with a time of day is
+// then no number and never compares).
+enum class TFilterOp : int {
+    Equal = 0,        // F equals V
+    NotEqual = 1,     // F differs from V
+    BeginsWith = 2,   // F begins with V
+    EndsWith = 3,     // F ends with V
+    Contains = 4,     // F contains V
+    NotContains = 5,  // F does not contain V
+    Greater = 6,      // F greater than V
+    Less = 7,         // F less than V
+    None = 99,        // the empty operator
+};
+
+// Which field types an operator is offered for.
+enum class TFilterOperand { Any, Text, Ordered };
+
+struct TFilterOperator {
+    TFilterOp op;
+    const char *caption;  // as the condition dialog offers it
+    TFilterOperand operand;
+};
+
+// Every operator but the empty one, in the order the condition dialog lists them.
+inline constexpr TFilterOperator kFilterOperators[] = {
+    {TFilterOp::Equal, "等于", TFilterOperand::Any},
+    {TFilterOp::NotEqual, "不等于", TFilterOperand::Any},
+    {TFilterOp::BeginsWith, "开头是", TFilterOperand::Text},
+    {TFilterOp::EndsWith, "结尾是", TFilterOperand::Text},
+    {TFilterOp::Contains, "包含", TFilterOperand::Text},
+    {TFilterOp::NotContains, "不包含", TFilterOperand::Text},
+    {TFilterOp::Greater, "大于", TFilterOperand::Ordered},
+    {TFilterOp::Less, "小于", TFilterOperand::Ordered},
+};
+
+// The code a condition row carries for `op`: "0" to "7", "99" for none.
+inline std::string filterOpCode(TFilterOp op) {
+    return std::to_string(static_cast<int>(op));
+}
 
 // The type word the dialog offers for a column: "number", "date" or "string". A column with a
 // pick list is matched through its captions, so only a date keeps its own type.
-QV_CORE_EXPORT std::string FilterFieldType(TFieldType type, bool hasPickList);
+QV_CORE_EXPORT std::string filterFieldType(TFieldType type, bool hasPickList);
 
 // A number as the module writes and the number edit shows it: optional sign, digits with or
 // without "," groups, "." decimals, an optional exponent. No blanks inside.
-QV_CORE_EXPORT bool ParseFilterNumber(std::string_view text, double &value);
+QV_CORE_EXPORT bool parseFilterNumber(std::string_view text, double &value);
 
 QV_CORE_EXPORT bool MatchCondition(std::string_view value, std::string_view fieldText,
                                    std::string_view opCode, bool isDate);
 
-// The keys, each followed by ";", whose captions satisfy the condition (captions[i] pairs with
+// The keys whose captions satisfy the condition, in list order (captions[i] pairs with
 // keys[i]; a caption without a key contributes nothing).
+QV_CORE_EXPORT std::vector<std::string> matchingPickListKeys(
+    const std::vector<std::string> &captions, const std::vector<std::string> &keys,
+    std::string_view value, std::string_view opCode);
+
+// The same keys, each followed by ";".
 QV_CORE_EXPORT std::string MatchPickListKeys(const std::vector<std::string> &captions,
                                              const std::vector<std::string> &keys,
                                              std::string_view value, std::string_view opCode);
@@ -57,7 +98,7 @@ public:
 
     // Whether the dataset's current record satisfies every row; stops at the first that fails.
     // A filter serves one dataset: it learns the field types at the first record.
-    bool Accepts(const TDataSet &data) const;
+    bool accepts(const TDataSet &data) const;
 
 private:
     struct Hash {
@@ -68,7 +109,7 @@ private:
     };
     struct Row {
         int field = -1;
-        int op = 99;
+        TFilterOp op = TFilterOp::None;
         bool isDate = false;
         bool lookup = false;
         std::string value;  // trimmed, dashes removed for dates
@@ -92,6 +133,6 @@ private:
 // the list's filter command does. `progress` (when set) hears (records examined, records at
 // the start) now and then and at the end. Returns the number of records deleted; an error of
 // the dataset propagates, and what was deleted before it stays deleted.
-QV_CORE_EXPORT std::int64_t RunFilterPass(
+QV_CORE_EXPORT std::int64_t runFilterPass(
     TDataSet &data, const TConditionFilter &filter,
     const std::function<void(std::int64_t, std::int64_t)> &progress = {});

@@ -223,6 +223,12 @@ private:
     void paintTitles(QPainter &painter, const QRect &clip);
     const QPalette &titlePalette();
     void paintRows(QPainter &painter, const QRect &clip);
+    // The frozen and the scrolled columns that reach into `clip`, into the paint cache.
+    void cullColumns(const QRect &clip);
+    // The row lines already gathered in the paint cache, the column lines down to `bottom`.
+    void paintGridLines(QPainter &painter, int bottom);
+    // The focus frame around the current cell when the grid has the focus.
+    void paintFocusFrame(QPainter &painter, std::int64_t current, int selected);
     void paintCell(QPainter &painter, TColumnEh &column, const QRect &rect, std::int64_t recNo,
                    bool currentRow, bool frozen, TField *field, bool currentCol);
     void paintIndicatorCell(QPainter &painter, const QRect &rect, bool current);

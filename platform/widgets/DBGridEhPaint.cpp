@@ -214,18 +214,7 @@ void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
     const int count = m_columns.Count();
 
     // Columns that reach into the painted area, found once for all rows.
-    cache.scrolled.clear();
-    cache.frozen.clear();
-    for (int i = 0; i < count; ++i) {
-        const int left = geometry.left[i];
-        const int width = geometry.width[i];
-        if (width <= 0 || left >= clip.right() + 1 || left + width <= clip.left())
-            continue;
-        if (i < geometry.frozenCount)
-            cache.frozen.push_back(i);
-        else if (left + width > geometry.fixedRight && left < geometry.viewportWidth)
-            cache.scrolled.push_back(i);
-    }
+    cullColumns(clip);
 
     if (!dataSet || dataSet->IsEmpty())
         return;
@@ -288,7 +277,31 @@ void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
                                      geometry.viewportWidth - 1, bottom - 1);
     }
 
-    if (colLines) {
+    paintGridLines(painter, bottom);
+    paintFocusFrame(painter, current, selected);
+}
+
+void TDBGridEh::cullColumns(const QRect &clip) {
+    const Layout &geometry = layout();
+    PaintCache &cache = *m_paint;
+    cache.scrolled.clear();
+    cache.frozen.clear();
+    for (int i = 0; i < m_columns.Count(); ++i) {
+        const int left = geometry.left[i];
+        const int width = geometry.width[i];
+        if (width <= 0 || left >= clip.right() + 1 || left + width <= clip.left())
+            continue;
+        if (i < geometry.frozenCount)
+            cache.frozen.push_back(i);
+        else if (left + width > geometry.fixedRight && left < geometry.viewportWidth)
+            cache.scrolled.push_back(i);
+    }
+}
+
+void TDBGridEh::paintGridLines(QPainter &painter, int bottom) {
+    const Layout &geometry = layout();
+    PaintCache &cache = *m_paint;
+    if (m_options.Contains(dgColLines)) {
         for (int i : cache.frozen) {
             const int x = geometry.left[i] + geometry.width[i] - 1;
             cache.lines.emplace_back(x, geometry.titleHeight, x, bottom - 1);
@@ -299,28 +312,30 @@ void TDBGridEh::paintRows(QPainter &painter, const QRect &clip) {
                 cache.lines.emplace_back(x, geometry.titleHeight, x, bottom - 1);
         }
     }
-    if (!cache.lines.empty()) {
-        const QColor lineColor =
-            m_flat ? palette().color(QPalette::Midlight) : palette().color(QPalette::Mid);
-        painter.setPen(cache.penFor(lineColor));
-        painter.drawLines(cache.lines.data(), static_cast<int>(cache.lines.size()));
-    }
+    if (cache.lines.empty())
+        return;
+    const QColor lineColor =
+        m_flat ? palette().color(QPalette::Midlight) : palette().color(QPalette::Mid);
+    painter.setPen(cache.penFor(lineColor));
+    painter.drawLines(cache.lines.data(), static_cast<int>(cache.lines.size()));
+}
 
-    // The focus frame of the current cell.
-    if (hasFocus() && current >= m_topRecNo && selected >= 0 && geometry.width[selected] > 0) {
-        const int row = static_cast<int>(current - m_topRecNo);
-        const QRect cell(geometry.left[selected], geometry.titleHeight + row * geometry.rowHeight,
-                         geometry.width[selected] - (colLines ? 1 : 0),
-                         geometry.rowHeight - (rowLines ? 1 : 0));
-        const bool hidden = selected >= geometry.frozenCount && cell.left() < geometry.fixedRight;
-        if (!hidden && cell.top() < geometry.viewportHeight) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = cell;
-            option.backgroundColor = palette().color(QPalette::Highlight);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
-    }
+void TDBGridEh::paintFocusFrame(QPainter &painter, std::int64_t current, int selected) {
+    const Layout &geometry = layout();
+    if (!hasFocus() || current < m_topRecNo || selected < 0 || geometry.width[selected] <= 0)
+        return;
+    const int row = static_cast<int>(current - m_topRecNo);
+    const QRect cell(geometry.left[selected], geometry.titleHeight + row * geometry.rowHeight,
+                     geometry.width[selected] - (m_options.Contains(dgColLines) ? 1 : 0),
+                     geometry.rowHeight - (m_options.Contains(dgRowLines) ? 1 : 0));
+    const bool hidden = selected >= geometry.frozenCount && cell.left() < geometry.fixedRight;
+    if (hidden || cell.top() >= geometry.viewportHeight)
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = cell;
+    option.backgroundColor = palette().color(QPalette::Highlight);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void TDBGridEh::paintCell(QPainter &painter, TColumnEh &column, const QRect &rect,

@@ -40,6 +40,7 @@ void TElidedLabel::paintEvent(QPaintEvent *event) {
     drawFrame(&painter);
     const QRect area = textArea();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()),
-                          palette(), isEnabled(), shown, foregroundRole());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, area, static_cast<int>(align.toInt()), palette(), isEnabled(),
+                          shown, foregroundRole());
 }

@@ -3,12 +3,12 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QWidget>
 
 #include "platform/data/Event.h"
 #include "platform/widgets/MenuItem.h"
 
 class QMenu;
-class QWidget;
 
 // A context menu: a tree of TMenuItem under Items(). Each time it pops up it raises OnPopup,
 // updates the actions of its items, and builds a fresh QMenu from the items as they are then.

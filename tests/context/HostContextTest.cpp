@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
@@ -45,20 +46,11 @@ std::string attribute(const RecordedCall &call, const std::string &name) {
 
 }  // namespace
 
-TEST(HostIniPath, ReplacesOrAddsTheExtensionOfTheFileNameOnly) {
-    struct Case {
-        const char *exe;
-        const char *ini;
-    } cases[] = {
-        {"/opt/qv/qvhost", "/opt/qv/qvhost.ini"},
-        {"/opt/qv/qvhost.exe", "/opt/qv/qvhost.ini"},
-        {"/opt/qv.d/qvhost", "/opt/qv.d/qvhost.ini"},
-        {"/opt/qv/host.v2.bin", "/opt/qv/host.v2.ini"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(HostIniPathFor(c.exe), c.ini) << c.exe;
-    const std::string own = HostIniPath();
-    EXPECT_EQ(own.substr(own.rfind('/')), "/test_context.ini");
+// The build folder is writable: the module reads the INI file beside the executable there.
+TEST(HostIniPath, IsBesideTheExecutableInTheBuildFolder) {
+    EXPECT_EQ(
+        HostIniPath(),
+        QDir(QCoreApplication::applicationDirPath()).filePath("test_context.ini").toStdString());
 }
 
 // The database clock comes through the host's qvCommon library, which asks the gateway.

@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         SetWaitFormHook({});
-        SetFilterDialogFactory({});
+        setFilterDialogFactory({});
         IniFilename().clear();
         fs::remove(m_ini);
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -8,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +16,7 @@
 #include "hostapi/qvControls.h"
 #include "hostapi/qvIniFile.h"
 #include "platform/widgets/CurrencyEdit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -36,9 +35,9 @@ protected:
 
     static void offerFields(TSelectForm &form) {
         form.FieldTypes() = {"string", "number", "date", ""};
-        form.AddField("账套", "vc_name");
-        form.AddField("金额", "en_amount");
-        form.AddField("日期", "d_date");
+        form.addField("账套", "vc_name");
+        form.addField("金额", "en_amount");
+        form.addField("日期", "d_date");
         form.zd1Change();
     }
     void writeFile(const std::string &text) const {
@@ -167,8 +166,8 @@ TEST_F(SelectFormTest, OkRemembersTheRowsAndTheNextOpeningRestoresThem) {
     EXPECT_EQ(again.tj(2)->Value(), "6");
     EXPECT_EQ(again.dEdit(3)->DateTime(), *encodeDate(2026, 12, 20));
     EXPECT_TRUE(again.dEdit(3)->Checked());
-    EXPECT_EQ(again.Row(3).dateText, "2026-12-20");
-    EXPECT_EQ(again.Row(2).numberText, "1,234.50");
+    EXPECT_EQ(again.row(3).dateText, "2026-12-20");
+    EXPECT_EQ(again.row(2).numberText, "1,234.50");
 }
 
 TEST_F(SelectFormTest, RestoreTakesOnlyUsableEntriesDenselyNumbered) {
@@ -257,16 +256,13 @@ TEST_F(SelectFormTest, AFailedSaveKeepsTheOldFileAndStillClosesWithOk) {
     offerFields(form);
     stateThreeConditions(form);
 
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QTimer::singleShot(0, &form, [&form] { form.BBtnOK()->click(); });
-    const int result = form.ShowModal();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int result = 0;
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        QTimer::singleShot(0, &form, [&form] { form.BBtnOK()->click(); });
+        result = form.ShowModal();
+    }
 
     EXPECT_EQ(result, mrOK);
     EXPECT_EQ(readFile(), before);

@@ -24,7 +24,7 @@ class FakeDialog : public TFilterConditionDialog {
 public:
     explicit FakeDialog(Script &script) : m_script(script) { ++script.created; }
     std::vector<std::string> &FieldTypes() override { return m_types; }
-    void AddField(const std::string &caption, const std::string &fieldName) override {
+    void addField(const std::string &caption, const std::string &fieldName) override {
         m_script.offered.emplace_back(caption, fieldName);
     }
     void zd1Change() override { ++m_script.setUp; }
@@ -33,7 +33,7 @@ public:
         return m_script.result;
     }
     int RowCount() const override { return static_cast<int>(m_script.rows.size()); }
-    TFilterRowInput Row(int n) const override {
+    TFilterRowInput row(int n) const override {
         return m_script.rows.at(static_cast<std::size_t>(n - 1));
     }
 
@@ -95,7 +95,7 @@ struct FilterList {
         frame.ApplyColumnSpec(frame.FindColumn("l_ztbh", true), "checkbox=1");
         frame.dsData()->setDataSet(data.get());
 
-        SetFilterDialogFactory([this] { return std::make_unique<FakeDialog>(script); });
+        setFilterDialogFactory([this] { return std::make_unique<FakeDialog>(script); });
         WaitFormHook hook;
         hook.show = [this](const std::string &text) { waitEvents.push_back(text); };
         hook.close = [this] { waitEvents.push_back("<close>"); };
@@ -108,7 +108,7 @@ struct FilterList {
     }
     ~FilterList() {
         SetWaitFormHook({});
-        SetFilterDialogFactory({});
+        setFilterDialogFactory({});
     }
     std::vector<int> keys() {
         std::vector<int> out;
@@ -212,7 +212,7 @@ TEST(FilterCommandPreconditions, WithoutDataColumnsOrDialogNothingOpens) {
     list.find();
     EXPECT_EQ(list.script.created, 1);
     EXPECT_TRUE(list.waitEvents.empty());
-    SetFilterDialogFactory({});
+    setFilterDialogFactory({});
     list.find();
     EXPECT_EQ(list.script.created, 1);
 }

@@ -69,18 +69,18 @@ TEST(MatchCondition, FollowsTheTableOfCodes) {
     }
 }
 
-TEST(ParseFilterNumber, ReadsPlainAndGroupedNumbers) {
+TEST(parseFilterNumber, ReadsPlainAndGroupedNumbers) {
     const std::pair<const char *, double> good[] = {{"12", 12},    {"-12.5", -12.5},
                                                     {"+3", 3},     {"1,234,567.25", 1234567.25},
                                                     {"1E3", 1000}, {".5", 0.5}};
     for (const auto &[text, expected] : good) {
         double value = 0;
-        EXPECT_TRUE(ParseFilterNumber(text, value)) << text;
+        EXPECT_TRUE(parseFilterNumber(text, value)) << text;
         EXPECT_DOUBLE_EQ(value, expected) << text;
     }
     for (const char *bad : {"", "-", "1,", ",1", "1 000", "12a", "1,,2", "nan", "inf", "1e999"}) {
         double value = 0;
-        EXPECT_FALSE(ParseFilterNumber(bad, value)) << bad;
+        EXPECT_FALSE(parseFilterNumber(bad, value)) << bad;
     }
 }
 
@@ -94,7 +94,7 @@ TEST(MatchPickListKeys, CollectsTheKeysOfMatchingCaptions) {
     EXPECT_EQ(MatchPickListKeys(captions, {"1"}, "A", "4"), "1;");
 }
 
-TEST(FilterFieldType, FollowsTheFieldTypeAndThePickList) {
+TEST(filterFieldType, FollowsTheFieldTypeAndThePickList) {
     struct Case {
         TFieldType type;
         const char *plain;
@@ -109,8 +109,8 @@ TEST(FilterFieldType, FollowsTheFieldTypeAndThePickList) {
                           {ftAutoInc, "string", "string"},  {ftBoolean, "string", "string"},
                           {ftTimeStamp, "string", "string"}};
     for (const Case &c : cases) {
-        EXPECT_EQ(FilterFieldType(c.type, false), c.plain) << int(c.type);
-        EXPECT_EQ(FilterFieldType(c.type, true), c.withPickList) << int(c.type);
+        EXPECT_EQ(filterFieldType(c.type, false), c.plain) << int(c.type);
+        EXPECT_EQ(filterFieldType(c.type, true), c.withPickList) << int(c.type);
     }
 }
 
@@ -181,7 +181,7 @@ protected:
         m_data = dataSetOf(GetParam(), kRows);
         m_data->Last();
         const TConditionFilter filter(std::move(rows));
-        m_deleted = RunFilterPass(*m_data, filter, [this](std::int64_t done, std::int64_t total) {
+        m_deleted = runFilterPass(*m_data, filter, [this](std::int64_t done, std::int64_t total) {
             m_reports.emplace_back(done, total);
         });
         m_endedAtStart = m_data->Bof() && m_data->RecNo() == (m_data->IsEmpty() ? -1 : 1);
@@ -255,7 +255,7 @@ TEST(FilterNumbers, CompareWhatTheFieldTextShows) {
         TConditionFilter filter({plainRow(1, c.value, c.op)});
         std::vector<int> kept;
         for (data.First(); !data.Eof(); data.Next()) {
-            if (filter.Accepts(data))
+            if (filter.accepts(data))
                 kept.push_back(static_cast<int>(data.FieldByName("l_ztbh").AsInteger()));
         }
         EXPECT_EQ(kept, c.kept) << c.value << " " << c.op;

@@ -126,7 +126,7 @@ TEST(FrameForm, ImageListHoldsTheCommandPictures) {
     EXPECT_EQ(images->objectName(), QStringLiteral("ImageList"));
     ASSERT_EQ(images->Count(), 31);
     for (int i = 0; i < images->Count(); ++i) {
-        const QImage image = images->Pixmap(i).toImage();
+        const QImage image = images->pixmap(i).toImage();
         EXPECT_EQ(image.size(), QSize(36, 34)) << i;
         // Something is drawn in every picture.
         bool painted = false;
@@ -135,7 +135,7 @@ TEST(FrameForm, ImageListHoldsTheCommandPictures) {
                 painted = qAlpha(image.pixel(x, y)) > 0;
         EXPECT_TRUE(painted) << i;
     }
-    EXPECT_TRUE(images->Pixmap(31).isNull());
+    EXPECT_TRUE(images->pixmap(31).isNull());
 }
 
 TEST(FrameForm, DefaultsOfThePublishedProperties) {

@@ -8,8 +8,8 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/Recordset.h"
 
-// Account-set rows as the progress view's exception list holds them: l_ztbh (key), vc_name,
-// l_state (a code shown through a pick list).
+// Account-set rows after the progress view's exception list: l_ztbh (key), vc_name, l_errCode
+// and l_flag (small codes, for pick lists and check boxes).
 inline RecordsetPtr accountRows(int count, int firstKey = 1) {
     auto rs = Recordset::create({{"l_ztbh", RsType::Integer},
                                  {"vc_name", RsType::Text},

@@ -369,7 +369,7 @@ TEST(Verification, ModesAndTheCommandsTheyOffer) {
 TEST(Verification, StoredSettingsApplyInPublishedOrder) {
     // A stored VerifyModes comes after VerifyEnabled, whatever order the store lists them in.
     TBaseListFrame frame;
-    frame.ApplyStoredSettings({{"VerifyModes", 1},
+    frame.applyStoredSettings({{"VerifyModes", 1},
                                {"VerifyEnabled", true},
                                {"MultiSelect", true},
                                {"bShowSerialNO", true},

@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         frames.clear();
         FrameFixture::TearDown();
-        ReleaseFrameUnits();
+        releaseFrameUnits();
     }
 
     template <typename Frame>
@@ -57,7 +57,7 @@ protected:
         return static_cast<Frame *>(frames.back().get());
     }
 
-    TFrameLoadStatus &status(TProgressFrameBase *frame) const { return *frame->LoadStatus(); }
+    TFrameLoadStatus &status(TProgressFrameBase *frame) const { return *frame->loadStatus(); }
 
     std::vector<std::unique_ptr<TProgressFrameBase>> frames;
 };
@@ -170,7 +170,7 @@ TEST_F(BackgroundLoad, EachRequestHasItsOwnTextAndBusinessDate) {
     EXPECT_EQ(exceptions[0].request.text, "<Param Ywrq=\"45353\" />");
     EXPECT_EQ(persons[0].request.text, "<Param  Ywrq=\"45353\" />");
     // The worker does not change the view date; the title bar gives the chart's date.
-    EXPECT_EQ(ProgressUnit().ViewDate, businessDate());
+    EXPECT_EQ(progressUnit().ViewDate, businessDate());
     EXPECT_TRUE(status(progress).text().startsWith("业务日期 2024-03-01 · 更新于 "))
         << status(progress).text().toStdString();
     EXPECT_TRUE(messages.empty());
@@ -183,7 +183,7 @@ TEST_F(BackgroundLoad, AFailedOverviewKeepsThePlaceholdersAndTheExceptionsAreLis
     ASSERT_TRUE(waitForHandOver(frame));
     EXPECT_EQ(values(frame->Chart1->Series(0)), kPlaceholderBars);
     EXPECT_FALSE(frame->DataZt.Active());
-    EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr);
+    EXPECT_EQ(progressUnit().OverviewRecordset, nullptr);
     EXPECT_TRUE(frame->dsProcessException.Active());
     EXPECT_EQ(frame->dsProcessException.RecordCount(), 3);
     EXPECT_EQ(frame->DataFrame->dsData()->DataSet(), &frame->dsProcessException);
@@ -209,7 +209,7 @@ TEST_F(BackgroundLoad, TheExceptionReplyIsBoundAlsoWithoutRecords) {
     auto *other = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(other));
     EXPECT_FALSE(other->dsProcessException.Active());
-    EXPECT_EQ(ProgressUnit().ExceptionRecordset, nullptr) << "replaced also by an absent one";
+    EXPECT_EQ(progressUnit().ExceptionRecordset, nullptr) << "replaced also by an absent one";
     EXPECT_TRUE(status(other).failed());
 }
 
@@ -218,12 +218,12 @@ TEST_F(BackgroundLoad, TwoProgressFramesShareTheUnitAndBindTheirOwnDatasets) {
     service.reply("ProcessException", NumberedExceptionsXml(2));
     auto *first = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(first));
-    const RecordsetPtr firstOverview = ProgressUnit().OverviewRecordset;
+    const RecordsetPtr firstOverview = progressUnit().OverviewRecordset;
     service.reply("ProcessOverview", StagesOverviewXml({7}));
     auto *second = newFrame<TFrameProgress>();
     ASSERT_TRUE(waitForHandOver(second));
 
-    EXPECT_NE(ProgressUnit().OverviewRecordset, firstOverview);
+    EXPECT_NE(progressUnit().OverviewRecordset, firstOverview);
     EXPECT_EQ(second->DataZt.RecordCount(), 1);
     EXPECT_EQ(first->DataZt.RecordCount(), 3) << "the first frame keeps its own binding";
     EXPECT_EQ(values(first->Chart1->Series(0)), (std::vector<double>{0, 2, 0, 1, 0, 0, 0, 0}));
@@ -231,7 +231,7 @@ TEST_F(BackgroundLoad, TwoProgressFramesShareTheUnitAndBindTheirOwnDatasets) {
     EXPECT_NE(first->Chart1->Series(0), second->Chart1->Series(0));
     EXPECT_EQ(first->DataFrame->dsData()->DataSet(), &first->dsProcessException);
     EXPECT_EQ(second->DataFrame->dsData()->DataSet(), &second->dsProcessException);
-    EXPECT_EQ(ProgressUnit().ViewDate, businessDate());
+    EXPECT_EQ(progressUnit().ViewDate, businessDate());
 }
 
 TEST_F(BackgroundLoad, TheOverviewFrameBuildsItsChartAndStartsItsTimer) {
@@ -247,18 +247,18 @@ TEST_F(BackgroundLoad, TheOverviewFrameBuildsItsChartAndStartsItsTimer) {
     EXPECT_TRUE(frame->tmr1->isActive());
     ASSERT_EQ(frame->Chart1->SeriesCount(), 2);
     EXPECT_EQ(values(frame->Chart1->Series(1)), (std::vector<double>{1, 4}));
-    EXPECT_EQ(*frame->PersonKeys(), (QStringList{"张伟", "王敏"}));
-    EXPECT_NE(ZZJDZLUnit().ChartRecordset, nullptr);
-    EXPECT_EQ(frame->BarToolTip(0, 0), "张伟 · 已完成数：3 个账套，占全部账套 37.5%");
-    EXPECT_EQ(frame->LegendToolTip(1), "未完成数：共 5 个账套，占全部账套 62.5%");
+    EXPECT_EQ(*frame->personKeys(), (QStringList{"张伟", "王敏"}));
+    EXPECT_NE(zzjdzlUnit().ChartRecordset, nullptr);
+    EXPECT_EQ(frame->barToolTip(0, 0), "张伟 · 已完成数：3 个账套，占全部账套 37.5%");
+    EXPECT_EQ(frame->legendToolTip(1), "未完成数：共 5 个账套，占全部账套 62.5%");
 
     service.fail("ZZJDZL_Chart_List", "负责人表不存在");
     auto *failed = newFrame<TFrameZZJDZL>();
     ASSERT_TRUE(waitForHandOver(failed));
     EXPECT_TRUE(failed->tmr1->isActive());
     EXPECT_EQ(failed->Chart1->Series(0)->Point(0).label, "无");
-    EXPECT_EQ(failed->BarToolTip(1, 0), "未完成数：示例高度，尚未加载");
-    EXPECT_EQ(ZZJDZLUnit().ChartRecordset, nullptr);
+    EXPECT_EQ(failed->barToolTip(1, 0), "未完成数：示例高度，尚未加载");
+    EXPECT_EQ(zzjdzlUnit().ChartRecordset, nullptr);
     EXPECT_TRUE(messages.empty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
     EXPECT_EQ(status(frame).toolTip(), "数据库正忙");
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 1, 1, 0, 0, 0, 0, 0}))
         << "the previous bars stay, marked as not fresh";
-    EXPECT_EQ(frame->ShownToolTip(frame->BarToolTip(0, 1)),
+    EXPECT_EQ(frame->shownToolTip(frame->barToolTip(0, 1)),
               "未开始：1 个账套，占全部账套 50.0%\n（上次成功加载的数据，最近一次加载失败）");
 
     service.reply("ProcessOverview", StagesOverviewXml({3}));
@@ -287,7 +287,7 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
     ASSERT_TRUE(waitForReload(frame));
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(status(frame).failed()) << "until the next success";
-    EXPECT_EQ(frame->ShownToolTip(frame->BarToolTip(0, 3)), "清算：1 个账套，占全部账套 100.0%");
+    EXPECT_EQ(frame->shownToolTip(frame->barToolTip(0, 3)), "清算：1 个账套，占全部账套 100.0%");
     EXPECT_TRUE(frame->tmr1->isActive());
 }
 
@@ -352,7 +352,7 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     ASSERT_TRUE(gate.awaitWaiting(1));
     EXPECT_TRUE(status(frame).busy());
     EXPECT_EQ(status(frame).text(), "正在加载…");
-    EXPECT_EQ(frame->BarToolTip(0, 2), "清算：示例高度，尚未加载");
+    EXPECT_EQ(frame->barToolTip(0, 2), "清算：示例高度，尚未加载");
     gate.open();
     ASSERT_TRUE(waitForHandOver(frame));
 
@@ -370,10 +370,10 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
         EXPECT_EQ(frame->Image1->x(), width - 93) << "the refresh image keeps its place";
     }
     // Shares are of all account sets, the ones at no stage included.
-    EXPECT_EQ(frame->BarToolTip(0, 3), "清算：1 个账套，占全部账套 25.0%");
-    EXPECT_EQ(frame->LegendToolTip(2), "读文件：2 个账套，占全部账套 50.0%");
-    EXPECT_EQ(frame->LegendToolTip(0), "异常：0 个账套处于异常阶段，占全部账套 0.0%");
-    EXPECT_EQ(frame->BarToolTip(0, 8), "");
+    EXPECT_EQ(frame->barToolTip(0, 3), "清算：1 个账套，占全部账套 25.0%");
+    EXPECT_EQ(frame->legendToolTip(2), "读文件：2 个账套，占全部账套 50.0%");
+    EXPECT_EQ(frame->legendToolTip(0), "异常：0 个账套处于异常阶段，占全部账套 0.0%");
+    EXPECT_EQ(frame->barToolTip(0, 8), "");
 
     // A failed reload keeps the time of what is still shown; the next success replaces it.
     const QString loaded = status(frame).text();

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         frame.reset();
-        ReleaseFrameUnits();
+        releaseFrameUnits();
         confirm.reset();
         SetBusinessService(&this->service);
         sql.reset();

@@ -33,10 +33,10 @@ std::string clearedXml(int count) {
     return RowsetXml({{"l_count", RsType::Integer}}, {{Variant(count)}});
 }
 
-class ExceptionList : public FrameFixture {
+class ExceptionList : public LoadedFrameFixture<TFrameProgress> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
+    ExceptionList() : LoadedFrameFixture({817, 600}) {}
+    void prepareLoad() override {
         confirm = std::make_unique<LiquidateConfirm>();
         ASSERT_TRUE(confirm->installed());
         service.reply("ProcessOverview", RowsetXml({{"l_type", RsType::Integer}}, {}));
@@ -44,19 +44,15 @@ protected:
                                                          {2, -90020, "DZDZ"},
                                                          {3, -90000, "GZ"},
                                                          {4, -90021, "PLZZ"}}));
-        frame = std::make_unique<TFrameProgress>();
-        frame->resize(817, 600);
-        frame->InitFrame(true);
-        ASSERT_TRUE(waitForHandOver(frame.get()));
-        // The tests below count the frame's own requests, not the background load's.
-        service.calls.clear();
-        frame->LoadProgress();
+    }
+    void SetUp() override {
+        LoadedFrameFixture::SetUp();
+        if (!HasFatalFailure())
+            frame->LoadProgress();
     }
     void TearDown() override {
         confirm.reset();
-        frame.reset();
-        ReleaseFrameUnits();
-        FrameFixture::TearDown();
+        LoadedFrameFixture::TearDown();
     }
 
     TBaseListFrame &list() const { return *frame->DataFrame; }
@@ -66,7 +62,6 @@ protected:
         return list().GetNodeID();
     }
 
-    std::unique_ptr<TFrameProgress> frame;
     std::unique_ptr<LiquidateConfirm> confirm;
 };
 
@@ -119,7 +114,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         int recNo;
         bool reachesLibrary;
     };
-    const double viewDate = ProgressUnit().ViewDate;
+    const double viewDate = progressUnit().ViewDate;
     // The database has moved on a day: a reload that took a fresh business date would show it.
     service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
     for (const Case &c : {Case{1, true}, Case{2, true}, Case{3, false}, Case{4, false}}) {
@@ -136,7 +131,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         for (const auto &reload : reloads)
             EXPECT_EQ(reload.request.text, "<Param Ywrq=\"45352\" />");
     }
-    EXPECT_EQ(ProgressUnit().ViewDate, viewDate) << "no new business date";
+    EXPECT_EQ(progressUnit().ViewDate, viewDate) << "no new business date";
     EXPECT_TRUE(messages.empty());
 
     service.reply("Liquidate_Exception", clearedXml(0));
@@ -151,7 +146,7 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
 // "刷新" reloads the list for the same date and keeps the current exception; the title bar
 // counts the exceptions and the account sets they belong to.
 TEST_F(ExceptionList, TheRefreshCommandReloadsTheListAndTheTitleCountsIt) {
-    const QString loaded = frame->LoadStatus()->text();
+    const QString loaded = frame->loadStatus()->text();
     EXPECT_TRUE(loaded.endsWith(" · 未处理异常 4 条（4 个账套）")) << loaded.toStdString();
     const Variant current = nodeOf(3);
     service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
@@ -169,7 +164,7 @@ TEST_F(ExceptionList, TheRefreshCommandReloadsTheListAndTheTitleCountsIt) {
     EXPECT_EQ(reloads[0].request.text, "<Param Ywrq=\"45352\" />") << "the same date";
     EXPECT_EQ(frame->dsProcessException.RecordCount(), 5);
     EXPECT_EQ(list().GetNodeID(), current);
-    EXPECT_EQ(frame->LoadStatus()->text(),
+    EXPECT_EQ(frame->loadStatus()->text(),
               loaded.left(loaded.indexOf(" · 未处理")) + " · 未处理异常 5 条（3 个账套）");
     EXPECT_TRUE(messages.empty());
 }

@@ -20,6 +20,7 @@
 #include "platform/data/OleDate.h"
 #include "progress/BackgroundWorker.h"
 #include "progress/ProgressFrameBase.h"
+#include "progress/ProgressUnitState.h"
 #include "tests/support/FakeBusinessService.h"
 #include "tests/support/HostBlock.h"
 
@@ -97,11 +98,11 @@ protected:
     // Until every worker has ended and its object is gone (at most 10 s).
     static bool waitForWorkers() {
         const QDeadlineTimer limit(10000);
-        while (TBackgroundWorker::LiveCount() > 0 && !limit.hasExpired()) {
+        while (TBackgroundWorker::liveCount() > 0 && !limit.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        return TBackgroundWorker::LiveCount() == 0;
+        return TBackgroundWorker::liveCount() == 0;
     }
 
     // The business date the host's clock gives (no INI step).
@@ -119,6 +120,37 @@ protected:
     FakeBusinessService service;
     double databaseNow = 0;
     std::vector<ShownMessage> messages;
+};
+
+// One frame of type Frame, made at `frameSize` and loaded in the background before each test;
+// the tests count the frame's own requests, not the background load's.
+template <class Frame>
+class LoadedFrameFixture : public FrameFixture {
+protected:
+    explicit LoadedFrameFixture(QSize size) : frameSize(size) {}
+
+    // What the background load meets (replies, hooks), set before the frame is made.
+    virtual void prepareLoad() {}
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        prepareLoad();
+        if (HasFatalFailure())
+            return;
+        frame = std::make_unique<Frame>();
+        frame->resize(frameSize);
+        frame->InitFrame(true);
+        ASSERT_TRUE(waitForHandOver(frame.get()));
+        service.calls.clear();
+    }
+    void TearDown() override {
+        frame.reset();
+        releaseFrameUnits();
+        FrameFixture::TearDown();
+    }
+
+    const QSize frameSize;
+    std::unique_ptr<Frame> frame;
 };
 
 // A "ProcessException" reply: rows of l_ztbh, l_errCode, vc_error, vc_name, vc_source,

@@ -62,7 +62,7 @@ protected:
         service.reply("ZZJDZL_Chart_List", peopleXml(6));
     }
     void TearDown() override {
-        ReleaseFrameUnits();
+        releaseFrameUnits();
         FrameFixture::TearDown();
     }
 

@@ -25,28 +25,13 @@ std::string overviewXml(const std::vector<Person> &people, RsType countType = Rs
         rows);
 }
 
-class OverviewFrame : public FrameFixture {
+class OverviewFrame : public LoadedFrameFixture<TFrameZZJDZL> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        frame = std::make_unique<TFrameZZJDZL>();
-        frame->resize(817, 500);
-        frame->InitFrame(true);
-        ASSERT_TRUE(waitForHandOver(frame.get()));
-        // The tests below count the frame's own requests, not the background load's.
-        service.calls.clear();
-    }
-    void TearDown() override {
-        frame.reset();
-        ReleaseFrameUnits();
-        FrameFixture::TearDown();
-    }
+    OverviewFrame() : LoadedFrameFixture({817, 500}) {}
     void showFrame() {
         frame->show();
         QCoreApplication::processEvents();
     }
-
-    std::unique_ptr<TFrameZZJDZL> frame;
 };
 
 const QColor kGreen = HostColorToQColor(0x00008000);
@@ -79,8 +64,8 @@ TEST_F(OverviewFrame, StartsWithTwoPlaceholderBarsWhoseClicksDoNothing) {
     EXPECT_EQ(legend->Entry(1).text, "未完成数");
 
     EXPECT_EQ(frame->Label1->text(), " 做账进度总览");
-    ASSERT_NE(frame->PersonKeys(), nullptr);
-    EXPECT_TRUE(frame->PersonKeys()->isEmpty());
+    ASSERT_NE(frame->personKeys(), nullptr);
+    EXPECT_TRUE(frame->personKeys()->isEmpty());
 
     showFrame();
     EXPECT_TRUE(frame->DataFrame->isHidden());
@@ -108,7 +93,7 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
     EXPECT_EQ(unfinished->Point(2).value, 1);
     EXPECT_EQ(finished->Point(2).color, kGreen);
     EXPECT_EQ(unfinished->Point(2).color, kRed);
-    EXPECT_EQ(*frame->PersonKeys(), (QStringList{"zw", "wm", "lt"}));
+    EXPECT_EQ(*frame->personKeys(), (QStringList{"zw", "wm", "lt"}));
     EXPECT_EQ(service.callsOf("ZZJDZL_Chart_List").at(0).request.text, "<Param Ywrq=\"45352\" />");
 
     showFrame();
@@ -116,8 +101,8 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
     clickBar(chart, 1, 1);
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
-    ExpectBarHandOver(calls[0], "ZZJDZL", 1, ZZJDZLUnit().ViewDate, "wm", 0);
-    ExpectBarHandOver(calls[1], "ZZJDZL", 1, ZZJDZLUnit().ViewDate, "wm", 1);
+    ExpectBarHandOver(calls[0], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm", 0);
+    ExpectBarHandOver(calls[1], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm", 1);
 }
 
 TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys) {
@@ -155,7 +140,7 @@ TEST_F(OverviewFrame, AFailedRequestShowsItsTextAndKeepsTheChart) {
     EXPECT_EQ(messages[0].flags, 48);
     ASSERT_EQ(frame->Chart1->SeriesCount(), 2);
     EXPECT_EQ(frame->Chart1->Series(0)->Point(0).label, "张伟");
-    EXPECT_EQ(*frame->PersonKeys(), QStringList{"zw"});
+    EXPECT_EQ(*frame->personKeys(), QStringList{"zw"});
 }
 
 // A count that is no number: the build fails before the series are shown, and says why.

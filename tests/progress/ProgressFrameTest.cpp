@@ -29,27 +29,12 @@ QStringList labels(const TBarSeries *series) {
 const QStringList kStageCaptions{"异常",     "未开始",     "读文件", "清算",
                                  "生成凭证", "生成估值表", "对账",   "估值表确认"};
 
-class ProgressFrame : public FrameFixture {
+class ProgressFrame : public LoadedFrameFixture<TFrameProgress> {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        service.reply("ProcessException", NumberedExceptionsXml(0));
-        frame = std::make_unique<TFrameProgress>();
-        frame->resize(817, 600);
-        frame->InitFrame(true);
-        ASSERT_TRUE(waitForHandOver(frame.get()));
-        // The tests below count the frame's own requests, not the background load's.
-        service.calls.clear();
-    }
-    void TearDown() override {
-        frame.reset();
-        ReleaseFrameUnits();
-        FrameFixture::TearDown();
-    }
+    ProgressFrame() : LoadedFrameFixture({817, 600}) {}
+    void prepareLoad() override { service.reply("ProcessException", NumberedExceptionsXml(0)); }
 
     TBarSeries *shown() const { return frame->Chart1->Series(0); }
-
-    std::unique_ptr<TFrameProgress> frame;
 };
 
 }  // namespace
@@ -72,7 +57,7 @@ TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour) {
     // Sample heights: said across the plot, and the legend gives no counts.
     EXPECT_EQ(legend->Entry(4).value, "");
     EXPECT_EQ(frame->Chart1->OverlayText(),
-              frame->LoadStatus()->failed() ? "加载失败，以下为示例高度" : "示例高度，尚未加载");
+              frame->loadStatus()->failed() ? "加载失败，以下为示例高度" : "示例高度，尚未加载");
 
     // The design-time series is out of the chart but still the frame's.
     ASSERT_NE(frame->Series2, nullptr);
@@ -86,7 +71,7 @@ TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour) {
     EXPECT_EQ(frame->Label1->text(), "做账进度");
     EXPECT_EQ(frame->Image1->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(frame->Image1->pixmap().isNull());
-    EXPECT_EQ(ProgressUnit().ViewDate, businessDate());
+    EXPECT_EQ(progressUnit().ViewDate, businessDate());
 }
 
 TEST_F(ProgressFrame, RefreshPeriodComesFromTheSystemParameterInMinutes) {
@@ -106,7 +91,7 @@ TEST_F(ProgressFrame, RefreshPeriodComesFromTheSystemParameterInMinutes) {
         service.reply("Get_Account_SysParam", SysParamXml(c.minutes));
         TFrameProgress other;
         other.InitFrame(true);
-        EXPECT_EQ(other.RefreshInterval(), c.interval) << c.minutes;
+        EXPECT_EQ(other.refreshInterval(), c.interval) << c.minutes;
         EXPECT_EQ(other.tmr1->interval(), c.interval) << c.minutes;
         EXPECT_FALSE(other.tmr1->isActive()) << c.minutes;
     }
@@ -140,7 +125,7 @@ TEST_F(ProgressFrame, LoadCountsEachStageAndLeavesTheOverviewUnfiltered) {
     ASSERT_EQ(frame->Chart1->Legend()->EntryCount(), 8);
     EXPECT_EQ(frame->Chart1->Legend()->Entry(2).value, "3");
 
-    const RecordsetPtr overview = ProgressUnit().OverviewRecordset;
+    const RecordsetPtr overview = progressUnit().OverviewRecordset;
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(overview->filter(), "");
     EXPECT_TRUE(frame->DataZt.Active());
@@ -169,7 +154,7 @@ TEST_F(ProgressFrame, AnEmptyOverviewGivesEightBarsOfZero) {
 TEST_F(ProgressFrame, AFailedOverviewShowsItsTextAndChangesNothing) {
     service.reply("ProcessOverview", StagesOverviewXml({1, 2}));
     frame->LoadProgress();
-    const RecordsetPtr before = ProgressUnit().OverviewRecordset;
+    const RecordsetPtr before = progressUnit().OverviewRecordset;
     const auto barsBefore = values(shown());
 
     service.fail("ProcessOverview", "数据库正忙");
@@ -180,7 +165,7 @@ TEST_F(ProgressFrame, AFailedOverviewShowsItsTextAndChangesNothing) {
     EXPECT_EQ(messages[0].caption, "查询做账进度");
     EXPECT_EQ(messages[0].flags, 48);
     EXPECT_EQ(values(shown()), barsBefore);
-    EXPECT_EQ(ProgressUnit().OverviewRecordset, before);
+    EXPECT_EQ(progressUnit().OverviewRecordset, before);
     EXPECT_EQ(frame->DataZt.RecordCount(), 2);
     ASSERT_EQ(applied.size(), 1);
     EXPECT_FALSE(applied[0][0].toBool());
@@ -199,7 +184,7 @@ TEST_F(ProgressFrame, AReplyWithoutARecordsetKeepsTheBars) {
     frame->LoadProgress();
     EXPECT_EQ(values(shown()).size(), 7u);
     EXPECT_FALSE(frame->DataZt.Active());
-    EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr);
+    EXPECT_EQ(progressUnit().OverviewRecordset, nullptr);
 }
 
 // The stage filter cannot read a reply without l_type: the error goes to the caller and the
@@ -209,7 +194,7 @@ TEST_F(ProgressFrame, AnOverviewWithoutStagesFailsTheBuildWithAnEmptyChart) {
     EXPECT_THROW(frame->LoadProgress(), EDatabaseError);
     EXPECT_EQ(frame->Chart1->SeriesCount(), 0);
     EXPECT_TRUE(frame->Chart1->findChildren<TBarSeries *>().isEmpty());
-    EXPECT_EQ(ProgressUnit().OverviewRecordset->filter(), "");
+    EXPECT_EQ(progressUnit().OverviewRecordset->filter(), "");
 }
 
 TEST_F(ProgressFrame, ExceptionsAreBoundOnlyWhenThereAreSome) {
@@ -244,7 +229,7 @@ TEST_F(ProgressFrame, BarClicksSendTheStageIndexToTheHost) {
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
     for (const HostActionCall &call : calls)
-        ExpectBarHandOver(call, "Zzjdjk", 3, ProgressUnit().ViewDate, "<null>");
+        ExpectBarHandOver(call, "Zzjdjk", 3, progressUnit().ViewDate, "<null>");
 }
 
 TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored) {
@@ -262,7 +247,7 @@ TEST_F(ProgressFrame, LegendClicksSendTheEntryAndMissesAreIgnored) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].action, "Zzjdjk");
     EXPECT_EQ(calls[0].record.IntValue2, 2);
-    EXPECT_EQ(calls[0].record.DateValue, ProgressUnit().ViewDate);
+    EXPECT_EQ(calls[0].record.DateValue, progressUnit().ViewDate);
 }
 
 TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer) {

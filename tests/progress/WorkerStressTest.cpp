@@ -44,7 +44,7 @@ class WorkerStress : public FrameFixture {
 protected:
     void TearDown() override {
         FrameFixture::TearDown();
-        ReleaseFrameUnits();
+        releaseFrameUnits();
     }
 };
 
@@ -114,19 +114,19 @@ TEST_F(WorkerStress, StoppingAllWorkersWaitsForThemWithinTheLimit) {
     ASSERT_TRUE(gate.awaitWaiting(1));
     ASSERT_TRUE(waitForHandOver(done.get()));
 
-    EXPECT_FALSE(TBackgroundWorker::StopAll(std::chrono::milliseconds(50)));
-    EXPECT_EQ(TBackgroundWorker::LiveCount(), 1) << "the one that ended is deleted";
+    EXPECT_FALSE(TBackgroundWorker::stopAll(std::chrono::milliseconds(50)));
+    EXPECT_EQ(TBackgroundWorker::liveCount(), 1) << "the one that ended is deleted";
 
     // Opened from another thread while this one waits, as a slow reply would come.
     std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         gate.open();
     });
-    EXPECT_TRUE(TBackgroundWorker::StopAll(std::chrono::seconds(10)));
+    EXPECT_TRUE(TBackgroundWorker::stopAll(std::chrono::seconds(10)));
     opener.join();
-    EXPECT_EQ(TBackgroundWorker::LiveCount(), 0);
+    EXPECT_EQ(TBackgroundWorker::liveCount(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr) << "no hand-over during the unload";
+    EXPECT_EQ(progressUnit().OverviewRecordset, nullptr) << "no hand-over during the unload";
     EXPECT_FALSE(held->tmr1->isActive());
 }
 
@@ -141,6 +141,6 @@ TEST_F(WorkerStress, AFrameDestroyedDuringItsRequestIsNeverReached) {
     frame.reset();
     gate.open();
     ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(ProgressUnit().OverviewRecordset, nullptr);
+    EXPECT_EQ(progressUnit().OverviewRecordset, nullptr);
     EXPECT_TRUE(service.callsOf("ProcessException").empty()) << "a cancelled load stops early";
 }

@@ -21,7 +21,7 @@ public:
         m_db = QSqlDatabase::addDatabase("QPSQL", "fixture-admin");
         m_db.setHostName("127.0.0.1");
         m_db.setPort(server.port);
-        m_db.setUserName(server.user);
+        m_db.setUserName(server.admin);
         m_db.setDatabaseName("postgres");
         if (!m_db.open()) {
             const std::string text = m_db.lastError().text().toStdString();
@@ -66,8 +66,12 @@ const TestPgServer &TestPgServer::get() {
                 s.socketDir = value;
             else if (key == "QV_PG_PORT")
                 s.port = value.toInt();
+            else if (key == "QV_PG_ADMIN")
+                s.admin = value;
             else if (key == "QV_PG_USER")
                 s.user = value;
+            else if (key == "QV_PG_DESKTOPS")
+                s.desktops = value.mid(1, value.size() - 2).split(' ', Qt::SkipEmptyParts);
             else if (key == "QV_PG_PASSFILE")
                 s.passFile = value;
         }
@@ -80,12 +84,12 @@ const TestPgServer &TestPgServer::get() {
     return server;
 }
 
-DatabaseSettings TestPgServer::settings(const QString &database) const {
+DatabaseSettings TestPgServer::settings(const QString &database, const QString &role) const {
     DatabaseSettings s;
     s.driver = QStringLiteral("QPSQL");
     s.host = QStringLiteral("127.0.0.1");
     s.port = port;
-    s.user = user;
+    s.user = role.isEmpty() ? user : role;
     s.database = database;
     return s;
 }
@@ -97,7 +101,8 @@ QString TestPgServer::url(const QString &database) const {
 QString TestPgServer::createDatabase(const QString &stem) {
     const QString name =
         QStringLiteral("%1_%2_%3").arg(stem).arg(getpid()).arg(g_databases.fetch_add(1));
-    AdminConnection().exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    AdminConnection().exec(
+        QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, TestPgServer::get().user));
     return name;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 #include "host/service/ServiceConnections.h"
@@ -15,23 +16,27 @@ enum class TestDriver { Sqlite, Postgres };
 std::string testDriverName(const ::testing::TestParamInfo<TestDriver> &info);
 
 // The private server the ctest fixture "pg" started (its state file is named by
-// QV_TEST_PG_STATE): TCP on 127.0.0.1, the password from the cluster's password file, which
-// PGPASSFILE names for the client library.
+// QV_TEST_PG_STATE): TCP on 127.0.0.1, the passwords from the cluster's password file, which
+// PGPASSFILE names for the client library. Its superuser only administers; the service runs as
+// the owner of the tables or as desktop roles (members of the desktops' group role).
 struct TestPgServer {
     QString socketDir;
     int port = -1;
-    QString user;
+    QString admin;  // the superuser
+    QString user;   // the owner role, which creates the schema
+    QStringList desktops;
     QString passFile;
 
     // Raises Exception when no server was started for this test.
     static const TestPgServer &get();
-    DatabaseSettings settings(const QString &database) const;
-    // A URL for --db: "postgresql://qvtest@127.0.0.1:PORT/name".
+    // As the owner role, or as `role` (a desktop role, or the superuser to see it refused).
+    DatabaseSettings settings(const QString &database, const QString &role = {}) const;
+    // A URL for --db: "postgresql://OWNER@127.0.0.1:PORT/name".
     QString url(const QString &database) const;
 
     // Administration on the server's own database: a new empty database named from `stem`,
-    // unique in this run, and dropping one (connections it still has are ended). Raise
-    // Exception.
+    // unique in this run and owned by the owner role, and dropping one (connections it still
+    // has are ended). Raise Exception.
     static QString createDatabase(const QString &stem);
     static void dropDatabase(const QString &name);
 };

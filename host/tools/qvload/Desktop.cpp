@@ -57,6 +57,27 @@ bool write(const char *method, const std::string &request, LatencyLog &log) {
     return false;
 }
 
+// The version of an account set as a desktop reads it; 0 when it could not be read.
+std::int64_t shownVersion(int ztbh, LatencyLog &log) {
+    const char *method = "Account_Set_Record";
+    Variant reply;
+    std::string error;
+    const Clock::time_point start = Clock::now();
+    const int rc =
+        BussinessMethod(method, "<Param Ztbh=\"" + std::to_string(ztbh) + "\"/>", reply, error);
+    const std::int64_t micros = microsSince(start);
+    if (rc < 0) {
+        log.error(method, error);
+        return 0;
+    }
+    log.success(method, micros);
+    const RecordsetPtr rs = XmlToRecordSet(reply.toString());
+    if (!rs || rs->RecordCount() <= 0)
+        return 0;
+    rs->MoveFirst();
+    return rs->value("l_version").toInt();
+}
+
 }  // namespace
 
 std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::string &errText) {
@@ -111,13 +132,17 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
             if (write("Liquidate_Exception", clear, result.log))
                 result.cleared.push_back(exceptionKey(e.ztbh, e.errCode, e.errText));
         } else if (plan.role == DesktopRole::Verifier) {
-            // Each desktop is its own user, so the maker-checker rule never refuses it.
+            // The demo's account sets have no maker, so the maker-checker rule never refuses
+            // these desktops. A desktop names the version it was shown: it reads the record
+            // first, as a user looks at it before verifying.
             const int ztbh = 1 + static_cast<int>(rng() % kHotAccountSets);
             const bool verify = rng() % 2 == 0;
-            const std::string request = "<Param Ztbh=\"" + std::to_string(ztbh) +
-                                        (verify ? "\" User=\"desk" + std::to_string(plan.id) : "") +
-                                        "\"/>";
-            if (write(verify ? "Account_Set_Verify" : "Account_Set_UnVerify", request, result.log))
+            const std::int64_t version = shownVersion(ztbh, result.log);
+            const std::string request = "<Param Ztbh=\"" + std::to_string(ztbh) + "\" Version=\"" +
+                                        std::to_string(version) + "\" User=\"desk" +
+                                        std::to_string(plan.id) + "\"/>";
+            if (version > 0 &&
+                write(verify ? "Account_Set_Verify" : "Account_Set_UnVerify", request, result.log))
                 result.verifications.emplace_back(ztbh, verify ? 1 : -1);
         }
     }

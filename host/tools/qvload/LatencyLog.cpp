@@ -32,6 +32,7 @@ std::int64_t percentile(std::vector<std::int64_t> &samples, double fraction) {
     if (samples.empty())
         return 0;
     std::sort(samples.begin(), samples.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * samples.size()));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
     return samples[std::min(samples.size(), std::max<std::size_t>(rank, 1)) - 1];
 }

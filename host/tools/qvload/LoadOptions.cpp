@@ -1,5 +1,6 @@
 #include "host/tools/qvload/LoadOptions.h"
 
+#include "host/libs/OptionValue.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -17,11 +18,7 @@ int number(const QString &option, const QString &text, int lowest, int highest) 
 
 LoadOptions ParseLoadOptions(const QStringList &arguments) {
     LoadOptions options;
-    auto value = [&](qsizetype &i) {
-        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
-            throw Exception("选项 " + arguments[i].toStdString() + " 缺少参数");
-        return arguments[++i];
-    };
+    auto value = [&](qsizetype &i) { return OptionValue(arguments, i); };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString arg = arguments[i];
         if (arg == QLatin1String("--db")) {

@@ -3,7 +3,6 @@
 // afterwards, whether any concurrent update was lost or applied twice.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSqlQuery>
 #include <QVariant>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "host/tools/qvload/Desktop.h"
 #include "host/tools/qvload/LoadOptions.h"
 #include "host/tools/qvload/WriteAudit.h"
+#include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
@@ -36,6 +36,14 @@ std::string fixed(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+std::string perSecond(std::int64_t count, double seconds) {
+    return fixed(static_cast<double>(count) / seconds, 1);
+}
+
+std::string millis(std::int64_t micros) {
+    return fixed(static_cast<double>(micros) / 1000.0, 1);
 }
 
 // Right-aligned in `width` terminal columns; a CJK character takes two.
@@ -115,19 +123,19 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         requests += n + m.errors + m.conflicts;
         totals.errors += m.errors;
         say(padded(name, 22) + padded(std::to_string(n + m.errors + m.conflicts), 9) +
-            padded(fixed((n + m.errors + m.conflicts) / seconds, 1), 9) +
-            padded(fixed(percentile(m.micros, 0.50) / 1000.0, 1), 10) +
-            padded(fixed(percentile(m.micros, 0.99) / 1000.0, 1), 10) +
-            padded(std::to_string(m.errors), 7) + padded(std::to_string(m.conflicts), 7));
+            padded(perSecond(n + m.errors + m.conflicts, seconds), 9) +
+            padded(millis(percentile(m.micros, 0.50)), 10) +
+            padded(millis(percentile(m.micros, 0.99)), 10) + padded(std::to_string(m.errors), 7) +
+            padded(std::to_string(m.conflicts), 7));
         if (m.errors > 0)
             say("  首个错误：" + m.firstError);
     }
     say(padded("合计", 22) + padded(std::to_string(requests), 9) +
-        padded(fixed(requests / seconds, 1), 9));
+        padded(perSecond(requests, seconds), 9));
     if (connectFailures > 0) {
         totals.errors += connectFailures;
         say("无法连接的桌面：" + std::to_string(connectFailures) + "，最慢 " +
-            fixed(slowestConnectFailure / 1000.0, 1) + " ms 得知：" + connectError);
+            millis(slowestConnectFailure) + " ms 得知：" + connectError);
     }
     const AuditOutcome clears = audit.checkClears(cleared);
     const AuditOutcome verified = audit.checkVerifications(verifications);
@@ -180,9 +188,7 @@ int main(int argc, char **argv) {
             "，业务日期 Ywrq=" + std::to_string(day));
 
         SqlBusinessService service(
-            ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
-                                           .filePath(QStringLiteral("catalogue.xml"))
-                                           .toStdString()),
+            ServiceCatalogue::loadFile(InstallFile(InstallKind::Data, kCatalogueFileName)),
             settings);
         SetBusinessService(&service);
         RunTotals all;

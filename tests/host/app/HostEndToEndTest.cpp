@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -299,8 +300,8 @@ TEST_F(PostgresHost, CreatesTheDemoDataOnTheServerAndShowsIt) {
     const HostRun host = run({"--db", server.url(name), "--create-demo", "--screenshot",
                               home.filePath(QStringLiteral("pg.png")), "--dump-chart"});
     ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
-    EXPECT_TRUE(
-        host.out.contains(QStringLiteral("qvtest@127.0.0.1:%1/%2").arg(server.port).arg(name)))
+    EXPECT_TRUE(host.out.contains(
+        QStringLiteral("%1@127.0.0.1:%2/%3").arg(server.user).arg(server.port).arg(name)))
         << host.out.toStdString();
     const QJsonArray progress = host.chart(QStringLiteral("progress"));
     ASSERT_EQ(progress.size(), 1);
@@ -322,6 +323,36 @@ TEST_F(PostgresHost, CreatesTheDemoDataOnTheServerAndShowsIt) {
     ASSERT_GE(password.size(), 8);
     for (const HostRun *r : {&host, &again})
         EXPECT_FALSE(r->out.contains(password) || r->err.contains(password));
+    TestPgServer::dropDatabase(name);
+}
+
+// Another session holds the system parameters locked while the frames are made, which read one
+// on the user-interface thread: each read gives up after the lock timeout with the message, and
+// the window comes up with the default.
+TEST_F(PostgresHost, ALockedSystemParameterDelaysTheWindowByNoMoreThanTheLockTimeout) {
+    const TestPgServer &server = TestPgServer::get();
+    const QString name = TestPgServer::createDatabase(QStringLiteral("qvhostlock"));
+    ASSERT_EQ(run({"--db", server.url(name), "--create-demo", "--demo-accounts", "50",
+                   "--screenshot", home.filePath(QStringLiteral("made.png"))})
+                  .exitCode,
+              0);
+    HostRun host;
+    {
+        QSqlDatabase holder = OpenTestConnection(server.settings(name), "sys-params-lock");
+        ASSERT_TRUE(holder.transaction());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("LOCK TABLE sys_params IN ACCESS EXCLUSIVE MODE"));
+        host = run({"--db", server.url(name) + "?lock_timeout=1", "--screenshot",
+                    home.filePath(QStringLiteral("locked.png"))});
+        holder.rollback();
+    }
+    QSqlDatabase::removeDatabase("sys-params-lock");
+    EXPECT_EQ(host.exitCode, 0) << host.err.toStdString();
+    // Each frame's read says so (the message boxes go to stderr without a display).
+    EXPECT_EQ(host.err.count(QStringLiteral(
+                  "获取参数：数据库忙：数据被其他连接锁定，等待超过 1 秒，请稍后重试")),
+              2)
+        << host.err.toStdString();
     TestPgServer::dropDatabase(name);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "host/libs/HostSettingsFile.h"
@@ -21,6 +22,24 @@ TEST(HostSettingsFile, AMissingFileIsCreatedEmptyAndAnExistingOneKept) {
     TqvIniFile(fresh).WriteString("LastSelect", "iCount", "1");
     UseHostSettingsFile(fresh);
     EXPECT_EQ(TqvIniFile(fresh).ReadString("LastSelect", "iCount", ""), "1");
+    IniFilename().clear();
+}
+
+// A fresh user has no ~/.config/<program> yet: the folders are made, private to the user.
+TEST(HostSettingsFile, MissingFoldersAreMadePrivate) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("home/.config"));
+    const std::string path = (config + QStringLiteral("/qvlist/qvlist.ini")).toStdString();
+    UseHostSettingsFile(path);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));
+    for (const QString &folder :
+         {dir.filePath(QStringLiteral("home")), config, config + QStringLiteral("/qvlist")}) {
+        EXPECT_EQ(QFileInfo(folder).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                       QFile::WriteOther | QFile::ExeOther),
+                  QFileDevice::Permissions())
+            << folder.toStdString();
+    }
     IniFilename().clear();
 }
 

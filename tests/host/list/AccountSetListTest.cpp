@@ -50,12 +50,6 @@ protected:
         }
         createDemoDatabase(settings,
                            {5, 3, 7, static_cast<std::int32_t>(std::trunc(oleDateNow())), 0});
-        service = std::make_unique<SqlBusinessService>(
-            ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
-                                           .filePath(QStringLiteral("catalogue.xml"))
-                                           .toStdString()),
-            settings);
-        SetBusinessService(service.get());
         SetMsgBoxHook([this](const std::string &text, const std::string &, int) {
             messages.push_back(QString::fromStdString(text));
         });
@@ -68,25 +62,51 @@ protected:
                 form.personInCharge = form.persons.back().first;
             return true;
         });
-        alice = std::make_unique<User>(ResolveListUser(QStringLiteral("fzr01")));
-        bob = std::make_unique<User>(ResolveListUser(QStringLiteral("fzr02")));
+        alice = std::make_unique<User>(desk(QStringLiteral("fzr01")));
+        bob = std::make_unique<User>(desk(QStringLiteral("fzr02")));
     }
     void TearDown() override {
+        SetBusinessService(nullptr);
         alice.reset();
         bob.reset();
         SetAccountSetDialogHook({});
         SetMsgBoxHook({});
-        SetBusinessService(nullptr);
-        service.reset();
         if (!serverDatabase.isEmpty())
             TestPgServer::dropDatabase(serverDatabase);
     }
 
-    // One user's qvlist: a frame with the handlers, loaded.
+    struct Desk {
+        DatabaseSettings settings;
+        QString user;  // what --user says on SQLite; on PostgreSQL the login role says it
+    };
+    Desk desk(const QString &user) const {
+        if (GetParam() == TestDriver::Postgres)
+            return {TestPgServer::get().settings(serverDatabase, user), {}};
+        return {settings, user};
+    }
+
+    // One user's qvlist: its own service (its own login role on PostgreSQL) behind the gateway
+    // while it acts, and a frame with the handlers, loaded.
     struct User {
+        std::unique_ptr<SqlBusinessService> service;
         TBaseListFrame frame;
-        TAccountSetList list;
-        explicit User(ListUser user) : list(&frame, std::move(user)) { frame.RefreshData(); }
+        std::unique_ptr<TAccountSetList> handlers;
+        explicit User(const Desk &desk)
+            : service(std::make_unique<SqlBusinessService>(
+                  ServiceCatalogue::loadFile(QDir(QCoreApplication::applicationDirPath())
+                                                 .filePath(QStringLiteral("catalogue.xml"))
+                                                 .toStdString()),
+                  desk.settings)) {
+            use();
+            handlers = std::make_unique<TAccountSetList>(&frame, ResolveListUser(desk.user));
+            frame.RefreshData();
+        }
+        ~User() { handlers.reset(); }
+        User &use() {
+            SetBusinessService(service.get());
+            return *this;
+        }
+        TAccountSetList &list() { return use().handlers.operator*(); }
     };
 
     Row row(int ztbh) {
@@ -112,7 +132,6 @@ protected:
     QString path;
     DatabaseSettings settings;
     QString serverDatabase;  // on PostgreSQL, dropped afterwards
-    std::unique_ptr<SqlBusinessService> service;
     std::vector<QString> messages;
     std::vector<QString> dialogs;
     bool answer = true;
@@ -124,17 +143,26 @@ protected:
 QV_INSTANTIATE_ON_BOTH_DRIVERS(AccountSetWorkflow);
 
 TEST_P(AccountSetWorkflow, UsersComeFromTheDictionary) {
-    EXPECT_EQ(ResolveListUser({}).value, QStringLiteral("admin"));  // the first entry
-    EXPECT_EQ(ResolveListUser(QStringLiteral("fzr02")).value, bob->list.user().value);
-    EXPECT_EQ(ResolveListUser(bob->list.user().caption).value, QStringLiteral("fzr02"));
-    EXPECT_THROW(ResolveListUser(QStringLiteral("nobody")), Exception);
+    bob->use();
+    if (GetParam() == TestDriver::Postgres) {
+        // The login role is the user; naming another is refused, naming it changes nothing.
+        EXPECT_EQ(ResolveListUser({}).value, QStringLiteral("fzr02"));
+        EXPECT_EQ(ResolveListUser(QStringLiteral("FZR02")).value, QStringLiteral("fzr02"));
+        EXPECT_THROW(ResolveListUser(QStringLiteral("fzr01")), Exception);
+    } else {
+        EXPECT_EQ(ResolveListUser({}).value, QStringLiteral("admin"));  // the first entry
+        EXPECT_EQ(ResolveListUser(QStringLiteral(" FZR02")).value, QStringLiteral("fzr02"));
+        EXPECT_THROW(ResolveListUser(QStringLiteral("nobody")), Exception);
+    }
+    EXPECT_EQ(bob->list().user().value, QStringLiteral("fzr02"));
+    EXPECT_EQ(ResolveListUser(bob->list().user().caption).value, QStringLiteral("fzr02"));
     // The modified-by and verified-by columns show the users' names for their codes.
     for (const char *field : {"VC_LLR", "VC_FHR"}) {
         TColumnEh *column = alice->frame.FindColumn(field, false);
         ASSERT_NE(column, nullptr) << field;
         const int at = column->KeyList().IndexOf("fzr02");
         ASSERT_GE(at, 0) << field;
-        EXPECT_EQ(QString::fromStdString(column->PickList()[at]), bob->list.user().caption);
+        EXPECT_EQ(QString::fromStdString(column->PickList()[at]), bob->list().user().caption);
     }
 }
 
@@ -150,6 +178,7 @@ TEST_P(AccountSetWorkflow, Transitions) {
         const char *name;      // nullptr: not checked
         const char *modifier;  // nullptr: not checked
         bool refused = false;
+        const char *entered = "测试账套";  // the name typed into the dialog
     };
     const Step steps[] = {
         {"new is added, by its maker", 'A', New, 0, 2, "测试账套", "fzr01"},
@@ -157,9 +186,10 @@ TEST_P(AccountSetWorkflow, Transitions) {
         {"another user verifies", 'B', Verify, 0, 1, "测试账套", "fzr01"},
         {"cancel verification", 'B', UnVerify, 0, 0, nullptr, nullptr},
         {"cancel again is refused", 'B', UnVerify, 0, 0, nullptr, nullptr, true},
-        {"edit of a verified account set", 'B', Edit, 1, 3, "改名", "fzr02"},
+        {"edit of a verified account set", 'B', Edit, 1, 3, "改名", "fzr02", false, "改名"},
         {"withdraw restores name, state and modifier", 'B', Undo, 1, 1, nullptr, ""},
-        {"edit of an unverified one", 'A', Edit, 0, 3, "改名", "fzr01"},
+        {"edit of an unverified one", 'A', Edit, 0, 3, "改名", "fzr01", false, "改名"},
+        {"a save that changes nothing is refused", 'A', Edit, 0, 3, "改名", "fzr01", true, "改名"},
         {"delete on top of the edit", 'A', Del, 0, 4, "改名", "fzr01"},
         {"withdraw goes back before both", 'A', Undo, 0, 0, "测试账套", "fzr01"},
         {"withdraw with nothing pending is refused", 'A', Undo, 0, 0, nullptr, nullptr, true},
@@ -171,10 +201,9 @@ TEST_P(AccountSetWorkflow, Transitions) {
     int made = 0;
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
-        if (std::string_view(s.what).find("edit") != std::string_view::npos)
-            enteredName = QStringLiteral("改名");
+        enteredName = QString::fromUtf8(s.entered);
         User &u = s.who == 'A' ? *alice : *bob;
-        u.frame.RefreshData();  // what the other user did shows after a reload
+        u.use().frame.RefreshData();  // what the other user did shows after a reload
         const int ztbh = s.ztbh == 0 ? made : s.ztbh;
         const Variant id(ztbh);
         messages.clear();
@@ -182,25 +211,25 @@ TEST_P(AccountSetWorkflow, Transitions) {
         switch (s.cmd) {
             case New: {
                 Variant created;
-                changed = u.list.AddNode(created);
+                changed = u.list().AddNode(created);
                 made = static_cast<int>(created.toInt());
                 EXPECT_GT(made, 5);
                 break;
             }
             case Edit:
-                changed = u.list.EditNode(id);
+                changed = u.list().EditNode(id);
                 break;
             case Del:
-                changed = u.list.DelNode(id);
+                changed = u.list().DelNode(id);
                 break;
             case Verify:
-                changed = u.list.VerifyNode(id);
+                changed = u.list().VerifyNode(id);
                 break;
             case Undo:
-                changed = u.list.UndoNode(id);
+                changed = u.list().UndoNode(id);
                 break;
             case UnVerify:
-                changed = u.list.UnVerifyNode(id);
+                changed = u.list().UnVerifyNode(id);
                 break;
         }
         EXPECT_EQ(changed, !s.refused);
@@ -214,36 +243,36 @@ TEST_P(AccountSetWorkflow, Transitions) {
             EXPECT_EQ(r.modifier, QString::fromUtf8(s.modifier));
         }
         if (s.cmd == Verify && !s.refused) {
-            EXPECT_EQ(r.verifier, u.list.user().value);
+            EXPECT_EQ(r.verifier, u.list().user().value);
         }
-        enteredName = QStringLiteral("测试账套");
     }
+    enteredName = QStringLiteral("测试账套");
     // The maker's refusal names the rule.
-    alice->frame.RefreshData();
+    alice->use().frame.RefreshData();
     Variant created;
-    ASSERT_TRUE(alice->list.AddNode(created));
-    alice->frame.RefreshData();
+    ASSERT_TRUE(alice->list().AddNode(created));
+    alice->use().frame.RefreshData();
     messages.clear();
-    EXPECT_FALSE(alice->list.VerifyNode(created));
+    EXPECT_FALSE(alice->list().VerifyNode(created));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("不能由您复核"))) << messages[0].toStdString();
 }
 
 TEST_P(AccountSetWorkflow, WithdrawingANewAccountSetRemovesIt) {
     Variant created;
-    ASSERT_TRUE(alice->list.AddNode(created));
-    alice->frame.RefreshData();
-    ASSERT_TRUE(alice->list.DelNode(created));
-    alice->frame.RefreshData();
-    ASSERT_TRUE(alice->list.UndoNode(created));
+    ASSERT_TRUE(alice->list().AddNode(created));
+    alice->use().frame.RefreshData();
+    ASSERT_TRUE(alice->list().DelNode(created));
+    alice->use().frame.RefreshData();
+    ASSERT_TRUE(alice->list().UndoNode(created));
     EXPECT_EQ(row(static_cast<int>(created.toInt())).state, -1);
 }
 
 TEST_P(AccountSetWorkflow, DecliningADialogChangesNothing) {
     answer = false;
     Variant created;
-    EXPECT_FALSE(alice->list.AddNode(created));
-    EXPECT_FALSE(alice->list.EditNode(Variant(1)));
+    EXPECT_FALSE(alice->list().AddNode(created));
+    EXPECT_FALSE(alice->list().EditNode(Variant(1)));
     EXPECT_EQ(row(1).state, 1);
     EXPECT_EQ(row(6).state, -1);
     EXPECT_EQ(dialogs.size(), 2u);
@@ -254,33 +283,33 @@ TEST_P(AccountSetWorkflow, CommandsThroughTheFrameReloadOntoTheRecord) {
     bob->frame.dsData()->DataSet()->setRecNo(3);
     bob->frame.DBGridEh1TitleClick(bob->frame.FindColumn("_Select", false));  // all
     bob->frame.DBGridEh1TitleClick(bob->frame.FindColumn("_Select", false));  // none
-    bob->frame.acEditExecute(nullptr);                                        // rule A: current
+    bob->use().frame.acEditExecute(nullptr);                                  // rule A: current
     EXPECT_EQ(row(3).state, 3);
     EXPECT_EQ(bob->frame.GetNodeID(), Variant(3));
-    alice->frame.RefreshData();
+    alice->use().frame.RefreshData();
     alice->frame.dsData()->DataSet()->setRecNo(3);
-    alice->frame.acVerifyExecute(nullptr);  // rule B: nothing selected, nothing happens
+    alice->use().frame.acVerifyExecute(nullptr);  // rule B: nothing selected, nothing happens
     EXPECT_EQ(row(3).state, 3);
     alice->frame.DBGridEh1TitleClick(alice->frame.FindColumn("_Select", false));
     ASSERT_GT(alice->frame.SelectedNodes()->Count(), 0);
     EXPECT_EQ(alice->frame.SelectedNodes()->Get(0), Variant(1));
-    alice->frame.acVerifyExecute(nullptr);  // the first selected: account set 1, verified
-    ASSERT_EQ(messages.size(), 1u);         // nothing to verify there
+    alice->use().frame.acVerifyExecute(nullptr);  // the first selected: account set 1, verified
+    ASSERT_EQ(messages.size(), 1u);               // nothing to verify there
     EXPECT_EQ(row(3).state, 3);
 }
 
 TEST_P(AccountSetWorkflow, BatchVerificationInOneStatement) {
     enteredName = QStringLiteral("甲改");
-    ASSERT_TRUE(alice->list.EditNode(Variant(1)));
+    ASSERT_TRUE(alice->list().EditNode(Variant(1)));
     enteredName = QStringLiteral("乙改");
-    ASSERT_TRUE(bob->list.EditNode(Variant(2)));
-    ASSERT_TRUE(bob->list.DelNode(Variant(4)));
-    alice->frame.RefreshData();
+    ASSERT_TRUE(bob->list().EditNode(Variant(2)));
+    ASSERT_TRUE(bob->list().DelNode(Variant(4)));
+    alice->use().frame.RefreshData();
     // Alice selects everything: 1 is hers, 2 and 4 are Bob's, 3 and 5 are verified already.
     alice->frame.DBGridEh1TitleClick(alice->frame.FindColumn("_Select", false));
     ASSERT_EQ(alice->frame.SelectedNodes()->Count(), 5);
     messages.clear();
-    alice->list.BatchVerify();
+    alice->list().BatchVerify();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(
         messages[0],
@@ -292,6 +321,34 @@ TEST_P(AccountSetWorkflow, BatchVerificationInOneStatement) {
     EXPECT_EQ(row(3).state, 1);
     // The list was reloaded: the selection survives it.
     EXPECT_EQ(alice->frame.SelectedNodes()->Count(), 5);
+}
+
+TEST_P(AccountSetWorkflow, TheHistoryShowsEachChangeInTheListsWords) {
+    enteredName = QStringLiteral("甲改");
+    ASSERT_TRUE(alice->list().EditNode(Variant(1)));
+    bob->use().frame.RefreshData();
+    ASSERT_TRUE(bob->list().VerifyNode(Variant(1)));
+    Variant created;
+    ASSERT_TRUE(bob->list().AddNode(created));
+    bob->use().frame.RefreshData();
+    ASSERT_TRUE(bob->list().UndoNode(created));
+
+    std::string error;
+    const QList<HistoryEntry> one = alice->list().History(Variant(1), error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(one.size(), 2);
+    EXPECT_EQ(one[0].action, QStringLiteral("修改"));
+    EXPECT_EQ(one[0].user, alice->list().user().caption + QStringLiteral("（fzr01）"));
+    EXPECT_EQ(one[0].stateBefore, QStringLiteral("复核"));
+    EXPECT_EQ(one[0].stateAfter, QStringLiteral("修改"));
+    EXPECT_EQ(one[1].action, QStringLiteral("复核"));
+    EXPECT_EQ(one[1].version, 3);
+    EXPECT_FALSE(one[1].time.isEmpty());
+    // A withdrawn new account set is gone, its record stays.
+    const QList<HistoryEntry> gone = alice->list().History(created, error);
+    ASSERT_EQ(gone.size(), 2);
+    EXPECT_EQ(gone[1].action, QStringLiteral("撤回"));
+    EXPECT_EQ(gone[1].stateAfter, QStringLiteral("（已移除）"));
 }
 
 TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
@@ -312,7 +369,7 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
         PrepareListDatabase(old);
         FAIL() << "a database qvlist did not make is refused";
     } catch (const Exception &e) {
-        EXPECT_NE(std::string(e.what()).find("缺少复核字段"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("缺少复核所需的字段或表"), std::string::npos);
     }
     const QString fresh = folder.filePath(QStringLiteral("new.sqlite"));
     const ListDatabase made = PrepareListDatabase(fresh);
@@ -320,29 +377,97 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
     EXPECT_NO_THROW(PrepareListDatabase(fresh));
 }
 
+// qvlist as a process, with its home (and so its shared demo database) in `folder`.
+std::pair<int, QString> runQvList(const QTemporaryDir &folder, const QStringList &arguments) {
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), folder.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    list.setProcessEnvironment(env);
+    list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
+               arguments);
+    EXPECT_TRUE(list.waitForFinished(60000));
+    return {list.exitCode(), QString::fromUtf8(list.readAllStandardError())};
+}
+
 TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
     QTemporaryDir folder;
-    auto run = [&](const QStringList &arguments) {
-        QProcess list;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), folder.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
-        list.setProcessEnvironment(env);
-        list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
-                   arguments);
-        EXPECT_TRUE(list.waitForFinished(60000));
-        return std::pair{list.exitCode(), QString::fromUtf8(list.readAllStandardError())};
-    };
     const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
     const QString png = folder.filePath(QStringLiteral("list.png"));
-    const auto [ok, okErr] = run({"--db", db, "--user", "fzr02", "--screenshot", png});
+    const auto [ok, okErr] =
+        runQvList(folder, {"--db", db, "--user", "fzr02", "--screenshot", png});
     EXPECT_EQ(ok, 0) << okErr.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
-    const auto [bad, badErr] = run({"--db", db, "--user", "nobody", "--screenshot", png});
+    const auto [bad, badErr] =
+        runQvList(folder, {"--db", db, "--user", "nobody", "--screenshot", png});
     EXPECT_EQ(bad, 1);
     EXPECT_TRUE(badErr.contains(QStringLiteral("没有用户 nobody"))) << badErr.toStdString();
+}
+
+// The shared demo database as the version before the rules left it: no version, no declared
+// action, no audit, a user stored as typed. qvlist opens it and adds them in one transaction.
+TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data/qvhost"))));
+    const QString demo = folder.filePath(QStringLiteral("data/qvhost/demo.sqlite"));
+    createDemoDatabase(demo, {4, 2, 3, static_cast<std::int32_t>(std::trunc(oleDateNow())), 0});
+    auto exec = [&](const QStringList &statements) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "earlier");
+        db.setDatabaseName(demo);
+        EXPECT_TRUE(db.open());
+        QStringList failed;
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                failed << sql;
+        }
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase("earlier");
+        return failed;
+    };
+    ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",
+                    "DROP TRIGGER tr_account_sets_check", "DROP TRIGGER tr_account_sets_apply",
+                    "DROP TRIGGER tr_account_sets_delete", "DROP TABLE account_set_audit",
+                    "ALTER TABLE account_sets DROP COLUMN l_version",
+                    "ALTER TABLE account_sets DROP COLUMN vc_action",
+                    "ALTER TABLE account_sets DROP COLUMN vc_actor",
+                    "UPDATE account_sets SET state = 3, VC_LLR = ' FZR01' WHERE l_ztbh = 2"}),
+              QStringList());
+
+    const auto [rc, err] =
+        runQvList(folder, {"--screenshot", folder.filePath(QStringLiteral("list.png"))});
+    EXPECT_EQ(rc, 0) << err.toStdString();
+    // fzr01's pending change is still fzr01's, now in the database's own terms.
+    const QString own =
+        "UPDATE account_sets SET vc_action = 'verify', vc_actor = 'fzr01' "
+        "WHERE l_ztbh = 2 AND l_version = 1";
+    const QString direct = "UPDATE account_sets SET state = 1 WHERE l_ztbh = 2";
+    EXPECT_EQ(exec({own, direct,
+                    "UPDATE account_sets SET vc_action = 'verify', vc_actor = 'fzr02' "
+                    "WHERE l_ztbh = 2 AND l_version = 1"}),
+              (QStringList{own, direct}));
+    // The verification went through the rules: raised version, its audit row.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "upgraded");
+    db.setDatabaseName(demo);
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec("SELECT a.state, a.VC_FHR, a.l_version, COUNT(h.l_id) FROM account_sets a "
+                   "LEFT JOIN account_set_audit h ON h.l_ztbh = a.l_ztbh "
+                   "WHERE a.l_ztbh = 2 GROUP BY a.l_ztbh"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("fzr02"));
+        EXPECT_EQ(q.value(2).toInt(), 2);
+        EXPECT_EQ(q.value(3).toInt(), 1);
+    }
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase("upgraded");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ServiceFixture.h"
 #include "platform/data/Exceptions.h"
 
@@ -9,23 +11,24 @@ TEST(Catalogue, TheShippedCatalogueOffersEveryMethod) {
     const ServiceCatalogue c = ServiceFixture::shippedCatalogue();
     EXPECT_EQ(c.methodNames(),
               (std::vector<std::string>{
-                  "Account_Set_Delete", "Account_Set_Edit", "Account_Set_List", "Account_Set_New",
-                  "Account_Set_UnVerify", "Account_Set_Verify", "Account_Set_Verify_Batch",
-                  "Account_Set_Withdraw", "Account_Set_Withdraw_New", "Get_Account_SysParam",
-                  "Get_Database_Date", "Get_Dictionary", "Liquidate_Exception",
-                  "Person_Account_List", "Person_List", "ProcessException", "ProcessOverview",
-                  "Stage_Account_List", "ZZJDZL_Chart_List"}));
+                  "Account_Set_Delete",   "Account_Set_Edit",     "Account_Set_History",
+                  "Account_Set_List",     "Account_Set_New",      "Account_Set_Record",
+                  "Account_Set_UnVerify", "Account_Set_Verify",   "Account_Set_Verify_Batch",
+                  "Account_Set_Withdraw", "Get_Account_SysParam", "Get_Database_Date",
+                  "Get_Dictionary",       "Get_Session_User",     "Liquidate_Exception",
+                  "Person_Account_List",  "Person_List",          "ProcessException",
+                  "ProcessOverview",      "Stage_Account_List",   "ZZJDZL_Chart_List"}));
+    const std::set<std::string> reads = {"Account_Set_History", "Account_Set_List",
+                                         "Account_Set_Record"};
     // Writes run on a connection that may write; everything else cannot.
     for (const std::string &name : c.methodNames()) {
         const bool writes = name == "Liquidate_Exception" ||
-                            (name.rfind("Account_Set_", 0) == 0 && name != "Account_Set_List");
+                            (name.rfind("Account_Set_", 0) == 0 && !reads.count(name));
         EXPECT_EQ(c.find(name)->write, writes) << name;
         // Every write compares and sets: a record another desktop changed first is refused. A
-        // batch reports how many it verified; a withdrawal that finds nothing to restore tries
-        // the removal of a new account set next.
-        const bool mayChangeNothing =
-            name == "Account_Set_Verify_Batch" || name == "Account_Set_Withdraw";
-        EXPECT_EQ(c.find(name)->unchangedIsConflict, writes && !mayChangeNothing) << name;
+        // batch reports how many it verified.
+        EXPECT_EQ(c.find(name)->unchangedIsConflict, writes && name != "Account_Set_Verify_Batch")
+            << name;
     }
     EXPECT_EQ(c.find("processoverview"), nullptr);
     const CatalogueMethod *chart = c.find("ZZJDZL_Chart_List");

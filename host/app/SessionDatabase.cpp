@@ -1,0 +1,58 @@
+#include "host/app/SessionDatabase.h"
+
+#include "host/app/ServerDatabase.h"
+#include "host/service/DatabaseConnection.h"
+#include "host/service/DatabaseUrl.h"
+#include "host/service/SqlBusinessService.h"
+#include "hostapi/core/InstallPaths.h"
+#include "hostapi/keloLib.h"
+
+namespace {
+
+SessionDatabase prepareServer(const HostOptions &options, std::int32_t businessDay) {
+    const ServerDatabase database = PrepareServerDatabase(options.database, options.createDemo,
+                                                          options.demoAccounts, businessDay);
+    SessionDatabase session;
+    session.settings = database.settings;
+    session.text =
+        QStringLiteral("%1：%2").arg(database.created ? QStringLiteral("新建演示数据的数据库服务器")
+                                                      : QStringLiteral("数据库服务器"),
+                                     describeDatabase(session.settings));
+    return session;
+}
+
+SessionDatabase prepareFile(const HostOptions &options, std::int32_t businessDay) {
+    // The database answers the date only once it exists; a new one is made for the local date,
+    // which is the database's too.
+    const HostDatabase database =
+        PrepareHostDatabase(options.database, businessDay, options.demoAccounts);
+    SessionDatabase session;
+    session.settings.database = database.path;
+    const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
+                         : database.isDefault ? QStringLiteral("演示数据库")
+                                              : QStringLiteral("数据库");
+    session.text = QStringLiteral("%1：%2").arg(kind, database.path);
+    // Told before any write is tried: clearing an exception would be refused.
+    if (!IsWritableDatabaseFile(database.path))
+        session.text += QStringLiteral("（只读）");
+    session.file = database;
+    return session;
+}
+
+}  // namespace
+
+SessionDatabase prepareSessionDatabase(const HostOptions &options, std::int32_t businessDay) {
+    return isDatabaseUrl(options.database) ? prepareServer(options, businessDay)
+                                           : prepareFile(options, businessDay);
+}
+
+BusinessServiceScope::BusinessServiceScope(const DatabaseSettings &settings) {
+    const std::string cataloguePath = InstallFile(InstallKind::Data, kCatalogueFileName);
+    m_service =
+        std::make_unique<SqlBusinessService>(ServiceCatalogue::loadFile(cataloguePath), settings);
+    SetBusinessService(m_service.get());
+}
+
+BusinessServiceScope::~BusinessServiceScope() {
+    SetBusinessService(nullptr);
+}
