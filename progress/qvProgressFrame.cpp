@@ -50,7 +50,7 @@ private:
 };
 
 // Stage codes -1..7 by slot code + 1.
-constexpr std::size_t kStageSlots = 9;
+constexpr std::size_t kStageSlots = std::tuple_size_v<decltype(TStageCounts::counts)>;
 
 // The records per stage code in one pass, as the filters "l_type=<code>" count them, for an
 // integer stage field on an unfiltered recordset (a million account sets: one walk instead of
@@ -93,6 +93,12 @@ protected:
             requestRecordset("ProcessOverview",
                              BackgroundRequest(businessDate(), /*twoBlanks=*/true), "查询做账进度");
         const double overviewDate = m_outcome.businessDate;
+        // Counted here, off the user-interface thread, for the chart the hand-over builds.
+        std::optional<TStageCounts> stageCounts;
+        if (overview) {
+            if (const auto counted = countStages(*overview))
+                stageCounts = TStageCounts{overview.get(), *counted};
+        }
         RecordsetPtr exceptions =
             cancelled() ? nullptr
                         : requestRecordset("ProcessException",
@@ -112,8 +118,10 @@ protected:
             if (kind != TLoadKind::First)
                 unit.ViewDate = overviewDate;
             // A failed request keeps what the frame shows, as the main-thread load does.
-            if (overview || kind == TLoadKind::First)
+            if (overview || kind == TLoadKind::First) {
                 unit.OverviewRecordset = std::move(overview);
+                unit.OverviewStageCounts = stageCounts;
+            }
             unit.ExceptionRecordset = std::move(exceptions);
             OnLoaded();
         });
@@ -251,6 +259,8 @@ void TFrameProgress::LoadProgress() {
     unit.ViewDate = GetBusinessDate();
     LoadExceptions();
 
+    // Counts belong to the recordset they were made from; this load replaces it.
+    unit.OverviewStageCounts.reset();
     if (!loadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
         return;
     DataZt.setRecordset(unit.OverviewRecordset);
@@ -326,7 +336,9 @@ void TFrameProgress::BuildStageChart() {
     setChartLoaded(false);
     // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.
     auto series = std::make_unique<TBarSeries>(Chart1);
-    const std::optional<std::array<std::int64_t, kStageSlots>> counted = countStages(*recordset);
+    const std::optional<TStageCounts> &known = progressUnit().OverviewStageCounts;
+    const std::optional<std::array<std::int64_t, kStageSlots>> counted =
+        known && known->countedFrom == recordset.get() ? known->counts : countStages(*recordset);
     {
         FilterReset reset(*recordset);
         for (const TStage &stage : StageTable()) {
