@@ -11,6 +11,7 @@
 #include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/SchemaVersion.h"
 #include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqlErrorText.h"
@@ -129,6 +130,10 @@ private:
     std::int64_t m_total;
     std::int64_t m_done = 0;
 };
+
+int pickPerson(Random &rng, int persons) {
+    return rng.below(persons) + 1;
+}
 
 DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
                                 std::int32_t date, std::uint64_t seed, int exceptionPercent,
@@ -261,14 +266,15 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDa
             const int ztbh = i + 1;
             account.bindValue(0, ztbh);
             account.bindValue(1, accountSetName(ztbh, rng));
-            account.bindValue(2, QStringLiteral("fzr%1").arg(rng.below(options.persons) + 1, 2, 10,
-                                                             QLatin1Char('0')));
+            account.bindValue(2, QStringLiteral("fzr%1").arg(pickPerson(rng, options.persons), 2,
+                                                             10, QLatin1Char('0')));
             account.exec();
             numbers.push_back(ztbh);
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent, &progress);
         createAccountSetRules(database);
+        recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();
         return counts;
     } catch (...) {
@@ -314,4 +320,16 @@ DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t busin
     DatabaseSettings settings;
     settings.database = sqliteFile;
     return addDemoBusinessDate(settings, businessDate, seed, exceptionPercent);
+}
+
+std::vector<std::string> demoAccountSetNames(const DemoDataOptions &options) {
+    // The same draws as the database's generation, so the names are the same.
+    Random rng(options.seed);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(options.accountSets));
+    for (int i = 0; i < options.accountSets; ++i) {
+        names.push_back(accountSetName(i + 1, rng).toStdString());
+        pickPerson(rng, options.persons);
+    }
+    return names;
 }

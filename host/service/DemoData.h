@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/service/ServiceConnections.h"
 
@@ -43,3 +45,7 @@ DemoDataCounts addDemoBusinessDate(const DatabaseSettings &settings, std::int32_
                                    std::uint64_t seed = 1, int exceptionPercent = 20);
 DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t businessDate,
                                    std::uint64_t seed = 1, int exceptionPercent = 20);
+
+// The names a demo database of these options gives its account sets, in account-set order,
+// without creating it (for benchmarks that need real names).
+std::vector<std::string> demoAccountSetNames(const DemoDataOptions &options);

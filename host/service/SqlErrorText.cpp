@@ -85,11 +85,29 @@ const char *postgresLead(const QString &state) {
     return "数据库出错";
 }
 
+// A refusal the account-set rules raise (RAISE(ABORT) in a SQLite trigger, RAISE EXCEPTION in a
+// PostgreSQL one) is a sentence written for the user: it stands alone.
+bool raisedByRule(const QSqlError &error, DatabaseKind kind) {
+    constexpr int kSqliteConstraintTrigger = 1811;
+    if (kind == DatabaseKind::Sqlite)
+        return error.nativeErrorCode().toInt() == kSqliteConstraintTrigger;
+    return error.nativeErrorCode() == QLatin1String("P0001");
+}
+
 }  // namespace
 
 std::string describeSqlError(const QSqlError &error, const QString &driver) {
+    const DatabaseKind kind = databaseKind(driver);
+    if (raisedByRule(error, kind)) {
+        // PostgreSQL's text is the whole report ("ERROR:  sentence\nCONTEXT: ...").
+        QString sentence = error.databaseText().section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (sentence.startsWith(QLatin1String("ERROR:")))
+            sentence = sentence.mid(6).trimmed();
+        if (!sentence.isEmpty())
+            return sentence.toStdString();
+    }
     const QString text = error.text().trimmed();
-    const char *lead = databaseKind(driver) == DatabaseKind::Sqlite
+    const char *lead = kind == DatabaseKind::Sqlite
                            ? sqliteLead(sqlitePrimaryCode(error), error.databaseText())
                            : postgresLead(error.nativeErrorCode());
     return std::string(lead) + "：" + text.toStdString();

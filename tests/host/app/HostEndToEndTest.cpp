@@ -21,6 +21,8 @@
 #include <numeric>
 
 #include "host/service/DemoData.h"
+#include "host/service/SchemaVersion.h"
+#include "host/service/ServiceDatabase.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "tests/host/app/HostTestEnvironment.h"
@@ -288,6 +290,45 @@ TEST_F(HostEndToEnd, DemoAccountsSizesANewDemoDatabase) {
     }
     EXPECT_EQ(fileHash(database), before);
     EXPECT_FALSE(QFile::exists(database + "x"));
+}
+
+// A file of an earlier schema version is shown as it is, upgraded only with --upgrade-schema;
+// one newer than qvhost is refused, even with it.
+TEST_F(HostEndToEnd, OnlyAskedForIsAnotherDatabaseUpgraded) {
+    auto make = [&](const char *name, const QString &change) {
+        const QString file = home.filePath(QString::fromLatin1(name));
+        createDemoDatabase(file, {40, 4, 3, 40000, 20});
+        DatabaseSettings settings;
+        settings.database = file;
+        ServiceDatabase(settings, false).exec(change);
+        return file;
+    };
+    const QString earlier = make("earlier.sqlite", "DROP TABLE schema_version");
+    const QString newer = make("newer.sqlite", "UPDATE schema_version SET l_version = 9");
+    const QByteArray earlierBefore = fileHash(earlier);
+    const QByteArray newerBefore = fileHash(newer);
+    const QString png = home.filePath(QStringLiteral("shown.png"));
+
+    EXPECT_EQ(run({"--db", earlier, "--screenshot", png}).exitCode, 0);
+    EXPECT_EQ(fileHash(earlier), earlierBefore);
+    for (const QStringList &arguments :
+         {QStringList{"--db", newer}, QStringList{"--db", newer, "--upgrade-schema"}}) {
+        const HostRun refused = run(arguments + QStringList{"--screenshot", png});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("数据库版本 9 高于本程序支持的版本 3")))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(fileHash(newer), newerBefore);
+
+    const HostRun upgraded = run({"--db", earlier, "--upgrade-schema", "--screenshot", png});
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
+    DatabaseSettings settings;
+    settings.database = earlier;
+    ServiceDatabase db(settings, false);
+    const SchemaVersion version = readSchemaVersion(db);
+    EXPECT_EQ(version.version, kServiceSchemaVersion);
+    EXPECT_TRUE(version.recorded);
+    EXPECT_EQ(run({"--db", earlier, "--upgrade-schema", "--demo-accounts", "5"}).exitCode, 2);
 }
 
 // On a PostgreSQL server: the schema and demo data made by --create-demo, the dashboard shown
