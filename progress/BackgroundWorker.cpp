@@ -90,6 +90,7 @@ void TBackgroundWorker::run() {
         try {
             Execute();
         } catch (...) {
+            m_outcome.raised = std::current_exception();
             m_outcome.fail(currentErrorText());
         }
     }
@@ -132,15 +133,16 @@ void TBackgroundWorker::runHandOver() {
     try {
         (*m_handOver)();
     } catch (...) {
+        m_outcome.raised = std::current_exception();
         m_outcome.fail(currentErrorText());
     }
     // The frame is all that is touched here; check it again after the frame's own code ran.
     if (m_frame)
-        m_frame->finishBackgroundLoad(m_outcome);
+        m_frame->finishBackgroundLoad(m_outcome, kind);
 }
 
 RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
-                                                 const std::string &param) {
+                                                 const std::string &param, const char *caption) {
     if (cancelled()) {
         m_outcome.fail({});
         return nullptr;
@@ -148,6 +150,9 @@ RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
     Variant reply;
     std::string error;
     if (BussinessMethod(method, param, reply, error) < 0) {
+        if (!error.empty())
+            m_outcome.messages.emplace_back(
+                error, QCoreApplication::translate("ProgressFrame", caption).toStdString());
         m_outcome.fail(error.empty() ? methodFailedText(method) : error);
         return nullptr;
     }

@@ -467,6 +467,10 @@
         <source>%1：共 %2 个账套，%3</source>
         <translation>%1: %2 account sets in all, %3</translation>
     </message>
+    <message>
+        <source>%1：%2 个账套处于异常阶段，%3</source>
+        <translation>%1: %2 account sets at the exception stage, %3</translation>
+    </message>
 </context>
 <context>
     <name>ColumnVisibilityMenu</name>
@@ -574,6 +578,10 @@
     <message>
         <source>无法读取演示数据库：%1</source>
         <translation>Cannot read the demo database: %1</translation>
+    </message>
+    <message>
+        <source>正在生成演示数据库（%1 个账套）…</source>
+        <translation>Generating the demo database (%1 account sets)…</translation>
     </message>
 </context>
 <context>
@@ -721,6 +729,13 @@
     </message>
 </context>
 <context>
+    <name>HostClickDriver</name>
+    <message>
+        <source>%1 %2 的视图未能打开或加载</source>
+        <translation>The view of %1 %2 did not open or load</translation>
+    </message>
+</context>
+<context>
     <name>HostMainWindow</name>
     <message>
         <source>qvhost — 做账进度</source>
@@ -781,6 +796,75 @@
     <message>
         <source>无法创建文件夹 %1：%2</source>
         <translation>Cannot create the folder %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HostViewLoad</name>
+    <message>
+        <source>业务方法 %1 执行失败</source>
+        <translation>Business method %1 failed</translation>
+    </message>
+    <message>
+        <source>业务方法 %1 的返回无法读取：%2</source>
+        <translation>The reply of business method %1 cannot be read: %2</translation>
+    </message>
+</context>
+<context>
+    <name>HostViewRequest</name>
+    <message>
+        <source>已完成</source>
+        <translation>finished</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>unfinished</translation>
+    </message>
+</context>
+<context>
+    <name>HostViewWindow</name>
+    <message>
+        <source>账套号</source>
+        <translation>Set no.</translation>
+    </message>
+    <message>
+        <source>账套</source>
+        <translation>Account set</translation>
+    </message>
+    <message>
+        <source>负责人</source>
+        <translation>In charge</translation>
+    </message>
+    <message>
+        <source>阶段</source>
+        <translation>Stage</translation>
+    </message>
+    <message>
+        <source>未处理异常</source>
+        <translation>Open exceptions</translation>
+    </message>
+    <message>
+        <source>最后修改人</source>
+        <translation>Last changed by</translation>
+    </message>
+    <message>
+        <source>共 %1 个账套 · 更新于 %2</source>
+        <translation>%1 account sets · updated %2</translation>
+    </message>
+    <message>
+        <source>正在加载…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source> · 正在加载…</source>
+        <translation> · loading…</translation>
+    </message>
+    <message>
+        <source>加载失败</source>
+        <translation>Load failed</translation>
+    </message>
+    <message>
+        <source> · 加载失败</source>
+        <translation> · load failed</translation>
     </message>
 </context>
 <context>
@@ -993,10 +1077,6 @@
         <translation>(data of the last successful load; the latest load failed)</translation>
     </message>
     <message>
-        <source>加载时发生未知错误</source>
-        <translation>Unknown error while loading</translation>
-    </message>
-    <message>
         <source>查询做账进度</source>
         <translation>Querying bookkeeping progress</translation>
     </message>
@@ -1023,6 +1103,22 @@
     <message>
         <source>处理出错</source>
         <translation>Error handling the exception</translation>
+    </message>
+    <message>
+        <source>加载失败，以下为示例高度</source>
+        <translation>Load failed; the bars are sample heights</translation>
+    </message>
+    <message>
+        <source>示例高度，尚未加载</source>
+        <translation>Sample heights, not loaded yet</translation>
+    </message>
+    <message>
+        <source>未处理异常 %1 条（%2 个账套）</source>
+        <translation>%1 open exceptions (%2 account sets)</translation>
+    </message>
+    <message>
+        <source>此类异常不能在这里处理</source>
+        <translation>This kind of exception cannot be handled here</translation>
     </message>
 </context>
 <context>
@@ -1339,6 +1435,10 @@
         <source>（已从版本 %1 升级到 %2）</source>
         <translation> (upgraded from version %1 to %2)</translation>
     </message>
+    <message>
+        <source>（只读）</source>
+        <translation> (read-only)</translation>
+    </message>
 </context>
 <context>
     <name>SharedSettings</name>
@@ -1404,6 +1504,65 @@
     <message>
         <source>估值表确认</source>
         <translation>Valuation confirmed</translation>
+    </message>
+</context>
+<context>
+    <name>StartupErrorBox</name>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <source>数据库所在的文件夹不存在。请检查 --db 给出的路径后重新启动。</source>
+        <translation>The database&apos;s folder does not exist. Check the path --db gives and start again.</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹</source>
+        <translation>Cannot create the folder</translation>
+    </message>
+    <message>
+        <source>无法创建数据目录。请检查用户目录的权限或剩余空间后重新启动。</source>
+        <translation>The data folder cannot be created. Check the rights and free space of the home folder and start again.</translation>
+    </message>
+    <message>
+        <source>无法连接数据库服务器</source>
+        <translation>无法连接数据库服务器</translation>
+    </message>
+    <message>
+        <source>无法连接数据库服务器。请确认服务器已启动、地址和用户正确后重新启动。</source>
+        <translation>The database server cannot be reached. Make sure the server runs and the address and user are right, then start again.</translation>
+    </message>
+    <message>
+        <source>database is locked</source>
+        <translation>database is locked</translation>
+    </message>
+    <message>
+        <source>数据库正被其他程序锁定。请关闭占用它的程序后重新启动。</source>
+        <translation>The database is locked by another program. Close that program and start again.</translation>
+    </message>
+    <message>
+        <source>用户列表</source>
+        <translation>用户列表</translation>
+    </message>
+    <message>
+        <source>找不到指定的用户。请用“用户列表”中的代码或姓名重新启动。</source>
+        <translation>The given user was not found. Start again with a code or name from “用户列表”.</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>The file exists already</translation>
+    </message>
+    <message>
+        <source>该文件已存在，--demo-accounts 只新建演示数据库。请换一个新文件名。</source>
+        <translation>The file exists already; --demo-accounts only makes a new demo database. Choose a new file name.</translation>
+    </message>
+    <message>
+        <source>qvhost 无法启动。请按下面的详细信息处理后重新启动。</source>
+        <translation>qvhost cannot start. Deal with the details below and start again.</translation>
+    </message>
+    <message>
+        <source>详细信息：</source>
+        <translation>Details:</translation>
     </message>
 </context>
 <context>

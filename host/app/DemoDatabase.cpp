@@ -1,7 +1,9 @@
 #include "host/app/DemoDatabase.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -11,7 +13,14 @@
 #include "host/service/SchemaMigrations.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
+#include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
+
+bool IsWritableDatabaseFile(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(localFolderOf(path));
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
 
 QString DefaultDemoDatabasePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -53,9 +62,24 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
                             .arg(folder)
                             .toStdString());
     }
-    createDemoDatabase(database.path, HostDemoOptions(accountSets, businessDay));
+    DatabaseSettings settings;
+    settings.database = database.path;
+    CreateDemoDatabaseShowingProgress(settings, HostDemoOptions(accountSets, businessDay));
     database.created = true;
     return database;
+}
+
+void CreateDemoDatabaseShowingProgress(const DatabaseSettings &settings,
+                                       const DemoDataOptions &options) {
+    struct WaitFormClose {
+        ~WaitFormClose() { CloseWaitForm(); }
+    } close;
+    ShowWaitForm(QCoreApplication::translate("DemoDatabase", "正在生成演示数据库（%1 个账套）…")
+                     .arg(QLocale().toString(static_cast<qint64>(options.accountSets)))
+                     .toStdString());
+    createDemoDatabase(settings, options, [](std::int64_t done, std::int64_t total) {
+        SetWaitFormProgress(done, total);
+    });
 }
 
 DemoDataOptions HostDemoOptions(int accountSets, std::int32_t businessDay) {

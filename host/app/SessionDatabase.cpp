@@ -51,6 +51,9 @@ SessionDatabase prepareFile(const HostOptions &options, std::int32_t businessDay
     session.text =
         QCoreApplication::translate("SessionDatabase", "%1：%2").arg(kind, database.path) +
         upgradeNote(database.upgradedFrom);
+    // Told before any write is tried: clearing an exception would be refused.
+    if (!IsWritableDatabaseFile(database.path))
+        session.text += QCoreApplication::translate("SessionDatabase", "（只读）");
     session.file = database;
     return session;
 }

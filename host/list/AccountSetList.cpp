@@ -158,22 +158,15 @@ TAccountSetList::TAccountSetList(TBaseListFrame *frame, ListUser user)
     : m_frame(frame), m_user(std::move(user)) {
     m_data.setName("dsAccountSets");
     frame->setLookField("l_ztbh");
-    const struct {
-        const char *field;
-        const char *spec;
-        const char *title;
-    } columns[] = {
-        {"l_ztbh", "title=账套号,align=right,width=60",
-         QT_TRANSLATE_NOOP("AccountSetList", "账套号")},
-        {"vc_name", "title=账套,align=left,width=220", QT_TRANSLATE_NOOP("AccountSetList", "账套")},
-        {"vc_fzrmc", "title=负责人,align=left,width=90",
-         QT_TRANSLATE_NOOP("AccountSetList", "负责人")},
-    };
-    for (const auto &c : columns) {
-        TColumnEh *column = frame->FindColumn(c.field, true);
-        frame->ApplyColumnSpec(column, c.spec);
-        setShownTitle(column, "AccountSetList", c.title);
-    }
+    applyShownColumns(frame, "AccountSetList",
+                      {
+                          {"l_ztbh", "title=账套号,align=right,width=60",
+                           QT_TRANSLATE_NOOP("AccountSetList", "账套号")},
+                          {"vc_name", "title=账套,align=left,width=220",
+                           QT_TRANSLATE_NOOP("AccountSetList", "账套")},
+                          {"vc_fzrmc", "title=负责人,align=left,width=90",
+                           QT_TRANSLATE_NOOP("AccountSetList", "负责人")},
+                      });
     frame->setbShowSerialNO(true);
     frame->setMultiSelect(true);
     frame->setVerifyEnabled(true);

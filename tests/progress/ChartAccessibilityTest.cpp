@@ -96,7 +96,7 @@ TEST_F(ChartAccess, OverviewBarsNameThePersonAndTheSeries) {
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
     ExpectBarHandOver(calls[0], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm");
-    ExpectBarHandOver(calls[1], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm");
+    ExpectBarHandOver(calls[1], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm", /*seriesIndex=*/1);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "host/app/StartupErrorBox.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <array>
+
+namespace {
+
+struct Cause {
+    // A part of the error text that names the cause, as written or in the chosen language (the
+    // error may come translated or, from the service or the driver, as it was sent).
+    const char *marker;
+    const char *lead;
+};
+
+// The causes a person can act on, by what the error text says.
+constexpr std::array kCauses = {
+    Cause{QT_TRANSLATE_NOOP("StartupErrorBox", "文件夹不存在"),
+          QT_TRANSLATE_NOOP("StartupErrorBox",
+                            "数据库所在的文件夹不存在。请检查 --db 给出的路径后重新启动。")},
+    Cause{QT_TRANSLATE_NOOP("StartupErrorBox", "无法创建文件夹"),
+          QT_TRANSLATE_NOOP("StartupErrorBox",
+                            "无法创建数据目录。请检查用户目录的权限或剩余空间后重新启动。")},
+    Cause{
+        QT_TRANSLATE_NOOP("StartupErrorBox", "无法连接数据库服务器"),
+        QT_TRANSLATE_NOOP("StartupErrorBox",
+                          "无法连接数据库服务器。请确认服务器已启动、地址和用户正确后重新启动。")},
+    Cause{QT_TRANSLATE_NOOP("StartupErrorBox", "database is locked"),
+          QT_TRANSLATE_NOOP("StartupErrorBox",
+                            "数据库正被其他程序锁定。请关闭占用它的程序后重新启动。")},
+    Cause{QT_TRANSLATE_NOOP("StartupErrorBox", "用户列表"),
+          QT_TRANSLATE_NOOP("StartupErrorBox",
+                            "找不到指定的用户。请用“用户列表”中的代码或姓名重新启动。")},
+    Cause{QT_TRANSLATE_NOOP("StartupErrorBox", "文件已存在"),
+          QT_TRANSLATE_NOOP("StartupErrorBox",
+                            "该文件已存在，--demo-accounts 只新建演示数据库。请换一个新文件名。")},
+};
+
+}  // namespace
+
+StartupErrorText DescribeStartupError(const QString &error) {
+    for (const Cause &cause : kCauses) {
+        if (error.contains(QString::fromUtf8(cause.marker)) ||
+            error.contains(QCoreApplication::translate("StartupErrorBox", cause.marker)))
+            return {QCoreApplication::translate("StartupErrorBox", cause.lead), error};
+    }
+    return {QCoreApplication::translate("StartupErrorBox",
+                                        "qvhost 无法启动。请按下面的详细信息处理后重新启动。"),
+            error};
+}
+
+void ShowStartupError(const QString &error, bool unattended) {
+    const QString platform = QGuiApplication::platformName();
+    if (unattended || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal"))
+        return;
+    const StartupErrorText text = DescribeStartupError(error);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("qvhost"), text.lead, QMessageBox::Ok);
+    box.setInformativeText(QCoreApplication::translate("StartupErrorBox", "详细信息："));
+    box.setDetailedText(text.details);
+    box.exec();
+}
