@@ -6,7 +6,9 @@
 
 #include "context/qvPubUtils.h"
 #include "host/list/AccountSetDialog.h"
+#include "host/list/BatchVerification.h"
 #include "host/list/HistoryDialog.h"
+#include "host/list/ListJob.h"
 #include "host/service/ServiceCatalogue.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
@@ -55,9 +57,11 @@ RecordsetPtr call(const std::string &method, const std::string &attributes, std:
     return rows;
 }
 
-WriteResult write(const std::string &method, const std::string &attributes) {
+// The write runs on the list's worker: the window stays live while the database waits on a lock.
+WriteResult write(TBaseListFrame *frame, const std::string &method, const std::string &attributes) {
     WriteResult result;
-    result.rows = call(method, attributes, result.error);
+    RunListJob("正在保存，请稍候...", false, frame,
+               [&](TListJob &) { result.rows = call(method, attributes, result.error); });
     if (!result.rows)
         return result;
     result.ok = true;
@@ -77,9 +81,9 @@ void warn(const QString &text, const char *caption) {
 // whether the list reloads: when the record changed, or when the method ran but matched no row
 // (the reload shows what another desktop made of it). A refusal by the service (the record moved
 // since the list showed it, "请刷新后重试") leaves the list as it is.
-bool writeOrWarn(const std::string &method, const std::string &attributes, std::int64_t ztbh,
-                 const char *caption) {
-    const WriteResult w = write(method, attributes);
+bool writeOrWarn(TBaseListFrame *frame, const std::string &method, const std::string &attributes,
+                 std::int64_t ztbh, const char *caption) {
+    const WriteResult w = write(frame, method, attributes);
     if (w.ok && w.count > 0)
         return true;
     warn(w.ok ? QStringLiteral("账套 %1：%2").arg(ztbh).arg(QString::fromUtf8(kRecordChangedText))
@@ -174,8 +178,12 @@ TAccountSetList::~TAccountSetList() {
 }
 
 void TAccountSetList::Refresh(TDataSet *&dataSet) {
+    if (ListJobRunning())
+        return;  // the list stays as it is; the running job reloads when it has changed it
     std::string error;
-    RecordsetPtr rows = call("Account_Set_List", "", error);
+    RecordsetPtr rows;
+    RunListJob("正在加载账套列表，请稍候...", false, m_frame,
+               [&](TListJob &) { rows = call("Account_Set_List", "", error); });
     if (!rows) {
         warn(QString::fromStdString(error), "查询账套");
         return;
@@ -240,6 +248,8 @@ QString stateCaption(int state) {
 }  // namespace
 
 bool TAccountSetList::AddNode(Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     AccountSetForm form;
     form.title = QStringLiteral("新建账套");
     form.persons = persons();
@@ -247,9 +257,10 @@ bool TAccountSetList::AddNode(Variant &nodeID) {
         form.personInCharge = form.persons.front().first;
     if (!RunAccountSetDialog(form))
         return false;
-    const WriteResult r = write("Account_Set_New", attribute("Name", form.name) +
-                                                       attribute("Fzr", form.personInCharge) +
-                                                       attribute("User", m_user.value));
+    const WriteResult r =
+        write(m_frame, "Account_Set_New",
+              attribute("Name", form.name) + attribute("Fzr", form.personInCharge) +
+                  attribute("User", m_user.value));
     if (!r.ok || r.count <= 0) {
         warn(QString::fromStdString(r.error), "新建账套");
         return false;
@@ -277,6 +288,8 @@ bool TAccountSetList::OpenNode(const Variant &nodeID) {
 }
 
 bool TAccountSetList::EditNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -298,13 +311,15 @@ bool TAccountSetList::EditNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 的内容没有变化，未保存").arg(r->ztbh), "编辑账套");
         return false;
     }
-    return writeOrWarn("Account_Set_Edit",
+    return writeOrWarn(m_frame, "Account_Set_Edit",
                        keyAndVersion(r->ztbh, r->version) + attribute("Name", form.name) +
                            attribute("Fzr", form.personInCharge) + attribute("User", m_user.value),
                        r->ztbh, "编辑账套");
 }
 
 bool TAccountSetList::DelNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -312,7 +327,7 @@ bool TAccountSetList::DelNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 已%2").arg(r->ztbh).arg(stateCaption(r->state)), "删除账套");
         return false;
     }
-    return writeOrWarn("Account_Set_Delete",
+    return writeOrWarn(m_frame, "Account_Set_Delete",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "删除账套");
 }
@@ -329,6 +344,8 @@ bool TAccountSetList::refuseOwnChange(const Record &r, const char *what,
 }
 
 bool TAccountSetList::VerifyNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -341,12 +358,14 @@ bool TAccountSetList::VerifyNode(const Variant &nodeID) {
     }
     if (refuseOwnChange(*r, "复核", "复核"))
         return false;
-    return writeOrWarn("Account_Set_Verify",
+    return writeOrWarn(m_frame, "Account_Set_Verify",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "复核");
 }
 
 bool TAccountSetList::UndoNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -354,12 +373,14 @@ bool TAccountSetList::UndoNode(const Variant &nodeID) {
         warn(QStringLiteral("账套 %1 没有可撤回的修改").arg(r->ztbh), "撤回");
         return false;
     }
-    return writeOrWarn("Account_Set_Withdraw",
+    return writeOrWarn(m_frame, "Account_Set_Withdraw",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "撤回");
 }
 
 bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -369,7 +390,7 @@ bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
     }
     if (refuseOwnChange(*r, "取消复核", "取消复核"))
         return false;
-    return writeOrWarn("Account_Set_UnVerify",
+    return writeOrWarn(m_frame, "Account_Set_UnVerify",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, "取消复核");
 }
@@ -412,6 +433,8 @@ QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string 
 }
 
 void TAccountSetList::ShowHistory() {
+    if (ListJobRunning())
+        return;
     const Variant target = m_frame->SelectedNodes() && m_frame->SelectedNodes()->Count() > 0
                                ? m_frame->SelectedNodes()->Get(0)
                                : m_frame->GetNodeID();
@@ -425,6 +448,8 @@ void TAccountSetList::ShowHistory() {
 }
 
 void TAccountSetList::BatchVerify() {
+    if (ListJobRunning())
+        return;
     const TVariantList *selected = m_frame->SelectedNodes();
     if (!selected || selected->Count() == 0) {
         warn(QStringLiteral("请先选择要复核的账套"), "批量复核");
@@ -433,52 +458,64 @@ void TAccountSetList::BatchVerify() {
     // What the loaded list says about each selected record: the version to name, and whether
     // a refusal is the user's own change.
     struct Known {
-        int state = 0;
-        QString modifier;
         std::int64_t version = 0;
+        bool own = false;
     };
     std::unordered_map<std::int64_t, Known> known;
     if (const RecordsetPtr &source = m_data.Recordset(); source && source->RecordCount() > 0) {
         const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
+        const int key = rows->fieldIndexOrThrow("l_ztbh");
+        const int state = rows->fieldIndexOrThrow("state");
+        const int modifier = rows->fieldIndexOrThrow("VC_LLR");
+        const int version = rows->fieldIndexOrThrow("l_version");
+        const QString me = canonicalUser(m_user.value);
+        known.reserve(static_cast<std::size_t>(rows->RecordCount()));
         for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
-            const Variant state = rows->value("state");
-            known[rows->value("l_ztbh").toInt()] = {
-                state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt()),
-                text(rows->value("VC_LLR")), rows->value("l_version").toInt()};
+            const Variant s = rows->value(state);
+            const int st = s.isNullOrEmpty() ? 0 : static_cast<int>(s.toInt());
+            known[rows->value(key).toInt()] = {
+                rows->value(version).toInt(),
+                st != kVerified && st != kVoid && canonicalUser(text(rows->value(modifier))) == me};
         }
     }
-    std::string keys = "[";
+    std::vector<BatchVerifyItem> items;
+    items.reserve(static_cast<std::size_t>(selected->Count()));
     std::unordered_set<std::int64_t> distinct;
-    int own = 0;
+    std::int64_t unknown = 0;  // keys the list does not show have no version to name: refused
     for (int i = 0; i < selected->Count(); ++i) {
         const Variant &id = selected->Get(i);
         if (!id.isNumeric())
             continue;
         const std::int64_t key = id.toInt();
+        if (!distinct.insert(key).second)
+            continue;
         const auto it = known.find(key);
-        if (!distinct.insert(key).second || it == known.end())
-            continue;  // a key the list does not show has no version to name: refused
-        if (keys.size() > 1)
-            keys += ',';
-        keys +=
-            "{\"k\":" + std::to_string(key) + ",\"v\":" + std::to_string(it->second.version) + "}";
-        if (it->second.state != kVerified && it->second.state != kVoid &&
-            canonicalUser(it->second.modifier) == canonicalUser(m_user.value))
-            ++own;
+        if (it == known.end())
+            ++unknown;
+        else
+            items.push_back({key, it->second.version, it->second.own});
     }
-    keys += ']';
-    const WriteResult w =
-        write("Account_Set_Verify_Batch",
-              attribute("Keys", QString::fromStdString(keys)) + attribute("User", m_user.value));
-    if (!w.ok) {
-        warn(QString::fromStdString(w.error), "批量复核");
-        return;
-    }
-    const auto total = static_cast<std::int64_t>(distinct.size());
-    const std::int64_t refused = total - w.count;
-    QString report = QStringLiteral("已复核 %1 个账套，拒绝 %2 个").arg(w.count).arg(refused);
+    known.clear();
+    BatchVerifyOutcome w;
+    const auto total = static_cast<std::int64_t>(items.size());
+    RunListJob("正在批量复核，请稍候...", true, m_frame, [&](TListJob &job) {
+        job.setProgress(0, total);
+        w = verifyInBatches(
+            items, m_user.value, kBatchVerifySize, [&job] { return job.cancelled(); },
+            [&job, total](std::int64_t done) { job.setProgress(done, total); });
+    });
+    const std::int64_t refused = w.refused + unknown;
+    QString report = QStringLiteral("已复核 %1 个账套，拒绝 %2 个").arg(w.verified).arg(refused);
     if (refused > 0)
-        report += QStringLiteral("（其中本人修改的 %1 个；其余没有待复核的修改）").arg(own);
-    qvMsgBox(report.toStdString(), "批量复核", 64);
-    m_frame->RefreshData();
+        report +=
+            QStringLiteral("（其中本人修改的 %1 个；其余没有待复核的修改）").arg(w.ownRefused);
+    if (w.notDone > 0)
+        report += (w.cancelled ? QStringLiteral("；已取消，未执行 %1 个")
+                               : QStringLiteral("；出错，未执行 %1 个"))
+                      .arg(w.notDone);
+    if (!w.error.empty())
+        report += QStringLiteral("\n") + QString::fromStdString(w.error);
+    qvMsgBox(report.toStdString(), "批量复核", w.error.empty() ? 64 : 48);
+    if (w.verified > 0 || w.refused > 0)
+        m_frame->RefreshData();
 }
