@@ -448,13 +448,19 @@ void TAccountSetList::ShowHistory() {
 }
 
 void TAccountSetList::BatchVerify() {
-    if (ListJobRunning())
-        return;
     const TVariantList *selected = m_frame->SelectedNodes();
     if (!selected || selected->Count() == 0) {
-        warn(QStringLiteral("请先选择要复核的账套"), "批量复核");
+        if (!ListJobRunning())
+            warn(QStringLiteral("请先选择要复核的账套"), "批量复核");
         return;
     }
+    BatchVerify(*selected);
+}
+
+void TAccountSetList::BatchVerify(const TVariantList &keys) {
+    if (ListJobRunning())
+        return;
+    const TVariantList *selected = &keys;
     // What the loaded list says about each selected record: the version to name, and whether
     // a refusal is the user's own change.
     struct Known {

@@ -11,6 +11,7 @@
 #include "platform/data/Variant.h"
 
 class TBaseListFrame;
+class TVariantList;
 
 // Who works in qvlist: an entry of the host's dictionary "用户列表".
 struct ListUser {
@@ -46,6 +47,8 @@ public:
     // (the wait form shows the progress and offers a cancel, honoured between batches), reports
     // how many were verified, refused and, after a cancel or failure, not done, and reloads.
     void BatchVerify();
+    // The same for `keys` (NodeIDs, as the selection holds them).
+    void BatchVerify(const TVariantList &keys);
     // The database's record of the account set's changes, oldest first; `error` set when it
     // cannot be read. ShowHistory shows it for the first selected or the current record.
     QList<HistoryEntry> History(const Variant &nodeID, std::string &error) const;
