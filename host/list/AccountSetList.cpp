@@ -6,6 +6,8 @@
 
 #include "context/qvPubUtils.h"
 #include "host/list/AccountSetDialog.h"
+#include "host/list/AccountSetIndex.h"
+#include "host/list/BackgroundRelease.h"
 #include "host/list/BatchVerification.h"
 #include "host/list/HistoryDialog.h"
 #include "host/list/ListJob.h"
@@ -182,39 +184,53 @@ void TAccountSetList::Refresh(TDataSet *&dataSet) {
         return;  // the list stays as it is; the running job reloads when it has changed it
     std::string error;
     RecordsetPtr rows;
-    RunListJob("正在加载账套列表，请稍候...", false, m_frame,
-               [&](TListJob &) { rows = call("Account_Set_List", "", error); });
+    TAccountSetIndex index;
+    RunListJob("正在加载账套列表，请稍候...", false, m_frame, [&](TListJob &) {
+        rows = call("Account_Set_List", "", error);
+        if (!rows)
+            return;
+        try {
+            index = TAccountSetIndex::build(*rows, m_user.value);
+        } catch (const std::exception &) {
+            // A list without the workflow's columns still shows; its commands find nothing.
+            index = {};
+        }
+    });
     if (!rows) {
         warn(QString::fromStdString(error), "查询账套");
         return;
     }
+    RecordsetPtr old = m_data.Recordset();
     m_data.setRecordset(std::move(rows));
+    releaseInBackground(std::move(old));
+    m_index = std::move(index);
     dataSet = &m_data;
 }
 
 std::optional<TAccountSetList::Record> TAccountSetList::recordOf(const Variant &nodeID) const {
     const RecordsetPtr &source = m_data.Recordset();
-    if (!source || nodeID.isNullOrEmpty())
+    if (!source || !nodeID.isNumeric())
+        return std::nullopt;
+    const TAccountSetIndex::Entry *entry = m_index.find(nodeID.toInt());
+    if (!entry)
         return std::nullopt;
     const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
-    if (rows->RecordCount() <= 0)
+    if (entry->position > rows->RecordCount())
         return std::nullopt;
-    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
-        if (rows->value("l_ztbh") != nodeID)
-            continue;
-        Record r;
-        r.ztbh = rows->value("l_ztbh").toInt();
-        r.name = text(rows->value("vc_name"));
-        r.fzr = text(rows->value("fzr"));
-        r.fzrName = text(rows->value("vc_fzrmc"));
-        const Variant state = rows->value("state");
-        r.state = state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt());
-        r.modifier = text(rows->value("VC_LLR"));
-        r.verifier = text(rows->value("VC_FHR"));
-        r.version = rows->value("l_version").toInt();
-        return r;
-    }
-    return std::nullopt;
+    rows->setAbsolutePosition(entry->position);
+    if (rows->value("l_ztbh") != nodeID)
+        return std::nullopt;  // the rows moved since the index was built: not the record
+    Record r;
+    r.ztbh = rows->value("l_ztbh").toInt();
+    r.name = text(rows->value("vc_name"));
+    r.fzr = text(rows->value("fzr"));
+    r.fzrName = text(rows->value("vc_fzrmc"));
+    const Variant state = rows->value("state");
+    r.state = state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt());
+    r.modifier = text(rows->value("VC_LLR"));
+    r.verifier = text(rows->value("VC_FHR"));
+    r.version = rows->value("l_version").toInt();
+    return r;
 }
 
 QString TAccountSetList::captionOf(const QString &userValue) const {
@@ -460,48 +476,24 @@ void TAccountSetList::BatchVerify() {
 void TAccountSetList::BatchVerify(const TVariantList &keys) {
     if (ListJobRunning())
         return;
-    const TVariantList *selected = &keys;
-    // What the loaded list says about each selected record: the version to name, and whether
-    // a refusal is the user's own change.
-    struct Known {
-        std::int64_t version = 0;
-        bool own = false;
-    };
-    std::unordered_map<std::int64_t, Known> known;
-    if (const RecordsetPtr &source = m_data.Recordset(); source && source->RecordCount() > 0) {
-        const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
-        const int key = rows->fieldIndexOrThrow("l_ztbh");
-        const int state = rows->fieldIndexOrThrow("state");
-        const int modifier = rows->fieldIndexOrThrow("VC_LLR");
-        const int version = rows->fieldIndexOrThrow("l_version");
-        const QString me = canonicalUser(m_user.value);
-        known.reserve(static_cast<std::size_t>(rows->RecordCount()));
-        for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
-            const Variant s = rows->value(state);
-            const int st = s.isNullOrEmpty() ? 0 : static_cast<int>(s.toInt());
-            known[rows->value(key).toInt()] = {
-                rows->value(version).toInt(),
-                st != kVerified && st != kVoid && canonicalUser(text(rows->value(modifier))) == me};
-        }
-    }
     std::vector<BatchVerifyItem> items;
-    items.reserve(static_cast<std::size_t>(selected->Count()));
-    std::unordered_set<std::int64_t> distinct;
-    std::int64_t unknown = 0;  // keys the list does not show have no version to name: refused
-    for (int i = 0; i < selected->Count(); ++i) {
-        const Variant &id = selected->Get(i);
+    items.reserve(static_cast<std::size_t>(keys.Count()));
+    // Each key once: known ones marked by their slot in the index (no hash set of a million).
+    std::vector<bool> seen(m_index.size());
+    std::unordered_set<std::int64_t> unknown;  // the list does not show them: refused
+    for (int i = 0; i < keys.Count(); ++i) {
+        const Variant &id = keys.Get(i);
         if (!id.isNumeric())
             continue;
         const std::int64_t key = id.toInt();
-        if (!distinct.insert(key).second)
-            continue;
-        const auto it = known.find(key);
-        if (it == known.end())
-            ++unknown;
-        else
-            items.push_back({key, it->second.version, it->second.own});
+        const TAccountSetIndex::Entry *known = m_index.find(key);
+        if (!known) {
+            unknown.insert(key);
+        } else if (!seen[m_index.slot(known)]) {
+            seen[m_index.slot(known)] = true;
+            items.push_back({key, known->version, known->mine});
+        }
     }
-    known.clear();
     BatchVerifyOutcome w;
     const auto total = static_cast<std::int64_t>(items.size());
     RunListJob("正在批量复核，请稍候...", true, m_frame, [&](TListJob &job) {
@@ -510,7 +502,7 @@ void TAccountSetList::BatchVerify(const TVariantList &keys) {
             items, m_user.value, kBatchVerifySize, [&job] { return job.cancelled(); },
             [&job, total](std::int64_t done) { job.setProgress(done, total); });
     });
-    const std::int64_t refused = w.refused + unknown;
+    const std::int64_t refused = w.refused + static_cast<std::int64_t>(unknown.size());
     QString report = QStringLiteral("已复核 %1 个账套，拒绝 %2 个").arg(w.verified).arg(refused);
     if (refused > 0)
         report +=

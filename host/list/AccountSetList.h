@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/list/AccountSetIndex.h"
 #include "host/list/HistoryDialog.h"
 
 #include "platform/data/ADODataSet.h"
@@ -83,4 +84,5 @@ private:
     TBaseListFrame *m_frame;  // Not owned.
     ListUser m_user;
     TADODataSet m_data;
+    TAccountSetIndex m_index;  // of m_data's rows, built with them on the worker
 };

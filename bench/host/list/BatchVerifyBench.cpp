@@ -7,7 +7,8 @@
 //
 // The project's path is TAccountSetList::BatchVerify: keys from the selection, batches of
 // 10,000 through the gateway on a worker (one transaction each), the reload through the service,
-// the reply read into the list's recordset and the frame's own refresh. While it runs a 5 ms
+// the reply read into the list's recordset and the frame's own refresh; "verification" is the
+// part before the reload starts. While it runs a 5 ms
 // timer on the user-interface thread records the longest gap between its ticks: the window's
 // longest stall.
 //
@@ -131,6 +132,7 @@ std::vector<std::pair<int, int>> shownVersions(Direct &d, const std::vector<int>
 // The baseline: the JSON array, one statement in one transaction, then the list read back.
 struct BaselineRun {
     double ms = 0;
+    double verifyMs = 0;  // up to the commit
     int verified = 0;
     std::size_t rows = 0;
 };
@@ -171,6 +173,7 @@ BaselineRun baseline(Direct &d, const std::vector<std::pair<int, int>> &shown,
     }
     if (!d.db().commit())
         throw Exception("基准提交失败：" + d.db().lastError().text().toStdString());
+    run.verifyMs = msSince(t0);
     std::vector<QVariant> cells;
     {
         QSqlQuery q(d.db());
@@ -219,7 +222,7 @@ private:
 };
 
 struct Figures {
-    std::vector<double> project, base, stall;
+    std::vector<double> project, verify, base, baseVerify, stall;
 };
 
 double median(std::vector<double> v) {
@@ -247,6 +250,15 @@ void benchDriver(const char *driver, const DatabaseSettings &pender,
     std::string report;
     SetMsgBoxHook([&report](const std::string &text, const std::string &, int) { report = text; });
     StallProbe probe;
+    // The reload starts when its wait text is shown: what came before is the verification.
+    Clock::time_point reloadStarted;
+    SetWaitFormHook({[&reloadStarted](const std::string &text) {
+                         if (text.rfind("正在加载", 0) == 0)
+                             reloadStarted = Clock::now();
+                     },
+                     [] {},
+                     {},
+                     {}});
     for (int size : o.sizes) {
         const std::vector<int> keys = keysFor(size, o.accounts);
         Figures f;
@@ -260,8 +272,11 @@ void benchDriver(const char *driver, const DatabaseSettings &pender,
             report.clear();
             probe.start();
             const auto t0 = Clock::now();
+            reloadStarted = {};
             list.BatchVerify(selected);
             f.project.push_back(msSince(t0));
+            f.verify.push_back(
+                std::chrono::duration<double, std::milli>(reloadStarted - t0).count());
             f.stall.push_back(probe.stop());
             const std::string expected = "已复核 " + std::to_string(keys.size()) + " 个账套";
             if (report.rfind(expected, 0) != 0)
@@ -274,16 +289,20 @@ void benchDriver(const char *driver, const DatabaseSettings &pender,
                 b.rows != static_cast<std::size_t>(o.accounts))
                 throw Exception(std::string(driver) + "：基准的结果不对");
             f.base.push_back(b.ms);
+            f.baseVerify.push_back(b.verifyMs);
         }
         const double p = median(f.project), b = median(f.base);
+        const double pv = median(f.verify), bv = median(f.baseVerify);
         std::printf(
-            "%-10s %9zu keys  qvlist %9.1f ms  baseline %9.1f ms  ratio %5.2f  "
-            "longest stall %6.1f ms (median of %d; worst %6.1f ms)\n",
-            driver, keys.size(), p, b, p / b, median(f.stall), o.rounds,
+            "%-10s %7zu keys: whole qvlist %7.0f ms, baseline %7.0f ms, ratio %4.2f; "
+            "verification %7.0f ms, baseline %7.0f ms, ratio %4.2f; longest stall %5.1f ms "
+            "(medians of %d; worst stall %5.1f ms)\n",
+            driver, keys.size(), p, b, p / b, pv, bv, pv / bv, median(f.stall), o.rounds,
             *std::max_element(f.stall.begin(), f.stall.end()));
         std::fflush(stdout);
     }
     SetMsgBoxHook({});
+    SetWaitFormHook({});
     SetBusinessService(nullptr);
 }
 
