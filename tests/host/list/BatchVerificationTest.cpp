@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <array>
 #include <cmath>
@@ -180,6 +181,36 @@ TEST_P(BatchVerification, TheListReportsACancelAndLeavesTheRecordsAsTheyWere) {
     EXPECT_EQ(messages[0], "已复核 0 个账套，拒绝 0 个；已取消，未执行 14 个");
     for (const auto &[key, version, state] : rows())
         EXPECT_EQ(state, 3) << "account set " << key;
+}
+
+// The keys are rows looked up by the primary key: no statement of a batch walks the table, so
+// a batch costs its own keys, not the size of the database.
+TEST(BatchVerificationPlan, LooksEachKeyUpByThePrimaryKeyOnSqlite) {
+    QTemporaryDir folder;
+    DatabaseSettings s;
+    s.database = folder.filePath(QStringLiteral("plan.sqlite"));
+    createDemoDatabase(s, {3, 1, 1, 46000, 0});
+    const ServiceCatalogue catalogue = ServiceCatalogue::loadFile(
+        QDir(QCoreApplication::applicationDirPath()).filePath("catalogue.xml").toStdString());
+    const std::string &sql =
+        catalogue.find("Account_Set_Verify_Batch")->statementFor("QSQLITE").sql;
+    QStringList plan;
+    {
+        QSqlDatabase db = OpenTestConnection(s, QStringLiteral("plan"));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromStdString(sql)));
+        q.bindValue(QStringLiteral(":Keys"), QStringLiteral(R"([{"k":1,"v":1}])"));
+        q.bindValue(QStringLiteral(":User"), QStringLiteral("fzr02"));
+        ASSERT_TRUE(q.exec());
+        while (q.next())
+            plan << q.value(3).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+    const QString text = plan.join('\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("SEARCH account_sets USING INTEGER PRIMARY KEY")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SCAN account_sets"))) << text.toStdString();
 }
 
 }  // namespace
