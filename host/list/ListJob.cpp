@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -42,13 +43,19 @@ void RunListJob(const std::string &waitText, bool cancellable, QWidget *quiet,
         Running &operator=(const Running &) = delete;
     } running(quiet);
     std::exception_ptr failure;
-    std::unique_ptr<QThread> thread(QThread::create([&job, &work, &failure] {
-        const TGatewayThreadScope gateway;
-        try {
-            work(job);
-        } catch (...) {
-            failure = std::current_exception();
+    // The thread's end orders its writes before the reads after wait(); this states that order
+    // where a thread sanitizer sees it (it does not see into Qt).
+    std::atomic<bool> written{false};
+    std::unique_ptr<QThread> thread(QThread::create([&job, &work, &failure, &written] {
+        {
+            const TGatewayThreadScope gateway;
+            try {
+                work(job);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
+        written.store(true, std::memory_order_release);
     }));
     QEventLoop loop;
     bool ended = false;
@@ -80,6 +87,7 @@ void RunListJob(const std::string &waitText, bool cancellable, QWidget *quiet,
     if (!ended && !thread->isFinished())
         job.cancel();  // the application is quitting: stop at the next safe point
     thread->wait();
+    written.load(std::memory_order_acquire);
     if (failure)
         std::rethrow_exception(failure);
 }
