@@ -476,27 +476,31 @@ void TAccountSetList::BatchVerify() {
 void TAccountSetList::BatchVerify(const TVariantList &keys) {
     if (ListJobRunning())
         return;
-    std::vector<BatchVerifyItem> items;
-    items.reserve(static_cast<std::size_t>(keys.Count()));
-    // Each key once: known ones marked by their slot in the index (no hash set of a million).
-    std::vector<bool> seen(m_index.size());
-    std::unordered_set<std::int64_t> unknown;  // the list does not show them: refused
+    // Only the keys are copied here; the worker looks them up (the index stays as it is while
+    // a job runs: no reload starts meanwhile).
+    std::vector<std::int64_t> wanted;
+    wanted.reserve(static_cast<std::size_t>(keys.Count()));
     for (int i = 0; i < keys.Count(); ++i) {
-        const Variant &id = keys.Get(i);
-        if (!id.isNumeric())
-            continue;
-        const std::int64_t key = id.toInt();
-        const TAccountSetIndex::Entry *known = m_index.find(key);
-        if (!known) {
-            unknown.insert(key);
-        } else if (!seen[m_index.slot(known)]) {
-            seen[m_index.slot(known)] = true;
-            items.push_back({key, known->version, known->mine});
-        }
+        if (const Variant &id = keys.Get(i); id.isNumeric())
+            wanted.push_back(id.toInt());
     }
     BatchVerifyOutcome w;
-    const auto total = static_cast<std::int64_t>(items.size());
+    std::unordered_set<std::int64_t> unknown;  // the list does not show them: refused
     RunListJob("正在批量复核，请稍候...", true, m_frame, [&](TListJob &job) {
+        std::vector<BatchVerifyItem> items;
+        items.reserve(wanted.size());
+        // Each key once: known ones marked by their slot in the index (no hash set of a million).
+        std::vector<bool> seen(m_index.size());
+        for (const std::int64_t key : wanted) {
+            const TAccountSetIndex::Entry *known = m_index.find(key);
+            if (!known) {
+                unknown.insert(key);
+            } else if (!seen[m_index.slot(known)]) {
+                seen[m_index.slot(known)] = true;
+                items.push_back({key, known->version, known->mine});
+            }
+        }
+        const auto total = static_cast<std::int64_t>(items.size());
         job.setProgress(0, total);
         w = verifyInBatches(
             items, m_user.value, kBatchVerifySize, [&job] { return job.cancelled(); },
