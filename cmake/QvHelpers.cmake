@@ -99,18 +99,21 @@ function(qv_add_gtest name)
                          ${filter} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
-# qv_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target in the fuzz preset; in the other
-# builds a replay of the folder's corpus/ as a ctest test, under the build's sanitizers.
+# qv_add_fuzzer(NAME SOURCES ... LIBS ... [DEFINITIONS ...]): a libFuzzer target in the fuzz
+# preset; in the other builds a replay of the folder's corpus/ as a ctest test, under the build's
+# sanitizers. A <name>.dict beside the sources is the fuzzer's dictionary (scripts/fuzz).
 function(qv_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
     if(QV_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         return()
     endif()
     add_executable(${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name}_replay PRIVATE ${ARG_DEFINITIONS})
     add_test(NAME FuzzCorpus.${name} COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     set_tests_properties(FuzzCorpus.${name} PROPERTIES ENVIRONMENT
         "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

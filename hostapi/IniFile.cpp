@@ -98,10 +98,11 @@ void TqvIniFile::WriteInteger(const std::string &section, const std::string &key
 
 void TqvIniFile::WriteStrings(const std::string &section,
                               const std::vector<std::pair<std::string, std::string>> &entries) {
-    IniDocument doc = IniDocument::load(m_path, true);
-    for (const auto &[key, value] : entries)
-        doc.set(section, key, value);
-    doc.save(m_path);
+    IniDocument::update(m_path, [&](IniDocument &doc) {
+        for (const auto &[key, value] : entries)
+            doc.set(section, key, value);
+        return true;
+    });
 }
 
 void TqvIniFile::DeleteKey(const std::string &section, const std::string &key) {

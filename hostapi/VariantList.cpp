@@ -78,18 +78,43 @@ struct TVariantList::Impl {
         }
     }
 
-    // Takes `position` (above every indexed one) into the table.
-    void insert(int position) {
+    // Takes `position` (above every indexed one) into the table: one probe finds the head of an
+    // equal value or the first free slot. An equal value is chained after the last of its kind;
+    // `tails` remembers where each chain ends (-1: not yet known), so a million equal entries
+    // do not walk their chain once each.
+    void insert(int position, std::vector<int> &tails) {
         const auto at = static_cast<std::size_t>(position);
-        const long slot = findSlot(items[at], hashes[at]);
-        if (slot < 0) {
-            insertHead(position);
+        const std::size_t hash = hashes[at];
+        const std::uint32_t tag = tagOf(hash);
+        const std::size_t mask = table.size() - 1;
+        std::size_t freeSlot = table.size();
+        for (std::size_t i = spread(hash) & mask;; i = (i + 1) & mask) {
+            Slot &slot = table[i];
+            if (slot.pos == kEmpty) {
+                if (freeSlot == table.size()) {
+                    freeSlot = i;
+                    ++occupied;
+                }
+                table[freeSlot] = {position, tag};
+                return;
+            }
+            if (slot.pos == kDeleted) {
+                if (freeSlot == table.size())
+                    freeSlot = i;
+                continue;
+            }
+            const auto head = static_cast<std::size_t>(slot.pos);
+            if (slot.tag != tag || hashes[head] != hash || !(items[head] == items[at]))
+                continue;
+            if (tails.empty())
+                tails.assign(items.size(), -1);
+            int last = tails[head] >= 0 ? tails[head] : slot.pos;
+            while (nextEqual[static_cast<std::size_t>(last)] >= 0)
+                last = nextEqual[static_cast<std::size_t>(last)];
+            nextEqual[static_cast<std::size_t>(last)] = position;
+            tails[head] = position;
             return;
         }
-        int last = table[static_cast<std::size_t>(slot)].pos;
-        while (nextEqual[static_cast<std::size_t>(last)] >= 0)
-            last = nextEqual[static_cast<std::size_t>(last)];
-        nextEqual[static_cast<std::size_t>(last)] = position;
     }
 
     void rehash(std::size_t capacity) {
@@ -121,9 +146,10 @@ struct TVariantList::Impl {
             return;
         reserveFor(count);
         const std::size_t pending = count - indexed;
+        std::vector<int> tails;
         if (pending < 4096) {
             for (std::size_t pos = indexed; pos < count; ++pos)
-                insert(static_cast<int>(pos));
+                insert(static_cast<int>(pos), tails);
             indexed = count;
             return;
         }
@@ -141,7 +167,7 @@ struct TVariantList::Impl {
         for (std::size_t pos = indexed; pos < count; ++pos)
             order[starts[(spread(hashes[pos]) & mask) >> shift]++] = static_cast<int>(pos);
         for (const int pos : order)
-            insert(pos);
+            insert(pos, tails);
         indexed = count;
     }
 };

@@ -36,8 +36,9 @@ public:
     // the file as it was; a name or value the syntax cannot hold raises Exception.
     void WriteString(const std::string &section, const std::string &key, const std::string &value);
     void WriteInteger(const std::string &section, const std::string &key, std::int32_t value);
-    // Several keys of one section in a single save: either all of them reach the file or, when
-    // the save fails, none does and the file stays as it was.
+    // Several keys of one section in a single save, under the same lock and refusals as
+    // WriteString: either all of them reach the file or, when the save fails, none does and the
+    // file stays as it was.
     void WriteStrings(const std::string &section,
                       const std::vector<std::pair<std::string, std::string>> &entries);
     void DeleteKey(const std::string &section, const std::string &key);

@@ -1,5 +1,7 @@
 #include "listframe/BaseListFrame.h"
 
+#include "listframe/CountsLink.h"
+
 #include <QApplication>
 #include <QMetaProperty>
 #include <QShowEvent>
@@ -39,6 +41,7 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
 }
 
 TBaseListFrame::~TBaseListFrame() {
+    saveLayoutQuietly();
     // The grid (a child widget) goes after the members; it must not keep the data source.
     m_grid->setDataSource(nullptr);
 }
@@ -60,6 +63,7 @@ void TBaseListFrame::createComponents() {
     m_grid->setReadOnly(true);
     m_grid->setPopupMenu(m_popupMenu);
     bindGridHandlers();
+    createCountsLink();
     // Focusing the frame focuses its grid, so the grid's menu shortcuts apply.
     setFocusProxy(m_grid);
 }
@@ -69,6 +73,7 @@ void TBaseListFrame::bindGridHandlers() {
     m_grid->OnDrawColumnCell = {this, &TBaseListFrame::DBGridEh1DrawColumnCell};
     m_grid->OnGetCellParams = {this, &TBaseListFrame::DBGridEh1GetCellParams};
     m_grid->OnKeyDown = {this, &TBaseListFrame::DBGridEh1KeyDown};
+    m_grid->OnColumnsChangedByUser = {this, [this](TDBGridEh *) { saveLayoutQuietly(); }};
 }
 
 void TBaseListFrame::setSortEnabled(bool on) {

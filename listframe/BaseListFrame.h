@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "listframe/ListFrameEvents.h"
+#include "listframe/core/TableExport.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Variant.h"
 #include "platform/widgets/ColCellParams.h"
@@ -86,6 +87,9 @@ public:
     TAction *acRefresh() const { return m_acRefresh; }
     TAction *acFind() const { return m_acFind; }
     TAction *acClose() const { return m_acClose; }
+    // The table commands: the selected rows with titles to the clipboard, the list to a file.
+    TAction *acCopyRows() const { return m_acCopyRows; }
+    TAction *acExport() const { return m_acExport; }
     TMenuItem *NacOpen() const { return m_nacOpen; }
     TMenuItem *NacVerify() const { return m_nacVerify; }
     TMenuItem *Nac_Sep1() const { return m_nacSep1; }
@@ -98,6 +102,9 @@ public:
     TMenuItem *Nac_Sep2() const { return m_nacSep2; }
     TMenuItem *NacRefresh() const { return m_nacRefresh; }
     TMenuItem *NacFind() const { return m_nacFind; }
+    TMenuItem *Nac_SepTable() const { return m_nacSepTable; }
+    TMenuItem *NacCopyRows() const { return m_nacCopyRows; }
+    TMenuItem *NacExport() const { return m_nacExport; }
 
     // Published properties, in their declaration order.
     const std::string &ID() const { return m_id; }
@@ -152,6 +159,24 @@ public:
     // whatever order the map holds them in; unknown names are ignored.
     void applyStoredSettings(const QVariantMap &settings);
 
+    // What a status bar shows: the records in the list, the selected ones (0 without
+    // multi-selection), whether a filter pass removed records since the last load, and the
+    // three as "共 N 条 · 已选 M 条 · 已筛选". OnCountsChanged follows every change of them.
+    std::int64_t RecordCount() const;
+    int SelectedCount() const;
+    bool Filtered() const { return m_filtered; }
+    QString CountsText() const;
+    TEvent<void(TBaseListFrame *sender)> OnCountsChanged;
+
+    // The columns' widths, order and visibility and the sort, remembered per list in the user's
+    // settings file (IniFilename) under this key: setting it restores what was stored (set it
+    // once the columns are configured); a resize, a fit, a column-menu choice, a sort and the
+    // frame's end store them. Empty (the default): nothing is remembered.
+    const std::string &LayoutKey() const { return m_layoutKey; }
+    void setLayoutKey(std::string key);
+    void RestoreLayout();
+    void SaveLayout();  // raises when the settings file cannot be written
+
     // The selected NodeIDs in selection order; nullptr while multi-selection is off. The
     // commands act on the first entry only; a host may act on all of them.
     const TVariantList *SelectedNodes() const { return m_selectedNodes.get(); }
@@ -196,6 +221,10 @@ public:
     void DBGridEh1DrawColumnCell(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
                                  int dataCol, TColumnEh *column, TGridDrawState state);
     void DBGridEh1KeyDown(TDBGridEh *sender, int &key, TShiftState shift);
+    // With MultiSelect: Space toggles the current record, Shift with Up, Down, PgUp, PgDn, Home
+    // or End moves and selects the range from the anchor, Ctrl+A selects all, each through
+    // OnCanSelect as the mouse's presses. Returns whether the key was used.
+    bool SelectionKey(int key, TShiftState shift);
     void GridListDblClick(TDBGridEh *sender);
     void DBGridEh1TitleBtnClick(TDBGridEh *sender, int acol, TColumnEh *column);
     // Multi-selection hooks, installed while MultiSelect is on.
@@ -223,6 +252,19 @@ public:
     void acSelectUpdate(QObject *sender);
     void acFindUpdate(QObject *sender);
 
+    // The table commands. Copy puts the selected records (the current one when none is selected)
+    // on the clipboard as tab-separated text and as an HTML table, titles first, texts as
+    // shown. Export asks for a file and writes every record of the list, as filtered and
+    // sorted, with progress and a cancel button.
+    void acCopyRowsExecute(QObject *sender);
+    void acExportExecute(QObject *sender);
+    void acTableUpdate(QObject *sender);
+    // The records copy takes, as record numbers in the grid's order.
+    std::vector<std::int64_t> RowsToCopy() const;
+    // Writes the list's visible columns and all its records to `path` (.xlsx or .csv); no
+    // window is shown. Also what the export command runs once it has its file.
+    ExportResult ExportToFile(const QString &path, const ExportProgress &progress = {});
+
     // The filter command's rules: one condition on a record's field text, and a lookup
     // column's keys (each followed by ";") whose captions satisfy a condition.
     bool MatchCondition(const std::string &value, const std::string &fieldText,
@@ -235,10 +277,21 @@ protected:
 
 private:
     void createComponents();
+    void createCountsLink();
+    // The stored sort, once a dataset that can take it is bound.
+    void applySavedSort();
+    void saveLayoutQuietly() noexcept;
+    // Raises OnCountsChanged; the selection's paths call selectionChanged (which also repaints)
+    // after each change.
+    void countsChanged();
+    void selectionChanged();
     void createActions();
     void createMenu();
     void bindGridHandlers();
     bool CheckKeysFromRecordset(TDataSet *dataSet) const;
+    // While keys are read from the recordset: a read-only clone of the bound dataset's
+    // recordset in its filter and sort, so positions are record numbers; otherwise nullptr.
+    std::shared_ptr<Recordset> keyClone() const;
     // Drops from the selection what the reloaded data no longer holds; nothing while
     // multi-selection is off.
     void SyncSelectedNodes();
@@ -269,16 +322,19 @@ private:
     std::unique_ptr<Ui::BaseListFrame> m_ui;
     TDBGridEh *m_grid = nullptr;  // Owned (child widget).
     std::unique_ptr<TDataSource> m_dsData;
-    TPopupMenu *m_popupMenu = nullptr;    // Owned (child).
-    TActionList *m_actionList = nullptr;  // Owned (child).
-    TImageList *m_imageList = nullptr;    // Owned (child).
+    TPopupMenu *m_popupMenu = nullptr;      // Owned (child).
+    TActionList *m_actionList = nullptr;    // Owned (child).
+    TActionList *m_tableActions = nullptr;  // Owned (child).
+    TImageList *m_imageList = nullptr;      // Owned (child).
     TAction *m_acAdd = nullptr, *m_acOpen = nullptr, *m_acEdit = nullptr, *m_acDel = nullptr,
             *m_acUndo = nullptr, *m_acVerify = nullptr, *m_acUnVerify = nullptr,
-            *m_acRefresh = nullptr, *m_acFind = nullptr, *m_acClose = nullptr;
+            *m_acRefresh = nullptr, *m_acFind = nullptr, *m_acClose = nullptr,
+            *m_acCopyRows = nullptr, *m_acExport = nullptr;
     TMenuItem *m_nacOpen = nullptr, *m_nacVerify = nullptr, *m_nacSep1 = nullptr,
               *m_nacAdd = nullptr, *m_nacEdit = nullptr, *m_nacDel = nullptr, *m_nacUndo = nullptr,
               *m_nacSepCheck = nullptr, *m_nacUnVerify = nullptr, *m_nacSep2 = nullptr,
-              *m_nacRefresh = nullptr, *m_nacFind = nullptr;
+              *m_nacRefresh = nullptr, *m_nacFind = nullptr, *m_nacSepTable = nullptr,
+              *m_nacCopyRows = nullptr, *m_nacExport = nullptr;
 
     // Frame state, in the frame's declaration order.
     bool m_multiSelectEx = false;
@@ -295,6 +351,7 @@ private:
     std::vector<std::string> m_keyFields;
     std::unique_ptr<TVariantList> m_selectedNodes;  // exists exactly while MultiSelect is on
     std::int32_t m_rangeAnchor = -1;                // record number where a range starts
+    bool m_anchorFollowsCursor = false;  // moved by keys since: the next range starts there
     TCanSelectEvent m_onCanSelect;
     bool m_verifyEnabled = false;
     TVerifyModes m_verifyModes{vmUnVerify};
@@ -305,4 +362,10 @@ private:
     TColCellParamsEh m_cellParams;  // reused for every painted cell
     bool m_bShowSerialNO = false;
     bool m_keysFromRecordset = false;
+    bool m_filtered = false;  // a filter pass removed records since the last load
+    std::string m_layoutKey;
+    std::string m_savedSort;  // restored, waiting for a dataset to sort
+    std::string m_lastSort;   // the sort last seen, stored when the dataset has gone
+    class CountsLink;
+    std::unique_ptr<CountsLink> m_countsLink;  // last: it goes before the data source
 };

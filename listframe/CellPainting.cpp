@@ -69,7 +69,7 @@ void TBaseListFrame::DBGridEh1GetCellParams(TDBGridEh *sender, TColumnEh *column
 
 void TBaseListFrame::DBGridEh1DrawColumnCell(TDBGridEh *sender, QPainter &canvas, const QRect &rect,
                                              int /*dataCol*/, TColumnEh *column,
-                                             TGridDrawState /*state*/) {
+                                             TGridDrawState state) {
     switch (column->GetColumnType()) {
         case ctCommon:
         case ctPickList:
@@ -82,6 +82,13 @@ void TBaseListFrame::DBGridEh1DrawColumnCell(TDBGridEh *sender, QPainter &canvas
             break;
         case ctKeyImageList:
             break;  // the grid's own images stay
+    }
+    // With multi-selection the current row keeps the colours of its selection state, so a line
+    // above and below it shows where the cursor stands (what Space and the commands act on).
+    if (MultiSelect() && state.Contains(gdSelected)) {
+        const QColor mark = sender->palette().color(QPalette::Highlight);
+        canvas.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), mark);
+        canvas.fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), mark);
     }
 }
 

@@ -166,4 +166,5 @@ void TBaseListFrame::ColVisibilityItemClick(QObject *sender) {
             return;
     }
     column->setVisible(!item->Checked());
+    saveLayoutQuietly();
 }

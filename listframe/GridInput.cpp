@@ -7,6 +7,10 @@
 #include "platform/widgets/DBGridEh.h"
 
 void TBaseListFrame::DBGridEh1KeyDown(TDBGridEh *sender, int &key, TShiftState shift) {
+    if (SelectionKey(key, shift)) {
+        key = 0;
+        return;
+    }
     // The key is left for the grid too.
     if (!shift.Contains(ssCtrl) || key != Qt::Key_C)
         return;

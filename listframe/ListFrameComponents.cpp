@@ -29,6 +29,14 @@ void TBaseListFrame::createActions() {
     m_acRefresh = makeAction(m_actionList, "acRefresh", QStringLiteral("刷新"), 20, kF5);
     m_acFind = makeAction(m_actionList, "acFind", QStringLiteral("查找"), 17, kCtrlF);
     m_acClose = makeAction(m_actionList, "acClose", QStringLiteral("关闭"), 3, scNone);
+    // Ctrl+C and Ctrl+Shift+C copy the current cell; rows take Ctrl+Alt+C, and the shortcut
+    // runs before the grid sees the key, so the cell copy does not run over it.
+    constexpr TShortCut kCtrlAltC = scCtrl | scAlt | 'C';
+    // A list of their own keeps ActionList1 as designed; the frame gives both lists priority.
+    m_tableActions = new TActionList(this, QStringLiteral("TableActionList"));
+    m_acCopyRows = makeAction(m_tableActions, "acCopyRows", QStringLiteral("复制选中行（含标题）"),
+                              -1, kCtrlAltC);
+    m_acExport = makeAction(m_tableActions, "acExport", QStringLiteral("导出…"), -1, scNone);
 
     m_acOpen->setVisible(false);
     for (TAction *action : {m_acUndo, m_acVerify, m_acUnVerify}) {
@@ -50,12 +58,16 @@ void TBaseListFrame::createActions() {
     m_acFind->OnExecute = {this, &TBaseListFrame::acFindExecute};
     m_acFind->OnUpdate = {this, &TBaseListFrame::acFindUpdate};
     m_acClose->OnExecute = {this, &TBaseListFrame::acCloseExecute};
+    m_acCopyRows->OnExecute = {this, &TBaseListFrame::acCopyRowsExecute};
+    m_acCopyRows->OnUpdate = {this, &TBaseListFrame::acTableUpdate};
+    m_acExport->OnExecute = {this, &TBaseListFrame::acExportExecute};
+    m_acExport->OnUpdate = {this, &TBaseListFrame::acTableUpdate};
 }
 
 void TBaseListFrame::createMenu() {
     m_popupMenu = new TPopupMenu(this, QStringLiteral("PopupMenu1"));
     TMenuItem *root = m_popupMenu->Items();
-    auto add = [root](const char *name, TAction *action) {
+    auto add = [&root](const char *name, TAction *action) {
         auto *item = new TMenuItem(nullptr, QString::fromLatin1(name));
         if (action)
             item->setAction(action);
@@ -76,6 +88,11 @@ void TBaseListFrame::createMenu() {
     m_nacSep2 = add("Nac_Sep2", nullptr);
     m_nacRefresh = add("NacRefresh", m_acRefresh);
     m_nacFind = add("NacFind", m_acFind);
+    // The table commands close the menu, below the designed entries and the column menu.
+    root = m_popupMenu->TrailingItems();
+    m_nacSepTable = add("Nac_SepTable", nullptr);
+    m_nacCopyRows = add("NacCopyRows", m_acCopyRows);
+    m_nacExport = add("NacExport", m_acExport);
 
     m_nacOpen->setDefault(true);
     m_nacSep1->setVisible(false);

@@ -112,6 +112,17 @@ void TBaseListFrame::acFindExecute(QObject * /*sender*/) {
     {
         // The grid stops following the dataset for the whole pass and repaints once after it.
         TDisableControlsGuard disabled(data);
+        // Known before the grid hears of the pass (this goes first), also when the pass fails
+        // half-way.
+        struct MarkFiltered {
+            bool &filtered;
+            TDataSet *data;
+            std::int64_t before;
+            ~MarkFiltered() {
+                if (data->RecordCount() < before)
+                    filtered = true;
+            }
+        } mark{m_filtered, data, data->RecordCount()};
         runFilterPass(*data, filter, [](std::int64_t done, std::int64_t total) {
             SetWaitFormProgress(done, total);
         });

@@ -42,4 +42,5 @@ void TBaseListFrame::DBGridEh1TitleBtnClick(TDBGridEh *sender, int /*acol*/, TCo
     SortGridByField(sender ? sender : column->Grid(), column->FieldName());
     if (!key.isNull())
         dsData()->DataSet()->Locate(LookField(), key, TLocateOptions{true, false});
+    saveLayoutQuietly();
 }

@@ -32,6 +32,35 @@ private:
     std::int64_t m_bookmark;
 };
 
+// The node ID of a recordset's current row, as ReadNodeID reads it, with the key fields looked
+// up once for a whole walk instead of by name on every row.
+class RecordsetKeyReader {
+public:
+    RecordsetKeyReader(const Recordset &recordset, const std::string &lookField,
+                       const std::vector<std::string> &keyFields)
+        : m_single(keyFields.size() == 1) {
+        if (m_single) {
+            m_fields.push_back(recordset.fieldIndexOrThrow(lookField));
+            return;
+        }
+        for (const std::string &name : keyFields)
+            m_fields.push_back(recordset.fieldIndexOrThrow(name));
+    }
+    Variant read(const Recordset &recordset) const {
+        if (m_single)
+            return recordset.value(m_fields.front());
+        std::vector<Variant> values;
+        values.reserve(m_fields.size());
+        for (const int field : m_fields)
+            values.push_back(recordset.value(field));
+        return Variant::array(std::move(values));
+    }
+
+private:
+    bool m_single;
+    std::vector<int> m_fields;
+};
+
 }  // namespace
 
 void TBaseListFrame::setMultiSelect(bool on) {
@@ -52,7 +81,7 @@ void TBaseListFrame::setMultiSelect(bool on) {
         const Variant current = GetNodeID();
         if (!current.isNull())
             m_selectedNodes->Add(current);
-        m_grid->Invalidate();
+        selectionChanged();
         return;
     }
     m_selectedNodes.reset();
@@ -65,6 +94,7 @@ void TBaseListFrame::setMultiSelect(bool on) {
         m_grid->Columns().Remove(column);
     if (m_grid->FrozenCols() > 0)
         m_grid->setFrozenCols(m_grid->FrozenCols() - 1);
+    countsChanged();
 }
 
 void TBaseListFrame::SelectColumnGetCellParams(TColumnEh * /*sender*/, bool /*editMode*/,
@@ -102,6 +132,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
     if (!column)
         return;
     const auto recNo = static_cast<std::int32_t>(dataSet->RecNo());
+    m_anchorFollowsCursor = false;
     const bool onSelectColumn = column->FieldName() == kSelectField;
     const bool left = button == mbLeft;
 
@@ -112,7 +143,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
         if (!canSelect(key))
             return;
         toggleSelected(key);
-        m_grid->Invalidate();
+        selectionChanged();
     } else if (left && shift.Contains(ssShift)) {
         if (m_rangeAnchor < 0) {
             m_rangeAnchor = recNo;
@@ -121,7 +152,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
         m_selectedNodes->Clear();
         selectRange(std::min<std::int64_t>(recNo, m_rangeAnchor),
                     std::max<std::int64_t>(recNo, m_rangeAnchor));
-        m_grid->Invalidate();
+        selectionChanged();
     } else if (left) {
         m_rangeAnchor = recNo;
         const Variant key = GetNodeID();
@@ -133,7 +164,7 @@ void TBaseListFrame::DBGridEh1MouseDown(TDBGridEh * /*sender*/, TMouseButton but
             m_selectedNodes->Clear();
             m_selectedNodes->Add(key);
         }
-        m_grid->Invalidate();
+        selectionChanged();
     } else {
         m_rangeAnchor = -1;
     }
@@ -152,10 +183,11 @@ void TBaseListFrame::selectRange(std::int64_t lo, std::int64_t hi) {
         if (lo > clone->RecordCount())
             return;
         m_selectedNodes->Reserve(static_cast<int>(std::min(hi, clone->RecordCount()) - lo + 1));
+        const RecordsetKeyReader keys(*clone, m_lookField, m_keyFields);
         clone->setAbsolutePosition(lo);
         while (!clone->EOF_() && static_cast<std::uint64_t>(clone->AbsolutePosition()) <=
                                      static_cast<std::uint64_t>(hi)) {
-            Variant key = ReadNodeID(nullptr, clone.get());
+            Variant key = keys.read(*clone);
             if (canSelect(key))
                 m_selectedNodes->Add(key);
             clone->MoveNext();
@@ -182,7 +214,7 @@ void TBaseListFrame::DBGridEh1TitleClick(TColumnEh *column) {
         m_selectedNodes->Clear();
     else
         selectAll();
-    m_grid->Invalidate();
+    selectionChanged();
 }
 
 void TBaseListFrame::selectAll() {
@@ -200,8 +232,9 @@ void TBaseListFrame::selectAll() {
         if (clone->RecordCount() <= 0)
             return;
         m_selectedNodes->Reserve(static_cast<int>(clone->RecordCount()));
+        const RecordsetKeyReader keys(*clone, m_lookField, m_keyFields);
         for (clone->MoveFirst(); !clone->EOF_(); clone->MoveNext()) {
-            Variant key = ReadNodeID(nullptr, clone.get());
+            Variant key = keys.read(*clone);
             if (canSelect(key))
                 m_selectedNodes->Add(key);
         }

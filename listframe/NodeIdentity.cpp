@@ -33,18 +33,24 @@ Variant TBaseListFrame::GetNodeID() const {
     TDataSet *dataSet = m_dsData->DataSet();
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty() || m_lookField.empty())
         return Variant::null();
-    auto *ado = dynamic_cast<TADODataSet *>(dataSet);
-    if (m_keysFromRecordset && ado && ado->Recordset()) {
-        const Recordset &source = *ado->Recordset();
-        const RecordsetPtr clone = source.Clone(LockType::ReadOnly);
-        clone->setFilter(source.filter());
-        // The record number counts in the dataset's sort order; without the same sort the
-        // clone's position would name another record.
-        clone->setSort(source.sort());
+    if (const RecordsetPtr clone = keyClone()) {
         clone->setAbsolutePosition(dataSet->RecNo());
         return ReadNodeID(nullptr, clone.get());
     }
     return ReadNodeID(dataSet, nullptr);
+}
+
+RecordsetPtr TBaseListFrame::keyClone() const {
+    auto *ado = dynamic_cast<TADODataSet *>(m_dsData->DataSet());
+    if (!m_keysFromRecordset || !ado || !ado->Recordset())
+        return nullptr;
+    const Recordset &source = *ado->Recordset();
+    RecordsetPtr clone = source.Clone(LockType::ReadOnly);
+    clone->setFilter(source.filter());
+    // The record number counts in the dataset's sort order; without the same sort the clone's
+    // position would name another record.
+    clone->setSort(source.sort());
+    return clone;
 }
 
 bool TBaseListFrame::CheckKeysFromRecordset(TDataSet *dataSet) const {

@@ -37,6 +37,18 @@ void TBaseListFrame::RefreshData() {
 void TBaseListFrame::RefreshData(const Variant &nodeID) {
     if (!m_onRefresh.assigned())
         return;
+    // Told once everything below is done, the selection synchronised and the grid repainted.
+    struct Counts {
+        TBaseListFrame *frame;
+        ~Counts() {
+            try {
+                frame->countsChanged();
+            } catch (...) {
+                // A status text; the next change tells it again.
+            }
+        }
+    } counts{this};
+    m_filtered = false;
     TDataSet *dataSet = m_dsData->DataSet();
     std::optional<ControlsDisabledWhileAlive> controls;
     if (dataSet && dataSet->Active())
@@ -65,6 +77,7 @@ void TBaseListFrame::RefreshData(const Variant &nodeID) {
 
     if (m_dsData->DataSet() != dataSet)
         m_dsData->setDataSet(dataSet);
+    applySavedSort();
     const bool open = dataSet && dataSet->Active();
     if (open)
         m_keysFromRecordset = CheckKeysFromRecordset(dataSet);

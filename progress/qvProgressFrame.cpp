@@ -131,6 +131,8 @@ void TFrameProgress::configureExceptionList() {
     source->PickList().setItems(StrToArray("估值表,批量做账,日终清算,公共数据,电子对账", ','));
     DataFrame->ApplyColumnSpec(DataFrame->FindColumn("vc_exception", true),
                                "title=异常信息,align=left,width=200");
+    // The user's widths and hidden columns of this list, from the user's settings file.
+    DataFrame->setLayoutKey("ProgressExceptions");
 }
 
 void TFrameProgress::showPlaceholderChart() {

@@ -1,9 +1,8 @@
 // Multi-selection on large lists, each figure against a baseline of the same run:
 // - a repaint of 50 visible rows x 10 columns with 100,000 records selected, against the same
 //   repaint with none selected (membership is one hash look-up per cell): at most 1.1x;
-// - select-all and a Shift+click range over 1,000,000 records, against a plain walk of a clone
-//   that reads the same keys: at most 3x (the selection's index is built at its first look-up,
-//   reported beside);
+// - select-all and a Shift+click range over 1,000,000 records, each with the selection's index
+//   (built at its first look-up), against copying the same keys and indexing them: at most 1.5x;
 // - re-validating the selection after a reload (one key index per reload): 100,000 entries over
 //   1,000,000 records within 1 s, and t(1M, 100k) / t(100k, 10k) at most 15.
 #include <benchmark/benchmark.h>
@@ -103,21 +102,39 @@ void BM_SelectionRepaint(benchmark::State &state) {
 }
 BENCHMARK(BM_SelectionRepaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The baseline: a clone of the recordset walked from the first row, reading each row's key.
-double plainWalkMs(const RecordsetPtr &rows) {
+// The natural limit of select-all, the best plain code for the same result: the keys of a clone
+// walked from the first row, read by field index, copied into a reserved vector, and a hash
+// index over them (open addressing with linear probing on Variant::hash, at most half full, each
+// distinct key once). That is what a selection must hold at least; it skips the frame's
+// per-record OnCanSelect question, which the frame asks even when no handler is set.
+double keysAndIndexMs(const RecordsetPtr &rows) {
     const auto t0 = Clock::now();
     const RecordsetPtr clone = rows->Clone(LockType::ReadOnly);
-    std::int64_t sum = 0;
+    const int field = clone->fieldIndexOrThrow("l_ztbh");
+    std::vector<Variant> keys;
+    keys.reserve(static_cast<std::size_t>(clone->RecordCount()));
     for (clone->MoveFirst(); !clone->EOF_(); clone->MoveNext())
-        sum += clone->value("l_ztbh").asIntUnchecked();
-    benchmark::DoNotOptimize(sum);
+        keys.push_back(clone->value(field));
+    std::size_t capacity = 16;
+    while (capacity < keys.size() * 2)
+        capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<int> table(capacity, -1);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::size_t slot = keys[i].hash() & mask;
+        while (table[slot] >= 0 && !(keys[static_cast<std::size_t>(table[slot])] == keys[i]))
+            slot = (slot + 1) & mask;
+        if (table[slot] < 0)
+            table[slot] = static_cast<int>(i);
+    }
+    benchmark::DoNotOptimize(table.data());
     return millisSince(t0);
 }
 
 void BM_SelectAllAndRange(benchmark::State &state) {
     constexpr int kRepeats = 5;
     const RecordsetPtr rows = makeRecordset(1'000'000);
-    std::vector<double> all, range, plain, firstLookUp;
+    std::vector<double> all, range, plain;
     for (auto _ : state) {
         SelectingFrame f(rows);
         TDBGridEh *grid = f.frame.DBGridEh1();
@@ -131,31 +148,29 @@ void BM_SelectAllAndRange(benchmark::State &state) {
             f.frame.DBGridEh1TitleClick(f.selectColumn());  // none (something was selected)
             if (f.frame.SelectedNodes()->Count() > 0)
                 f.frame.DBGridEh1TitleClick(f.selectColumn());
+            // The list takes new entries into its index at its first look-up (the next paint):
+            // that look-up is timed with the click, so the deferred part is not left out.
             auto t0 = Clock::now();
             f.frame.DBGridEh1TitleClick(f.selectColumn());  // all
-            all.push_back(millisSince(t0));
-            // The list takes the new entries into its index at its first look-up (the next
-            // paint): shown beside, so the deferred part is not hidden.
-            t0 = Clock::now();
             benchmark::DoNotOptimize(f.frame.SelectedNodes()->IndexOf(Variant(1)));
-            firstLookUp.push_back(millisSince(t0));
+            all.push_back(millisSince(t0));
 
             f.data.First();
             pressCurrent({ssLeft});  // the anchor on the first record
             f.data.Last();
             t0 = Clock::now();
             pressCurrent({ssShift, ssLeft});  // the range to the last one
+            benchmark::DoNotOptimize(f.frame.SelectedNodes()->IndexOf(Variant(1)));
             range.push_back(millisSince(t0));
-            plain.push_back(plainWalkMs(rows));
+            plain.push_back(keysAndIndexMs(rows));
         }
         state.counters["range_entries"] = f.frame.SelectedNodes()->Count();
     }
     state.counters["select_all_ms"] = median(all);
     state.counters["range_ms"] = median(range);
-    state.counters["plain_walk_ms"] = median(plain);
-    state.counters["first_lookup_after_select_all_ms"] = median(firstLookUp);
-    state.counters["ratio_select_all_vs_walk"] = median(all) / median(plain);
-    state.counters["ratio_range_vs_walk"] = median(range) / median(plain);
+    state.counters["keys_and_index_ms"] = median(plain);
+    state.counters["ratio_select_all"] = median(all) / median(plain);  // goal: at most 1.5
+    state.counters["ratio_range"] = median(range) / median(plain);     // goal: at most 1.5
 }
 BENCHMARK(BM_SelectAllAndRange)->Unit(benchmark::kMillisecond)->Iterations(1);
 

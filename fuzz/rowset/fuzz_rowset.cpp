@@ -1,10 +1,12 @@
 // The rowset reader on arbitrary replies. Whatever it accepts must write back and read again to
 // the same text: the writer and reader agree on every value the reader can produce. Reading a
-// copy and reading in place agree.
+// copy and reading in place agree, and whatever the one-pass reader takes, the tree reader reads
+// to the same recordset; read in place, it gives the text back intact when it declines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "hostapi/core/RowsetReaderPaths.h"
 #include "hostapi/core/RowsetXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -17,6 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!rs != !inPlace || inPlaceReason != reason ||
         (rs && writeRowsetXml(*rs) != writeRowsetXml(*inPlace)))
         __builtin_trap();
+    if (const RecordsetPtr onePass = readRowsetXmlOnePass(xml)) {
+        std::string treeReason;
+        const RecordsetPtr tree = readRowsetXmlTree(xml, &treeReason);
+        if (!tree || writeRowsetXml(*tree) != writeRowsetXml(*onePass))
+            __builtin_trap();
+    }
+    // Read in place handing back every page it can, it reads the same, or declines and leaves
+    // the text as it was.
+    std::string buffer(xml);
+    if (const RecordsetPtr released = readRowsetXmlOnePassInPlace(buffer, 1)) {
+        if (!rs || writeRowsetXml(*released) != writeRowsetXml(*rs))
+            __builtin_trap();
+    } else if (buffer != xml) {
+        __builtin_trap();
+    }
     if (!rs) {
         if (reason.empty())
             __builtin_trap();

@@ -7,6 +7,7 @@
 
 #include "host/service/DemoData.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/SchemaMigrations.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
 #include "platform/data/Exceptions.h"
@@ -17,7 +18,7 @@ QString DefaultDemoDatabasePath() {
 }
 
 HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay,
-                                 int accountSets) {
+                                 int accountSets, bool upgradeSchema) {
     HostDatabase database;
     database.isDefault = requested.isEmpty();
     database.path =
@@ -26,6 +27,14 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
         if (accountSets >= 0)
             throw Exception("文件已存在：" + database.path.toStdString() +
                             "（--demo-accounts 只新建演示数据库）");
+        DatabaseSettings settings;
+        settings.database = database.path;
+        if (database.isDefault || upgradeSchema) {
+            const SchemaUpgrade upgrade = upgradeServiceSchema(settings);
+            if (upgrade.migrations > 0)
+                database.upgradedFrom = upgrade.found.version;
+        } else
+            checkServiceSchema(settings, false);
         return database;
     }
     const QString folder = localFolderOf(database.path);

@@ -8,6 +8,7 @@ struct HostDatabase {
     QString path;
     bool isDefault = false;  // the demo database in the user's data folder
     bool created = false;    // made by this run
+    int upgradedFrom = 0;    // the schema version this run upgraded it from; 0: not upgraded
 };
 
 // The default demo database: demo.sqlite in the user's data folder of the application.
@@ -15,14 +16,17 @@ QString DefaultDemoDatabasePath();
 
 // `requested` (or the default when empty) as an absolute path. When the file does not exist it
 // is created as a demo database with the data of `businessDay`, of `accountSets` account sets
-// when that is 0 or more; such a count for an existing file is refused. Raises Exception.
+// when that is 0 or more; such a count for an existing file is refused. An existing file of an
+// earlier schema version is upgraded when it is the default demo database or `upgradeSchema`
+// is set, and shown as it is otherwise; one newer than this program is refused. Raises
+// Exception.
 struct DemoDataOptions;
 // The demo data qvhost makes for a day: `accountSets` account sets (the generator's default
 // when below 0).
 DemoDataOptions HostDemoOptions(int accountSets, std::int32_t businessDay);
 
 HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay,
-                                 int accountSets = -1);
+                                 int accountSets = -1, bool upgradeSchema = false);
 
 // The default demo database gets the data of `businessDay` when it has none for that day; any
 // other database is left alone. Returns whether data was added. Raises Exception.

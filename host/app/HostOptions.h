@@ -11,6 +11,7 @@ struct HostOptions {
     int demoAccounts = -1;    // --demo-accounts N: the new database named by --db gets N account
                               // sets; -1: the usual small demo
     bool createDemo = false;  // --create-demo: fill the PostgreSQL database of --db with demo data
+    bool upgradeSchema = false;  // --upgrade-schema: bring the database of --db to this version
     bool help = false;
     // --monkey SEED:EVENTS (for tests): that many seeded random input events, then exit.
     quint32 monkeySeed = 0;

@@ -3,35 +3,46 @@
 #include "host/app/ServerDatabase.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/DatabaseUrl.h"
+#include "host/service/SchemaVersion.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
 
 namespace {
 
+// Appended to what is shown, so whoever asked for an upgrade sees that it ran.
+QString upgradeNote(int upgradedFrom) {
+    if (upgradedFrom == 0)
+        return {};
+    return QStringLiteral("（已从版本 %1 升级到 %2）").arg(upgradedFrom).arg(kServiceSchemaVersion);
+}
+
 SessionDatabase prepareServer(const HostOptions &options, std::int32_t businessDay) {
-    const ServerDatabase database = PrepareServerDatabase(options.database, options.createDemo,
-                                                          options.demoAccounts, businessDay);
+    const ServerDatabase database =
+        PrepareServerDatabase(options.database, options.createDemo, options.demoAccounts,
+                              businessDay, options.upgradeSchema);
     SessionDatabase session;
     session.settings = database.settings;
     session.text =
         QStringLiteral("%1：%2").arg(database.created ? QStringLiteral("新建演示数据的数据库服务器")
                                                       : QStringLiteral("数据库服务器"),
-                                     describeDatabase(session.settings));
+                                     describeDatabase(session.settings)) +
+        upgradeNote(database.upgradedFrom);
     return session;
 }
 
 SessionDatabase prepareFile(const HostOptions &options, std::int32_t businessDay) {
     // The database answers the date only once it exists; a new one is made for the local date,
     // which is the database's too.
-    const HostDatabase database =
-        PrepareHostDatabase(options.database, businessDay, options.demoAccounts);
+    const HostDatabase database = PrepareHostDatabase(options.database, businessDay,
+                                                      options.demoAccounts, options.upgradeSchema);
     SessionDatabase session;
     session.settings.database = database.path;
     const QString kind = database.created     ? QStringLiteral("新建的演示数据库")
                          : database.isDefault ? QStringLiteral("演示数据库")
                                               : QStringLiteral("数据库");
-    session.text = QStringLiteral("%1：%2").arg(kind, database.path);
+    session.text =
+        QStringLiteral("%1：%2").arg(kind, database.path) + upgradeNote(database.upgradedFrom);
     session.file = database;
     return session;
 }

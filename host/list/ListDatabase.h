@@ -13,7 +13,7 @@ struct ListDatabase {
     bool own = false;  // the shared demo database, or one this run created
 };
 
-// Raises Exception. A database made before the verification columns or rules existed gets them
-// only when it is the demo database (a SQLite file); any other database is left as it is and
-// refused.
+// Raises Exception. A database of an earlier schema version is upgraded only when it is the
+// demo database (a SQLite file); any other one is left as it is and refused with a message
+// saying how to upgrade it, as is a database newer than this program.
 ListDatabase PrepareListDatabase(const QString &requested);

@@ -4,13 +4,14 @@
 // methods of the same business service.
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 
 #include "dialogs/SelectForm.h"
-#include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostSettingsFile.h"
 #include "host/list/ListDatabase.h"
 #include "host/list/ListOptions.h"
@@ -27,15 +28,32 @@ void complain(const QString &line) {
     std::fprintf(stderr, "qvlist: %s\n", line.toUtf8().constData());
 }
 
+// The list as the window would show it, written without showing it.
+int exportList(TBaseListFrame &frame, const QString &path) {
+    const ExportResult result = frame.ExportToFile(path);
+    if (!result.ok) {
+        complain(QString::fromStdString(result.error));
+        return 1;
+    }
+    std::printf("qvlist: 已导出 %lld 条记录到 %s\n", static_cast<long long>(result.rows),
+                path.toUtf8().constData());
+    if (result.sheets > 1)
+        std::printf("qvlist: 记录超过一个工作表的行数上限，已分为 %d 个工作表\n", result.sheets);
+    return 0;
+}
+
 int run(QApplication &app, const ListOptions &options) {
     const ListDatabase database = PrepareListDatabase(options.database);
     const DatabaseSettings &settings = database.settings;
     SqlBusinessService service(
         ServiceCatalogue::loadFile(InstallFile(InstallKind::Data, kCatalogueFileName)), settings);
     SetBusinessService(&service);
-    // The filter dialog remembers its conditions in qvlist's own settings file (beside the
-    // executable, or in the user's configuration folder), so they survive a restart.
-    UseHostSettingsFile(HostExecutableIniPath());
+    // The filter dialog's conditions and the list's columns are remembered in the user's own
+    // settings file (~/.config/qvlist/settings.ini), so two users of one installation keep
+    // theirs apart and a read-only program folder is no problem.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    UseHostSettingsFile(QDir(folder).filePath(QStringLiteral("settings.ini")).toStdString());
     RegisterSelectForm();
     struct ServiceReset {
         ~ServiceReset() {
@@ -46,8 +64,9 @@ int run(QApplication &app, const ListOptions &options) {
     } reset;
 
     const bool screenshot = !options.screenshot.isEmpty();
+    const bool exporting = !options.exportPath.isEmpty();
     bool failed = false;
-    if (screenshot) {
+    if (screenshot || exporting) {
         // Nobody could close a message box: print it instead.
         SetMsgBoxHook([&failed](const std::string &text, const std::string &caption, int) {
             failed = true;
@@ -61,6 +80,12 @@ int run(QApplication &app, const ListOptions &options) {
     std::fflush(stdout);
 
     ListWindow window(user, QStringLiteral("数据库：%1").arg(database.path));
+    if (exporting) {
+        window.frame()->RefreshData();
+        if (failed)
+            return 1;
+        return exportList(*window.frame(), options.exportPath);
+    }
     window.show();
     window.frame()->RefreshData();
     if (!screenshot)
@@ -95,8 +120,10 @@ int main(int argc, char **argv) {
     }
     const bool hasDisplay =
         qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-    if (!options.screenshot.isEmpty() && !hasDisplay &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // An export shows no window, so it needs no display even when there is one.
+    const bool windowless =
+        !options.exportPath.isEmpty() || (!options.screenshot.isEmpty() && !hasDisplay);
+    if (windowless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);

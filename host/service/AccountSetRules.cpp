@@ -7,7 +7,7 @@
 #include "platform/data/Exceptions.h"
 
 void createAccountSetRules(ServiceDatabase &database) {
-    if (!database.sqlite()) {
+    if (database.kind() == DatabaseKind::Postgres) {
         QSqlQuery q(database.db());
         q.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
         q.addBindValue(QString::fromLatin1(kDesktopRole));
@@ -15,7 +15,7 @@ void createAccountSetRules(ServiceDatabase &database) {
             throw Exception(std::string("服务器上没有桌面用户的角色组 ") + kDesktopRole +
                             "：请先创建它，再把每个桌面用户的登录角色加入其中");
     }
-    for (const std::string &sql :
-         database.sqlite() ? sqliteAccountSetRules() : postgresAccountSetRules())
+    const bool sqlite = database.kind() == DatabaseKind::Sqlite;
+    for (const std::string &sql : sqlite ? sqliteAccountSetRules() : postgresAccountSetRules())
         database.exec(QString::fromStdString(sql));
 }

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "host/service/DatabaseBusy.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqliteGuard.h"
@@ -10,11 +11,14 @@
 namespace {
 
 void configureSqlite(QSqlDatabase &db, const DatabaseSettings &s, SqliteOpenMode mode) {
-    const bool readOnly = mode == SqliteOpenMode::ReadOnly;
+    const bool readOnly = mode != SqliteOpenMode::ReadWrite;
     // mode=rw: a file that vanished since it was checked is not created anew.
-    db.setDatabaseName(sqliteFileUri(s.database, readOnly ? "ro" : "rw"));
+    QString uri = sqliteFileUri(s.database, readOnly ? "ro" : "rw");
+    if (mode == SqliteOpenMode::Immutable)
+        uri += QStringLiteral("&immutable=1");
+    db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
-                             .arg(s.busyTimeoutMs)
+                             .arg(s.lockTimeoutMs)
                              .arg(readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
 }
 
@@ -38,17 +42,19 @@ QString sqliteOpenError(const DatabaseSettings &s, QSqlDatabase &db) {
     // SQLite opens any file lazily; reading the schema shows whether it is a database (and
     // completes a pending recovery).
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return QStringLiteral("无法打开数据库 %1，%2")
-            .arg(s.database, QString::fromStdString(describeSqlError(probe.lastError())));
-    return {};
+    if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return {};
+    if (const auto busy = databaseBusyText(probe.lastError(), s, false))
+        return QString::fromStdString(*busy);
+    return QStringLiteral("无法打开数据库 %1，%2")
+        .arg(s.database, QString::fromStdString(describeSqlError(probe.lastError())));
 }
 
 }  // namespace
 
 QSqlDatabase openDatabaseConnection(const DatabaseSettings &s, const QString &name,
                                     SqliteOpenMode mode, QString &error) {
-    const bool sqlite = isSqliteSettings(s);
+    const bool sqlite = s.kind() == DatabaseKind::Sqlite;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, name);
         if (!db.isValid()) {
@@ -77,7 +83,7 @@ QSqlDatabase openDatabaseConnection(const DatabaseSettings &s, const QString &na
 }
 
 QString describeDatabase(const DatabaseSettings &s) {
-    if (isSqliteSettings(s))
+    if (s.kind() == DatabaseKind::Sqlite)
         return s.database;
     QString text;
     if (!s.user.isEmpty())

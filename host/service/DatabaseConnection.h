@@ -8,11 +8,9 @@
 
 #include "host/service/ServiceConnections.h"
 
-enum class SqliteOpenMode { ReadOnly, ReadWrite };
-
-inline bool isSqliteSettings(const DatabaseSettings &s) {
-    return s.driver == QLatin1String("QSQLITE");
-}
+// Immutable: read-only, and SQLite takes no locks and makes no journal, WAL index or other
+// file beside it; for a file that nobody can change, such as one on a read-only mount.
+enum class SqliteOpenMode { ReadOnly, ReadWrite, Immutable };
 
 // A new connection registered as `name`, open. SQLite: the file, which must exist, in `mode`,
 // restricted (no ATTACH, no extensions) and probed; PostgreSQL: the server of `settings`, with

@@ -71,7 +71,7 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
         invalid(QStringLiteral("应以 postgresql:// 开头"));
     QString rest = url.mid(url.indexOf(QLatin1String("://")) + 3);
     DatabaseSettings s;
-    s.driver = QStringLiteral("QPSQL");
+    s.driver = QString::fromLatin1(kPostgresDriver);
 
     QString query;
     if (const qsizetype q = rest.indexOf(QLatin1Char('?')); q >= 0) {
@@ -125,7 +125,13 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
         else if (key == QLatin1String("dbname"))
             s.database = value;
         else if (key == QLatin1String("connect_timeout"))
-            s.connectTimeoutS = numberOf(QStringLiteral("connect_timeout"), value, 3600);
+            s.connectTimeoutS = numberOf(key, value, 3600);
+        else if (key == QLatin1String("lock_timeout"))
+            s.lockTimeoutMs = numberOf(key, value, 3600) * 1000;
+        else if (key == QLatin1String("write_timeout"))
+            s.writeTimeoutS = numberOf(key, value, 86400);
+        else if (key == QLatin1String("read_timeout"))
+            s.readTimeoutS = numberOf(key, value, 86400);
         else if (std::find(kKeywords.begin(), kKeywords.end(), key.toStdString()) !=
                  kKeywords.end())
             options.append(keyword(key, value));

@@ -9,8 +9,10 @@
 //
 // A command line is visible to every user of the machine, so a password there is refused: the
 // client library reads it from its password file (~/.pgpass or PGPASSFILE) or from the service
-// file (PGSERVICEFILE). Parameters are the library's connection keywords; password and
-// options that pass server settings are refused.
+// file (PGSERVICEFILE) or, as the library documents, PGPASSWORD. Parameters are the library's
+// connection keywords (password and options that pass server settings are refused) and the
+// service's own waits, in seconds: connect_timeout, lock_timeout (a lock another connection
+// holds), write_timeout and read_timeout (a write or read method's statement).
 
 #include <QString>
 

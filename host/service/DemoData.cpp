@@ -11,6 +11,7 @@
 #include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/SchemaVersion.h"
 #include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqlErrorText.h"
@@ -114,6 +115,10 @@ QString accountSetName(int number, Random &rng) {
     return name + QStringLiteral("（%1）").arg(number, 4, 10, QLatin1Char('0'));
 }
 
+int pickPerson(Random &rng, int persons) {
+    return rng.below(persons) + 1;
+}
+
 DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
                                 std::int32_t date, std::uint64_t seed, int exceptionPercent) {
     DemoDataCounts counts;
@@ -191,7 +196,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
         ServiceDatabase database(settings, true);
         created = true;
         QSqlDatabase &db = database.db();
-        if (database.sqlite()) {
+        if (database.kind() == DatabaseKind::Sqlite) {
             // A demo file is rebuilt rather than recovered: no journal needed while filling it.
             database.exec(QStringLiteral("PRAGMA synchronous = OFF"));
             database.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
@@ -239,19 +244,20 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
             const int ztbh = i + 1;
             account.bindValue(0, ztbh);
             account.bindValue(1, accountSetName(ztbh, rng));
-            account.bindValue(2, QStringLiteral("fzr%1").arg(rng.below(options.persons) + 1, 2, 10,
-                                                             QLatin1Char('0')));
+            account.bindValue(2, QStringLiteral("fzr%1").arg(pickPerson(rng, options.persons), 2,
+                                                             10, QLatin1Char('0')));
             account.exec();
             numbers.push_back(ztbh);
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent);
         createAccountSetRules(database);
+        recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();
         return counts;
     } catch (...) {
         // PostgreSQL rolled the transaction back; a SQLite file would pass for a database.
-        if (created && isSqliteSettings(settings))
+        if (created && settings.kind() == DatabaseKind::Sqlite)
             removeLocalFile(settings.database);
         throw;
     }
@@ -292,4 +298,16 @@ DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t busin
     DatabaseSettings settings;
     settings.database = sqliteFile;
     return addDemoBusinessDate(settings, businessDate, seed, exceptionPercent);
+}
+
+std::vector<std::string> demoAccountSetNames(const DemoDataOptions &options) {
+    // The same draws as the database's generation, so the names are the same.
+    Random rng(options.seed);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(options.accountSets));
+    for (int i = 0; i < options.accountSets; ++i) {
+        names.push_back(accountSetName(i + 1, rng).toStdString());
+        pickPerson(rng, options.persons);
+    }
+    return names;
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/service/ServiceConnections.h"
 
@@ -38,3 +40,7 @@ DemoDataCounts addDemoBusinessDate(const DatabaseSettings &settings, std::int32_
                                    std::uint64_t seed = 1, int exceptionPercent = 20);
 DemoDataCounts addDemoBusinessDate(const QString &sqliteFile, std::int32_t businessDate,
                                    std::uint64_t seed = 1, int exceptionPercent = 20);
+
+// The names a demo database of these options gives its account sets, in account-set order,
+// without creating it (for benchmarks that need real names).
+std::vector<std::string> demoAccountSetNames(const DemoDataOptions &options);

@@ -1,6 +1,7 @@
 #include "host/service/LocalFileName.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <QDir>
 
@@ -108,6 +109,17 @@ bool isRegularLocalFile(const QByteArray &name) {
 bool isLocalFolder(const QString &name) {
     struct stat st {};
     return statOf(name, st) && S_ISDIR(st.st_mode);
+}
+
+bool isOnReadOnlyMount(const QString &name) {
+    const QByteArray bytes = encodeLocalFileName(name);
+    struct statvfs vfs {};
+    return !bytes.isEmpty() && ::statvfs(bytes.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+}
+
+qint64 localFileSize(const QString &name) {
+    struct stat st {};
+    return statOf(name, st) && S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
 }
 
 bool removeLocalFile(const QString &name) {

@@ -21,6 +21,10 @@ bool localFileExists(const QString &name);        // any kind of file
 bool isRegularLocalFile(const QByteArray &name);  // a regular file (links followed)
 bool isLocalFolder(const QString &name);
 bool removeLocalFile(const QString &name);
+// The file lies on a file system mounted read-only.
+bool isOnReadOnlyMount(const QString &name);
+// The size of a regular file, 0 when there is none.
+qint64 localFileSize(const QString &name);
 
 // A SQLite URI for the file ("file:/abs/path?mode=MODE"), its bytes percent-encoded.
 QString sqliteFileUri(const QString &name, const char *mode);

@@ -61,6 +61,13 @@ QSqlDatabase ServiceConnections::database(bool write, QString &error) {
         entry.name = QStringLiteral("qvservice.%1.%2").arg(m_id).arg(token);
     const QString name = entry.name;
     const QString wanted = write ? name : readName(name);
+    auto refusedWrite = [&] {
+        error =
+            QStringLiteral("数据库文件位于只读的文件系统上，不能写入：%1").arg(m_settings.database);
+        return QSqlDatabase();
+    };
+    if (entry.open && write && entry.readOnly)
+        return refusedWrite();
     if (entry.open) {
         QSqlDatabase db = QSqlDatabase::database(wanted, false);
         if (db.isOpen())
@@ -70,26 +77,34 @@ QSqlDatabase ServiceConnections::database(bool write, QString &error) {
     }
     lock.unlock();
     // Opening may wait on a locked file: not under the lock other threads need.
-    const bool opened = open(name, error);
+    bool readOnly = false;
+    const bool opened = open(name, readOnly, error);
     lock.lock();
     if (!opened)
         return {};
     m_threads[token].open = true;
+    m_threads[token].readOnly = readOnly;
+    if (write && readOnly)
+        return refusedWrite();
     return QSqlDatabase::database(wanted, false);
 }
 
 QString ServiceConnections::readName(const QString &name) const {
-    return sqlite() ? name + QStringLiteral(".read") : name;
+    return m_settings.kind() == DatabaseKind::Sqlite ? name + QStringLiteral(".read") : name;
 }
 
-bool ServiceConnections::open(const QString &name, QString &error) {
+bool ServiceConnections::open(const QString &name, bool &readOnly, QString &error) {
     const DatabaseSettings &s = m_settings;
-    if (sqlite()) {
+    const bool sqlite = s.kind() == DatabaseKind::Sqlite;
+    if (sqlite) {
         const QByteArray file = encodeLocalFileName(s.database);
         if (s.database.isEmpty() || !isRegularLocalFile(file)) {
             error = QStringLiteral("数据库文件不存在：%1").arg(s.database);
             return false;
         }
+        readOnly = isOnReadOnlyMount(s.database);
+        if (readOnly)
+            return openOnReadOnlyMount(name, error);
     }
     // The writable connection first: it lets SQLite recover the file before anyone reads.
     QSqlDatabase db = openDatabaseConnection(s, name, SqliteOpenMode::ReadWrite, error);
@@ -101,12 +116,27 @@ bool ServiceConnections::open(const QString &name, QString &error) {
         drop(name);
         return false;
     }
-    if (sqlite() &&
+    if (sqlite &&
         !openDatabaseConnection(s, readName(name), SqliteOpenMode::ReadOnly, error).isValid()) {
         drop(name);
         return false;
     }
     return true;
+}
+
+bool ServiceConnections::openOnReadOnlyMount(const QString &name, QString &error) {
+    const DatabaseSettings &s = m_settings;
+    const QString read = readName(name);
+    if (openDatabaseConnection(s, read, SqliteOpenMode::ReadOnly, error).isValid())
+        return true;
+    // A WAL-mode file needs its WAL index beside it, which cannot be made here. Without pending
+    // WAL frames or a hot journal the file alone holds the last committed state: read it so.
+    const bool pending = localFileSize(s.database + QStringLiteral("-wal")) > 0 ||
+                         localFileSize(s.database + QStringLiteral("-journal")) > 0;
+    if (pending)
+        return false;
+    error.clear();
+    return openDatabaseConnection(s, read, SqliteOpenMode::Immutable, error).isValid();
 }
 
 void ServiceConnections::drop(const QString &name) {

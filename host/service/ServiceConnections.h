@@ -7,9 +7,11 @@
 //
 // On SQLite a thread has two: the one write methods use, opened first so that SQLite completes
 // its own recovery of the file (a hot journal, pending WAL frames), and one opened read-only by
-// the driver for read methods, which no statement can turn writable. Neither attaches other
-// files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection serves both;
-// read methods run in a read-only transaction there.
+// the driver for read methods, which no statement can turn writable. A file on a read-only mount
+// gets the read one only, and write methods are refused with a message; a WAL-mode file there,
+// whose WAL index SQLite cannot make, is read as the file holds it when nothing is pending. Neither
+// attaches other files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection
+// serves both; read methods run in a read-only transaction there.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -17,11 +19,14 @@
 #include <map>
 #include <mutex>
 
+#include "host/service/DatabaseKind.h"
+
 // Which database the service uses. There is no password: on PostgreSQL the client library
-// reads it from its password file (~/.pgpass, PGPASSFILE) or service file (PGSERVICEFILE), so it
+// reads it from its password file (~/.pgpass, PGPASSFILE), service file (PGSERVICEFILE) or
+// PGPASSWORD, so it
 // is never on a command line, in a window or in a log.
 struct DatabaseSettings {
-    QString driver = QStringLiteral("QSQLITE");  // or QPSQL
+    QString driver = QString::fromLatin1(kSqliteDriver);  // or kPostgresDriver
     QString database;  // SQLite: the file, which must exist; PostgreSQL: the database name
     QString host;      // PostgreSQL: name, address or socket folder; empty: the library's default
     int port = -1;
@@ -29,8 +34,20 @@ struct DatabaseSettings {
     // PostgreSQL: more connection keywords of the client library, "key='value'" separated by
     // ';' (service='office'); built by parseDatabaseUrl, which quotes the values.
     QString options;
-    int connectTimeoutS = 5;   // PostgreSQL: an unreachable or stalled server fails after this
-    int busyTimeoutMs = 2000;  // SQLite: how long a locked database is waited for
+    int connectTimeoutS = 5;  // PostgreSQL: an unreachable or stalled server fails after this
+    // How long a statement waits for a lock another connection holds (SQLite's busy timeout,
+    // PostgreSQL's lock_timeout): the longest a window waits on the database for a lock.
+    int lockTimeoutMs = 2000;
+    // PostgreSQL's statement_timeout per method kind: writes are short, reads may be large.
+    int writeTimeoutS = 10;
+    int readTimeoutS = 60;
+    // A read method's reply is refused past these: four times and more the largest replies of a
+    // million account sets (the account-set list and the overview: 1M rows, 146 and 133 MB of
+    // rowset XML).
+    std::int64_t maxReplyRows = 4'000'000;
+    std::int64_t maxReplyBytes = std::int64_t{640} << 20;
+
+    DatabaseKind kind() const { return databaseKind(driver); }
 };
 
 class ServiceConnections {
@@ -55,12 +72,14 @@ private:
         QString name;
         int attachments = 0;
         bool open = false;
+        bool readOnly = false;  // SQLite on a read-only mount: the read connection only
     };
 
-    bool sqlite() const { return m_settings.driver == QLatin1String("QSQLITE"); }
     QString readName(const QString &name) const;
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
-    bool open(const QString &name, QString &error);
+    // `readOnly` tells that the file is on a read-only mount, where only the read one opens.
+    bool open(const QString &name, bool &readOnly, QString &error);
+    bool openOnReadOnlyMount(const QString &name, QString &error);
     void drop(const QString &name);
 
     DatabaseSettings m_settings;

@@ -18,7 +18,7 @@ std::atomic<int> g_counter{0};
 
 ServiceDatabase::ServiceDatabase(const DatabaseSettings &settings, bool create)
     : m_settings(settings) {
-    if (isSqliteSettings(settings)) {
+    if (settings.kind() == DatabaseKind::Sqlite) {
         m_file = std::make_unique<SqliteFile>(settings.database, create);
         m_db = m_file->db();
         return;
@@ -49,10 +49,6 @@ ServiceDatabase::~ServiceDatabase() {
         }
         QSqlDatabase::removeDatabase(m_name);
     }
-}
-
-bool ServiceDatabase::sqlite() const {
-    return m_file != nullptr;
 }
 
 void ServiceDatabase::exec(const QString &sql) {

@@ -22,7 +22,7 @@ public:
     ServiceDatabase &operator=(const ServiceDatabase &) = delete;
 
     QSqlDatabase &db() { return m_db; }
-    bool sqlite() const;
+    DatabaseKind kind() const { return m_settings.kind(); }
     QString driver() const { return m_settings.driver; }
     // Runs one statement; raises Exception with the database's message.
     void exec(const QString &sql);

@@ -3,6 +3,7 @@
 #include "host/service/AccountSetRules.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
+#include "host/service/SchemaVersion.h"
 #include "host/service/ServiceDatabase.h"
 #include "platform/data/Exceptions.h"
 
@@ -93,10 +94,11 @@ void createServiceDatabase(const DatabaseSettings &settings) {
         database.begin();
         createServiceSchema(database);
         createAccountSetRules(database);
+        recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();
     } catch (...) {
         // A half-made file would later pass for a database; PostgreSQL rolled back.
-        if (created && isSqliteSettings(settings))
+        if (created && settings.kind() == DatabaseKind::Sqlite)
             removeLocalFile(settings.database);
         throw;
     }

@@ -15,8 +15,10 @@
 //                      RZQS, GGSJ, DZDZ), vc_exception, l_resolved (0 open, 1 resolved)
 //   sys_params         l_fundid, vc_param (key together), vc_name, vc_value
 //   dictionaries       vc_dict, vc_value (key together), vc_caption, l_order
+//   schema_version     l_version, one row (SchemaVersion.h)
 
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,18 +32,21 @@ struct SchemaColumn {
 };
 
 // The verification columns of account_sets, also for adding them to a database made before
-// they existed.
+// they existed: the first kReviewColumnsOfVersion2 came with schema version 2, the others with
+// the rules (version 3).
 const std::vector<SchemaColumn> &accountSetReviewColumns();
+inline constexpr std::size_t kReviewColumnsOfVersion2 = 7;
 
 // The statements that create the tables; plain SQL that SQLite and PostgreSQL both run.
 const std::vector<std::string> &serviceSchemaStatements();
 
-// Runs them in the caller's transaction (the rules of AccountSetRules.h come after any data).
+// Runs them in the caller's transaction (the rules of AccountSetRules.h and the version record
+// come after any data).
 // Raises Exception, on PostgreSQL also when the tables are there already.
 void createServiceSchema(ServiceDatabase &database);
 
-// Creates the tables and the rules: in a new SQLite file (raises Exception when it exists already
-// or cannot be made), or in an existing PostgreSQL database that does not hold them yet, all or
-// nothing.
+// Creates the tables, the rules and the record of the schema version: in a new SQLite file
+// (raises Exception when it exists already or cannot be made), or in an existing PostgreSQL
+// database that does not hold them yet, all or nothing.
 void createServiceDatabase(const DatabaseSettings &settings);
 void createServiceDatabase(const QString &sqliteFile);

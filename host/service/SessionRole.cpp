@@ -1,12 +1,13 @@
 #include "host/service/SessionRole.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "host/service/DatabaseKind.h"
+
 QString sessionRoleRefusal(QSqlDatabase &db) {
-    if (!db.driver() || db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+    if (databaseKind(db.driverName()) != DatabaseKind::Postgres)
         return {};
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT session_user, r.rolsuper FROM pg_roles r "

@@ -2,10 +2,12 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <charconv>
 
+#include "host/service/DatabaseBusy.h"
+#include "host/service/RequestBinding.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqlReply.h"
+#include "host/service/SqliteGuard.h"
 #include "platform/data/Exceptions.h"
 
 namespace {
@@ -17,63 +19,39 @@ struct Failure {
 // Another desktop changed the record first: the caller shows exactly this text.
 struct Conflict {};
 
+// A wait past a timeout: the caller shows exactly this text.
+struct Busy {
+    std::string text;
+};
+
 // PostgreSQL's serialization failure: in a repeatable-read transaction, the row it updates was
 // changed by a transaction that committed after it began.
-bool isSerializationFailure(const QSqlError &error, const QString &driver) {
-    return driver == QLatin1String("QPSQL") && error.nativeErrorCode() == QLatin1String("40001");
-}
-
-QVariant bindValue(const std::string &method, const CatalogueParam &param,
-                   const std::string *text) {
-    if (!text) {
-        if (!param.optional)
-            throw Failure{"业务方法 " + method + " 缺少参数 " + param.name};
-        return {};
-    }
-    switch (param.type) {
-        case ParamType::Integer: {
-            std::int64_t value = 0;
-            const char *end = text->data() + text->size();
-            const auto result = std::from_chars(text->data(), end, value);
-            if (result.ec != std::errc() || result.ptr != end || text->empty())
-                throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是整数：“" +
-                              text->substr(0, 60) + "”"};
-            return QVariant::fromValue<qlonglong>(value);
-        }
-        case ParamType::Float: {
-            double value = 0;
-            const char *end = text->data() + text->size();
-            const auto result = std::from_chars(text->data(), end, value);
-            if (result.ec != std::errc() || result.ptr != end || text->empty())
-                throw Failure{"业务方法 " + method + " 的参数 " + param.name + " 不是数值：“" +
-                              text->substr(0, 60) + "”"};
-            return value;
-        }
-        case ParamType::Text:
-            return QString::fromStdString(*text);
-    }
-    return {};
+bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
+    return kind == DatabaseKind::Postgres && error.nativeErrorCode() == QLatin1String("40001");
 }
 
 // The transaction of a write method; on PostgreSQL also the read-only transaction of a read
 // method. A read method on SQLite runs as it is: its connection is read-only. A write on
 // PostgreSQL is repeatable read: a row another desktop changed since it began is refused, not
 // overwritten, whatever the statement reads. SQLite runs one writer at a time.
+//
+// Every statement is bounded: on PostgreSQL the transaction's own lock and statement timeouts
+// (SET LOCAL, so a transaction pooler keeps them to the transaction), on SQLite the busy
+// timeout and the thread's deadline.
 class StatementScope {
 public:
-    StatementScope(QSqlDatabase &db, bool write) : m_db(db) {
-        const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-        if (sqlite && !write)
-            return;
-        if (!m_db.transaction())
-            throw Failure{"无法开始事务：" + describeSqlError(m_db.lastError(), m_db.driverName())};
-        m_open = true;
-        if (!sqlite) {
-            QSqlQuery q(m_db);
-            if (!q.exec(write ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")
-                              : QStringLiteral("SET TRANSACTION READ ONLY")))
-                throw Failure{describeSqlError(q.lastError(), m_db.driverName())};
-        }
+    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write)
+        : m_db(db),
+          m_settings(settings),
+          m_write(write),
+          m_deadline(settings.kind() == DatabaseKind::Sqlite ? statementTimeoutS(settings, write)
+                                                             : 0) {
+        begin();
+    }
+    // Ends the transaction so far and begins another one of the same kind.
+    void restart() {
+        rollback();
+        begin();
     }
     ~StatementScope() { rollback(); }
     void rollback() {
@@ -86,14 +64,49 @@ public:
             return;
         m_open = false;
         if (!m_db.commit()) {
-            const std::string text = describeSqlError(m_db.lastError(), m_db.driverName());
+            const QSqlError error = m_db.lastError();
             m_db.rollback();
-            throw Failure{"提交事务失败：" + text};
+            fail(error, "提交事务失败：");
         }
+    }
+    // Raises what `error` of a statement in this scope means for the caller.
+    [[noreturn]] void fail(const QSqlError &error, const char *lead) const {
+        if (m_write && isSerializationFailure(error, m_settings.kind()))
+            throw Conflict{};
+        if (auto busy = databaseBusyText(error, m_settings, m_write))
+            throw Busy{std::move(*busy)};
+        throw Failure{std::string(lead ? lead : "") + describeSqlError(error, m_settings.driver)};
     }
 
 private:
+    void begin() {
+        const bool sqlite = m_settings.kind() == DatabaseKind::Sqlite;
+        if (sqlite && !m_write)
+            return;
+        if (!m_db.transaction())
+            fail(m_db.lastError(), "无法开始事务：");
+        m_open = true;
+        if (!sqlite) {
+            QSqlQuery q(m_db);
+            const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
+                                         : QStringLiteral("READ ONLY");
+            if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
+                                       "SET LOCAL statement_timeout = %3")
+                            .arg(mode)
+                            .arg(qMax(1, m_settings.lockTimeoutMs))
+                            .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000))) {
+                // A throw from the constructor runs no destructor: the transaction ends here.
+                const QSqlError error = q.lastError();
+                rollback();
+                fail(error, {});
+            }
+        }
+    }
+
     QSqlDatabase &m_db;
+    const DatabaseSettings &m_settings;
+    bool m_write;
+    SqliteDeadline m_deadline;
     bool m_open = false;
 };
 
@@ -122,6 +135,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         error = "未知的业务方法：" + method;
         return -1;
     }
+    const DatabaseSettings &settings = m_connections.settings();
     try {
         QString openError;
         QSqlDatabase db = m_connections.database(m->write, openError);
@@ -129,7 +143,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        StatementScope scope(db, m->write);
+        StatementScope scope(db, settings, m->write);
         std::string text;
         {
             QSqlQuery query(db);
@@ -137,20 +151,32 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
             // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
             // freed only outside it: the rollback comes before the query goes.
             try {
-                if (!query.prepare(QString::fromStdString(st.sql)))
-                    throw Failure{describeSqlError(query.lastError(), db.driverName())};
-                for (const std::string &name : st.placeholders)
-                    query.bindValue(QString::fromStdString(":" + name),
-                                    bindValue(method, *m->param(name), request.find(name)));
-                if (!query.exec()) {
-                    if (m->write && isSerializationFailure(query.lastError(), db.driverName()))
-                        throw Conflict{};
-                    throw Failure{describeSqlError(query.lastError(), db.driverName())};
+                // One row past the cap is enough to refuse the reply. A statement that cannot be
+                // nested so (WITH ... DELETE) runs as it is, in a new transaction: the failed
+                // one is aborted.
+                const std::string limited = !m->write && settings.kind() == DatabaseKind::Postgres
+                                                ? rowLimitedQuery(st.sql, settings.maxReplyRows + 1)
+                                                : st.sql;
+                bool prepared = query.prepare(QString::fromStdString(limited));
+                if (!prepared && limited != st.sql) {
+                    scope.restart();
+                    prepared = query.prepare(QString::fromStdString(st.sql));
                 }
+                if (!prepared)
+                    scope.fail(query.lastError(), {});
+                std::string bindError;
+                if (!bindRequest(query, *m, st, request, bindError))
+                    throw Failure{bindError};
+                if (!query.exec())
+                    scope.fail(query.lastError(), {});
                 // The expected state was gone: the scope rolls back whatever else ran.
                 if (m->unchangedIsConflict && !query.isSelect() && query.numRowsAffected() == 0)
                     throw Conflict{};
-                text = sqlResultToRowset(query, *m);
+                text =
+                    sqlResultToRowset(query, *m, {settings.maxReplyRows, settings.maxReplyBytes});
+            } catch (const SqlStepError &e) {
+                scope.rollback();
+                scope.fail(e.error, "读取结果失败：");
             } catch (...) {
                 scope.rollback();
                 throw;
@@ -161,6 +187,8 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         return 0;
     } catch (const Conflict &) {
         error = kRecordChangedText;
+    } catch (const Busy &b) {
+        error = b.text;
     } catch (const Failure &f) {
         error = f.text.rfind("业务方法 ", 0) == 0 ? f.text
                                                   : "业务方法 " + method + " 执行失败：" + f.text;

@@ -1,10 +1,8 @@
 #include "host/service/SqlErrorText.h"
 
-namespace {
+#include "host/service/DatabaseKind.h"
 
-bool isSqlite(const QString &driver) {
-    return driver == QLatin1String("QSQLITE");
-}
+namespace {
 
 // SQLite reports extended result codes (SQLITE_BUSY_RECOVERY is 261): the low byte is the
 // primary code.
@@ -87,11 +85,30 @@ const char *postgresLead(const QString &state) {
     return "数据库出错";
 }
 
+// A refusal the account-set rules raise (RAISE(ABORT) in a SQLite trigger, RAISE EXCEPTION in a
+// PostgreSQL one) is a sentence written for the user: it stands alone.
+bool raisedByRule(const QSqlError &error, DatabaseKind kind) {
+    constexpr int kSqliteConstraintTrigger = 1811;
+    if (kind == DatabaseKind::Sqlite)
+        return error.nativeErrorCode().toInt() == kSqliteConstraintTrigger;
+    return error.nativeErrorCode() == QLatin1String("P0001");
+}
+
 }  // namespace
 
 std::string describeSqlError(const QSqlError &error, const QString &driver) {
+    const DatabaseKind kind = databaseKind(driver);
+    if (raisedByRule(error, kind)) {
+        // PostgreSQL's text is the whole report ("ERROR:  sentence\nCONTEXT: ...").
+        QString sentence = error.databaseText().section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (sentence.startsWith(QLatin1String("ERROR:")))
+            sentence = sentence.mid(6).trimmed();
+        if (!sentence.isEmpty())
+            return sentence.toStdString();
+    }
     const QString text = error.text().trimmed();
-    const char *lead = isSqlite(driver) ? sqliteLead(sqlitePrimaryCode(error), error.databaseText())
-                                        : postgresLead(error.nativeErrorCode());
+    const char *lead = kind == DatabaseKind::Sqlite
+                           ? sqliteLead(sqlitePrimaryCode(error), error.databaseText())
+                           : postgresLead(error.nativeErrorCode());
     return std::string(lead) + "：" + text.toStdString();
 }

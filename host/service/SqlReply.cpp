@@ -1,17 +1,18 @@
 #include "host/service/SqlReply.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
-#include "host/service/SqlErrorText.h"
 #include "hostapi/core/RowsetXml.h"
+#include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
+#include "platform/data/TextScan.h"
 
 namespace {
 
@@ -97,11 +98,6 @@ std::optional<double> toOleDate(const QVariant &v) {
     return std::nullopt;
 }
 
-QString driverName(const QSqlQuery &query) {
-    const bool postgres = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-    return postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
-}
-
 RsType typeOfResult(const QSqlField &field) {
     switch (field.metaType().id()) {
         case QMetaType::Bool:
@@ -131,7 +127,27 @@ RsType typeOfResult(const QSqlField &field) {
     }
 }
 
+std::string byteSize(std::int64_t bytes) {
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB ";
+    return std::to_string(bytes) + " 字节";
+}
+
 }  // namespace
+
+std::string rowLimitedQuery(const std::string &sql, std::int64_t rows) {
+    std::string_view body = trimScanBlanks(sql);
+    while (!body.empty() && body.back() == ';')
+        body = trimScanBlanks(body.substr(0, body.size() - 1));
+    std::size_t word = 0;
+    while (word < body.size() && std::isalpha(static_cast<unsigned char>(body[word])))
+        ++word;
+    const std::string first = asciiUppercased(body.substr(0, word));
+    if (first != "SELECT" && first != "WITH" && first != "VALUES" && first != "TABLE")
+        return sql;
+    // The line break ends a trailing line comment.
+    return "SELECT * FROM (" + std::string(body) + "\n) AS qv_reply LIMIT " + std::to_string(rows);
+}
 
 std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type) {
     if (value.isNull())
@@ -194,7 +210,8 @@ std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type) {
     return std::nullopt;
 }
 
-std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method) {
+std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method,
+                              const ReplyLimits &limits) {
     if (!query.isSelect()) {
         RowsetXmlWriter writer({RsField{"l_count", RsType::Integer}});
         const Variant count(static_cast<std::int64_t>(query.numRowsAffected()));
@@ -215,7 +232,12 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method) {
     }
     RowsetXmlWriter writer(fields);
     std::vector<Variant> values(fields.size());
+    std::int64_t rows = 0;
     while (query.next()) {
+        // Refused before it can grow the host without bound; the statement timeout ends a
+        // statement that sends no rows at all.
+        if (++rows > limits.rows)
+            throw Exception("结果超过 " + std::to_string(limits.rows) + " 行的上限，已拒绝");
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const QVariant v = query.value(static_cast<int>(i));
             auto converted = sqlValueToVariant(v, fields[i].type);
@@ -226,10 +248,11 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method) {
             values[i] = std::move(*converted);
         }
         writer.addRow(values.data(), values.size());
+        if (static_cast<std::int64_t>(writer.size()) > limits.bytes)
+            throw Exception("结果超过 " + byteSize(limits.bytes) + "的上限，已拒绝");
     }
     // A step that fails midway ends the rows like the last one would.
     if (query.lastError().type() != QSqlError::NoError)
-        throw Exception("业务方法 " + method.name + " 读取结果失败：" +
-                        describeSqlError(query.lastError(), driverName(query)));
+        throw SqlStepError{query.lastError()};
     return writer.finish();
 }

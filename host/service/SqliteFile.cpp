@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <atomic>
 
+#include "host/service/DatabaseKind.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/SqlErrorText.h"
 #include "platform/data/Exceptions.h"
@@ -20,7 +21,7 @@ SqliteFile::SqliteFile(const QString &path, bool create)
         throw Exception("数据库文件已存在：" + path.toStdString());
     if (!create && !isRegularLocalFile(encodeLocalFileName(path)))
         throw Exception("数据库文件不存在：" + path.toStdString());
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db = QSqlDatabase::addDatabase(QString::fromLatin1(kSqliteDriver), m_name);
     m_db.setDatabaseName(sqliteFileUri(path, create ? "rwc" : "rw"));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     if (!m_db.open()) {

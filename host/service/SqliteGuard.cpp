@@ -3,9 +3,19 @@
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QVariant>
+#include <chrono>
 #include <cstring>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A connection belongs to one thread, so the deadline of the statement it runs is that thread's.
+thread_local Clock::time_point t_deadline = Clock::time_point::max();
+
+int pastDeadline(void *) {
+    return Clock::now() > t_deadline ? 1 : 0;
+}
 
 int authorize(void *, int action, const char *, const char *, const char *, const char *) {
     return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
@@ -24,6 +34,8 @@ bool restrictSqliteConnection(QSqlDatabase &db, QString &error) {
     }
     // No slot for another file, so even statements that attach internally fail.
     sqlite3_limit(connection, SQLITE_LIMIT_ATTACHED, 0);
+    // Checked every few thousand steps: a statement that would run for ever is interrupted.
+    sqlite3_progress_handler(connection, 4000, pastDeadline, nullptr);
     int loading = -1;
     if (sqlite3_db_config(connection, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &loading) !=
             SQLITE_OK ||
@@ -33,4 +45,13 @@ bool restrictSqliteConnection(QSqlDatabase &db, QString &error) {
         return false;
     }
     return true;
+}
+
+SqliteDeadline::SqliteDeadline(int seconds) : m_previous(t_deadline) {
+    t_deadline =
+        seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max();
+}
+
+SqliteDeadline::~SqliteDeadline() {
+    t_deadline = m_previous;
 }

@@ -57,6 +57,7 @@ public:
     explicit RowsetXmlWriter(std::vector<RsField> fields);
 
     void reserve(std::size_t bytes) { m_out.reserve(bytes); }
+    std::size_t size() const { return m_out.size(); }  // of the document so far
     // One value per field in field order; fewer values leave the rest Null. Empty counts as
     // Null.
     void addRow(const Variant *values, std::size_t count);

@@ -22,3 +22,7 @@ QV_CORE_EXPORT std::size_t findNonXmlCharacter(std::string_view text);
 
 // Whether XML 1.0 can carry the code point (as a character or a character reference).
 QV_CORE_EXPORT bool isXmlCharacter(std::uint32_t codePoint);
+
+// Appends the UTF-8 bytes of a code point, as an XML parser writes a character reference (one to
+// four bytes, surrogates included).
+QV_CORE_EXPORT void appendUtf8(std::string &out, std::uint32_t codePoint);

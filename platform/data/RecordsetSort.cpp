@@ -5,11 +5,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "platform/data/AsciiFold.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/MessageText.h"
 #include "platform/data/RecordsetStore.h"
+#include "platform/data/TextCollation.h"
 #include "platform/data/TextScan.h"
 
 namespace {
@@ -85,13 +87,9 @@ int compareCells(const SortCell &a, const SortCell &b) {
                 const double y = b.isInt ? static_cast<double>(b.i) : b.d;
                 return x < y ? -1 : (x > y ? 1 : 0);
             }
-        case SortCell::Text: {
-            const std::uint32_t n = std::min(a.length, b.length);
-            const int c = n ? std::memcmp(a.p, b.p, n) : 0;
-            if (c != 0)
-                return c < 0 ? -1 : 1;
-            return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
-        }
+        case SortCell::Text:
+            // Only where a column mixes texts with other values, and for later keys that tie.
+            return CompareCollated({a.p, a.length}, {b.p, b.length});
         default:
             return 0;
     }
@@ -102,9 +100,9 @@ struct Entry {
     std::uint32_t row;
 };
 
-// A text key reduced for a fast first comparison: the eight bytes that follow the prefix all
-// keys share, big-endian, so comparing two of them as integers orders them as their bytes do.
-// Only when these are equal are the texts themselves compared.
+// A text's collation key reduced for a fast first comparison: the eight bytes that follow the
+// prefix all keys share, big-endian, so comparing two of them as integers orders them as their
+// bytes do. Only when these are equal are the keys themselves compared.
 struct TextEntry {
     std::uint64_t head;
     const char *text;
@@ -145,35 +143,123 @@ int compareTexts(const TextEntry &a, const TextEntry &b, std::size_t from) {
     return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
-// The common case of a title click: the first key is a column of texts only.
+// Rows per thread below which a sort or a batch of keys stays on one thread.
+constexpr std::size_t kRowsPerThread = 50000;
+
+std::size_t threadsFor(std::size_t rows) {
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(rows / kRowsPerThread, 1, std::min<std::size_t>(hardware, 8));
+}
+
+// work(0) .. work(count - 1), each on a thread of its own (the first on this one).
+template <typename Work>
+void runInParallel(std::size_t count, const Work &work) {
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < count; ++i)
+        workers.emplace_back(work, i);
+    work(0);
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+// std::stable_sort on several threads: blocks sorted side by side, then merged pairwise (a merge
+// takes from the left block on ties, so the result is as stable as one sort).
+template <typename T, typename Less>
+void parallelStableSort(std::vector<T> &items, Less less) {
+    std::size_t blocks = 1;
+    while (blocks * 2 <= threadsFor(items.size()))
+        blocks *= 2;
+    if (blocks == 1) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bounds(blocks + 1);
+    for (std::size_t b = 0; b <= blocks; ++b)
+        bounds[b] = items.size() * b / blocks;
+    runInParallel(blocks, [&](std::size_t b) {
+        std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[b]),
+                         items.begin() + static_cast<std::ptrdiff_t>(bounds[b + 1]), less);
+    });
+    std::vector<T> merged(items.size());
+    for (std::size_t width = 1; width < blocks; width *= 2) {
+        runInParallel(blocks / (2 * width), [&](std::size_t pair) {
+            const std::size_t lo = bounds[pair * 2 * width], mid = bounds[pair * 2 * width + width],
+                              hi = bounds[pair * 2 * width + 2 * width];
+            std::merge(items.begin() + static_cast<std::ptrdiff_t>(lo),
+                       items.begin() + static_cast<std::ptrdiff_t>(mid),
+                       items.begin() + static_cast<std::ptrdiff_t>(mid),
+                       items.begin() + static_cast<std::ptrdiff_t>(hi),
+                       merged.begin() + static_cast<std::ptrdiff_t>(lo), less);
+        });
+        items.swap(merged);
+    }
+}
+
+// The collation keys of the rows' texts, made once per sort: in blocks on several threads for a
+// large list (a key costs far more than a comparison of two keys), each block its own buffer.
+struct CollationKeys {
+    std::vector<std::string> blocks;
+    std::vector<std::string_view> keys;  // per row position, into `blocks`
+};
+
+CollationKeys collationKeys(const std::vector<Variant> &column,
+                            const std::vector<std::uint32_t> &rows) {
+    const std::size_t threads = threadsFor(rows.size());
+    CollationKeys result;
+    result.blocks.resize(threads);
+    result.keys.resize(rows.size());
+    std::vector<std::vector<std::size_t>> ends(threads);
+    const std::size_t per = (rows.size() + threads - 1) / threads;
+    auto make = [&](std::size_t block) {
+        const std::size_t from = std::min(rows.size(), block * per);
+        const std::size_t to = std::min(rows.size(), from + per);
+        std::string &buffer = result.blocks[block];
+        buffer.reserve((to - from) * 48);
+        ends[block].reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            AppendCollationKey(column[rows[i]].textView(), buffer);
+            ends[block].push_back(buffer.size());
+        }
+    };
+    runInParallel(threads, make);
+    // Views only once every buffer has stopped growing.
+    for (std::size_t block = 0; block < threads; ++block) {
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < ends[block].size(); ++k) {
+            result.keys[block * per + k] =
+                std::string_view(result.blocks[block]).substr(begin, ends[block][k] - begin);
+            begin = ends[block][k];
+        }
+    }
+    return result;
+}
+
+// The common case of a title click: the first key is a column of texts only. Their collation
+// keys are sorted as bytes.
 bool sortTextRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
                   std::vector<std::uint32_t> &rows) {
     const std::vector<Variant> &column = store.column(keys[0].column);
-    std::size_t common = std::string::npos;
-    std::string_view first;
     for (const std::uint32_t row : rows) {
-        const Variant &cell = column[row];
-        if (cell.type() != VarType::Text)
+        if (column[row].type() != VarType::Text)
             return false;
-        const std::string_view text = cell.textView();
-        if (common == std::string::npos) {
-            first = text;
-            common = text.size();
-            continue;
-        }
+    }
+    if (rows.empty())
+        return false;
+    const CollationKeys collation = collationKeys(column, rows);
+    std::size_t common = collation.keys[0].size();
+    const std::string_view first = collation.keys[0];
+    for (const std::string_view key : collation.keys) {
         std::size_t k = 0;
-        const std::size_t limit = std::min(common, text.size());
-        while (k < limit && text[k] == first[k])
+        const std::size_t limit = std::min(common, key.size());
+        while (k < limit && key[k] == first[k])
             ++k;
         common = k;
     }
-    if (common == std::string::npos)
-        return false;
     std::vector<TextEntry> entries(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view text = column[rows[i]].textView();
-        entries[i] = TextEntry{headOf(text, common), text.data(),
-                               static_cast<std::uint32_t>(text.size()), rows[i]};
+        const std::string_view key = collation.keys[i];
+        entries[i] = TextEntry{headOf(key, common), key.data(),
+                               static_cast<std::uint32_t>(key.size()), rows[i]};
     }
     const std::size_t from = common + 8;
     const bool descending = keys[0].descending;
@@ -183,7 +269,7 @@ bool sortTextRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
             return descending ? c > 0 : c < 0;
         return compareLaterKeys(store, keys, a.row, b.row) < 0;
     };
-    std::stable_sort(entries.begin(), entries.end(), less);
+    parallelStableSort(entries, less);
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = entries[i].row;
     return true;

@@ -16,6 +16,6 @@ struct SortKey {
 std::vector<SortKey> parseSortText(std::string_view text, const RecordsetStore &store);
 
 // Stable: rows with equal keys keep their order. Empty values and Null come first ascending,
-// then Booleans, numbers and dates by value, texts by their UTF-8 bytes.
+// then Booleans, numbers and dates by value, texts in the Chinese collation (TextCollation.h).
 void sortRows(const RecordsetStore &store, const std::vector<SortKey> &keys,
               std::vector<std::uint32_t> &rows);

@@ -179,6 +179,24 @@ TColumnEhType TColumnEh::GetColumnType() const {
     return ctCommon;
 }
 
+std::string_view TColumnEh::valueText(const Variant &value, TField *field,
+                                      char (&digits)[24]) const {
+    switch (value.type()) {
+        case VarType::Empty:
+        case VarType::Null:
+            return {};
+        case VarType::Text:
+            return value.textView();
+        case VarType::Integer:
+            return FormatInteger(value.asIntUnchecked(), digits, sizeof digits);
+        case VarType::Boolean:
+            return value.asBoolUnchecked() ? std::string_view("True") : std::string_view("False");
+        default:
+            m_textBuffer = field->DisplayText();
+            return m_textBuffer;
+    }
+}
+
 void TColumnEh::fillText(QString &out, TField *field) const {
     if (!field) {
         out.resize(0);
@@ -186,25 +204,7 @@ void TColumnEh::fillText(QString &out, TField *field) const {
     }
     const Variant value = field->Value();
     char digits[24];
-    std::string_view utf8;
-    switch (value.type()) {
-        case VarType::Empty:
-        case VarType::Null:
-            break;
-        case VarType::Text:
-            utf8 = value.textView();
-            break;
-        case VarType::Integer:
-            utf8 = FormatInteger(value.asIntUnchecked(), digits, sizeof digits);
-            break;
-        case VarType::Boolean:
-            utf8 = value.asBoolUnchecked() ? std::string_view("True") : std::string_view("False");
-            break;
-        default:
-            m_textBuffer = field->DisplayText();
-            utf8 = m_textBuffer;
-            break;
-    }
+    const std::string_view utf8 = valueText(value, field, digits);
     if (!m_pickList.Empty() && !m_keyList.Empty()) {
         const int position = m_keyList.IndexOf(utf8);
         if (position >= 0 && position < m_pickList.Count())
@@ -214,6 +214,25 @@ void TColumnEh::fillText(QString &out, TField *field) const {
         return;
     }
     AssignUtf8(out, utf8);
+}
+
+std::string_view TColumnEh::DisplayTextUtf8(TField *field, Variant &value,
+                                            std::string &buffer) const {
+    if (!field)
+        return {};
+    value = field->Value();
+    char digits[24];
+    const std::string_view utf8 = valueText(value, field, digits);
+    if (!m_pickList.Empty() && !m_keyList.Empty()) {
+        const int position = m_keyList.IndexOf(utf8);
+        if (position >= 0 && position < m_pickList.Count())
+            return m_pickList.Strings(position);
+        return {};
+    }
+    if (value.type() == VarType::Text)
+        return utf8;
+    buffer.assign(utf8);
+    return buffer;
 }
 
 TCheckBoxState TColumnEh::checkStateOf(TField *field) const {

@@ -122,6 +122,9 @@ public:
     // Text of the column for the dataset's current record: the field's display text, or the
     // pick-list caption of a coded value. Empty without a field or a current record.
     QString DisplayText() const;
+    // The same text as UTF-8, for `field` (the column's, looked up once by the caller) at the
+    // current record; a view into `value`, `buffer` or the pick list, valid while they are.
+    std::string_view DisplayTextUtf8(TField *field, Variant &value, std::string &buffer) const;
 
     // Check state for the current record: a Boolean field gives its value (Null greyed); another
     // field is compared with the key list (equal to the first key: checked, to the second:
@@ -146,6 +149,8 @@ private:
     void changed(bool layout);
     // The painted cell's text straight from the field value, into a reused buffer.
     void fillText(QString &out, TField *field) const;
+    // The value's text, before the pick list replaces codes by captions.
+    std::string_view valueText(const Variant &value, TField *field, char (&digits)[24]) const;
     void fillParams(TColCellParamsEh &params, TField *field) const;
     TCheckBoxState checkStateOf(TField *field) const;
     // A value as its key-list item is written: no conversion for texts and integers.

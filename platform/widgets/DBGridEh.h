@@ -127,10 +127,18 @@ public:
 
     // Rows that fit in the client area, and those of them that show a record.
     int VisibleRowCount() const;
+    // Rows that fit whole: what PgUp and PgDn move by.
+    int PageRowCount() const { return fullRowCount(); }
     // Record number of the top row (1 with an empty or closed dataset).
     std::int64_t TopRecNo() const { return m_topRecNo; }
 
     void Invalidate();  // repaint everything at the next paint
+
+    // The width that shows the column's title and its texts whole: measured on the visible rows
+    // and on a bounded sample of the others. FitColumnWidth applies it (as a double click on the
+    // title's right divider does).
+    int FittedColumnWidth(int index);
+    void FitColumnWidth(int index);
 
     // Draws a data cell's text as the grid draws its own: shortened with "…" when it does not
     // fit (see CellText.h). Draw handlers that write a cell's text themselves use it, so that
@@ -163,6 +171,8 @@ public:
     // current and its column the selected one).
     TEvent<void(TDBGridEh *sender, TMouseButton button, TShiftState shift, int x, int y)>
         OnMouseDown;
+    // After the user resized a column (dragged or fitted its divider).
+    TEvent<void(TDBGridEh *sender)> OnColumnsChangedByUser;
     // A click (press and release of the left button) on a column title.
     TEvent<void(TColumnEh *column)> OnTitleClick;
     // The same click when the title is a button, raised before OnTitleClick; acol is the

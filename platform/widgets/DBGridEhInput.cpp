@@ -126,6 +126,15 @@ void TDBGridEh::keyPressEvent(QKeyEvent *event) {
             case Qt::Key_Backtab:
                 moveColumn(-1);
                 break;
+            case Qt::Key_F10:
+                if (shift == TShiftState{ssShift}) {
+                    // The keyboard's other way to the context menu, beside the menu key.
+                    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+                    contextMenuEvent(&menu);
+                } else {
+                    event->ignore();
+                }
+                break;
             default:
                 event->ignore();
                 break;
@@ -194,8 +203,16 @@ void TDBGridEh::mousePressEvent(QMouseEvent *event) {
 
 void TDBGridEh::mouseDoubleClickEvent(QMouseEvent *event) {
     GuardEvent([&] {
-        OnDblClick(this);
         const QPoint point = event->position().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            // A double click on a divider fits the column left of it; it opens no record.
+            if (const int separator = separatorAt(point); separator >= 0) {
+                m_resizingColumn = -1;
+                FitColumnWidth(separator);
+                return;
+            }
+        }
+        OnDblClick(this);
         const TGridCoord cell = MouseCoord(toWidget(point).x(), toWidget(point).y());
         const int titleRows = m_options.Contains(dgTitles) ? 1 : 0;
         if (cell.Y >= titleRows) {
@@ -228,6 +245,7 @@ void TDBGridEh::mouseReleaseEvent(QMouseEvent *event) {
     GuardEvent([&] {
         if (m_resizingColumn >= 0) {
             m_resizingColumn = -1;
+            OnColumnsChangedByUser(this);
             return;
         }
         const int pressed = m_pressedTitle;

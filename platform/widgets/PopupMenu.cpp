@@ -15,6 +15,9 @@ constexpr const char *kAttachedMenu = "qvPopupMenu";
 TPopupMenu::TPopupMenu(QObject *parent, const QString &name) : QObject(parent) {
     setObjectName(name);
     m_items = new TMenuItem(this);
+    // Made before it has a parent: a new item given the menu as parent joins Items().
+    m_trailing = new TMenuItem(nullptr);
+    m_trailing->setParent(this);
 }
 
 TPopupMenu::~TPopupMenu() {
@@ -27,9 +30,11 @@ TPopupMenu::~TPopupMenu() {
 QMenu *TPopupMenu::BuildMenu(QWidget *parent) {
     OnPopup(this);
     m_items->InitiateActions();
+    m_trailing->InitiateActions();
     auto *menu = new QMenu(parent);
     menu->setObjectName(objectName());
     m_items->fillMenu(menu);
+    m_trailing->fillMenu(menu);
     return menu;
 }
 
@@ -44,6 +49,8 @@ QMenu *TPopupMenu::Popup(QPoint globalPos, QWidget *component) {
 
 bool TPopupMenu::IsShortCut(TShortCut shortCut) {
     TMenuItem *item = m_items->FindShortCut(shortCut);
+    if (!item)
+        item = m_trailing->FindShortCut(shortCut);
     if (!item)
         return false;
     if (TAction *action = item->Action())

@@ -20,6 +20,9 @@ public:
 
     // The root item; its sub-items are the menu's entries.
     TMenuItem *Items() const { return m_items; }
+    // Entries shown after all of Items()' (and after whatever is appended there later): a
+    // frame's own commands that keep the designed menu as it is.
+    TMenuItem *TrailingItems() const { return m_trailing; }
 
     // The control the menu was last opened for.
     QWidget *PopupComponent() const { return m_popupComponent; }
@@ -45,6 +48,7 @@ public:
 
 private:
     TMenuItem *m_items = nullptr;                // Owned (child).
+    TMenuItem *m_trailing = nullptr;             // Owned (child).
     QPointer<QWidget> m_popupComponent;          // Not owned.
     QList<QPointer<QWidget>> m_attachedWidgets;  // Not owned: where attach() put this menu.
 };

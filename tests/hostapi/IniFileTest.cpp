@@ -210,11 +210,12 @@ std::string writerKey(int writer, int key) {
     return name;
 }
 
-// Writers in several processes, each saving keys of its own into one file at the same time:
-// every save reported as done is in the file afterwards.
+// Writers in several processes, each saving keys of its own into one file at the same time,
+// the first two several keys per save: every save reported as done is in the file afterwards.
 TEST_F(IniFileTest, ConcurrentWritersInOtherProcessesLoseNoSave) {
     write("[Shared]\nkept=1\n");
-    constexpr int kWriters = 4;
+    constexpr int kWriters = 6;
+    constexpr int kBatchWriters = 2;
     constexpr int kKeys = 100;
     int start[2];
     ASSERT_EQ(pipe(start), 0);
@@ -226,8 +227,14 @@ TEST_F(IniFileTest, ConcurrentWritersInOtherProcessesLoseNoSave) {
             if (::read(start[0], &go, 1) < 0)  // all begin together, once the pipe closes
                 return 3;
             TqvIniFile ini(m_path);
-            for (int k = 0; k < kKeys; ++k)
-                ini.WriteInteger("Shared", writerKey(w, k), k);
+            for (int k = 0; k < kKeys; ++k) {
+                if (w >= kBatchWriters) {
+                    ini.WriteInteger("Shared", writerKey(w, k), k);
+                } else if (k % 2 == 1) {
+                    ini.WriteStrings("Shared", {{writerKey(w, k - 1), std::to_string(k - 1)},
+                                                {writerKey(w, k), std::to_string(k)}});
+                }
+            }
             return 0;
         }));
     }
@@ -268,9 +275,15 @@ TEST_F(IniFileTest, AWriteThatWouldPassTheSizeLimitIsRefusedAndChangesNothing) {
 // The folder is writable, so replacing the file would work; the file itself may not be written.
 TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
     const std::string before = "[SysInfo]\nAccountDateStep=1\n";
+    // One key, or several in one save (the filter memory's).
+    bool batch = false;
     auto attempt = [&] {
         try {
-            TqvIniFile(m_path).WriteInteger("SysInfo", "AccountDateStep", 5);
+            TqvIniFile ini(m_path);
+            if (batch)
+                ini.WriteStrings("SysInfo", {{"AccountDateStep", "5"}, {"Other", "1"}});
+            else
+                ini.WriteInteger("SysInfo", "AccountDateStep", 5);
             return 0;
         } catch (const EOSError &e) {
             return e.code() == EACCES ? 1 : 2;
@@ -278,17 +291,22 @@ TEST_F(IniFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
     };
 
     // Read-only: for everyone, root included.
-    write(before);
-    fs::permissions(m_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(attempt(), 1) << "0: saved, 2: another error";
-    EXPECT_EQ(read(), before);
-    EXPECT_EQ((fs::status(m_path).permissions() & fs::perms::all),
-              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const bool b : {false, true}) {
+        batch = b;
+        write(before);
+        fs::permissions(m_path, readOnly);
+        EXPECT_EQ(attempt(), 1) << "0: saved, 2: another error; batch " << b;
+        EXPECT_EQ(read(), before);
+        EXPECT_EQ((fs::status(m_path).permissions() & fs::perms::all), readOnly);
+        fs::remove(m_path);
+    }
+    batch = false;
 
     // Another user's file, in a folder this user may write: refused; this user's own: saved.
     if (geteuid() != 0)
         GTEST_SKIP() << "the other-user case needs root to act as another user";
-    fs::remove(m_path);
     write(before);
     ASSERT_EQ(chown(m_dir.c_str(), kNobody, kNobody), 0);
     EXPECT_EQ(waitChild(startChild(attempt, kNobody)), 1) << "0: saved, 2: another error";

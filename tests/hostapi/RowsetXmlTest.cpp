@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "hostapi/core/RowsetReaderPaths.h"
 #include "hostapi/core/RowsetXml.h"
 #include "platform/data/Exceptions.h"
 #include "platform/data/OleDate.h"
@@ -346,6 +347,114 @@ TEST(RowsetRoundTrip, WritesTheRowsOfTheCurrentFilterWithoutMovingTheCursor) {
     EXPECT_EQ(back->RecordCount(), 3);
     EXPECT_EQ(back->value(0), Variant(3));
     EXPECT_EQ(rs->AbsolutePosition(), 3);
+}
+
+// The one-pass reader takes the forms writers produce and reads them as the tree reader does;
+// whatever else it declines, and the tree reader answers.
+TEST(RowsetReader, OnePassReaderReadsAsTheTreeReaderOrDeclines) {
+    const std::string twoColumns =
+        std::string(kHeader) +
+        "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
+        "<s:AttributeType name='n' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>"
+        "<s:AttributeType name='t' rs:number='2'><s:datatype dt:type='string'/>"
+        "</s:AttributeType></s:ElementType></s:Schema>";
+    const auto reply = [&](const std::string &rows, const std::string &beside = "") {
+        return twoColumns + beside + "<rs:data>" + rows + "</rs:data></xml>";
+    };
+    struct Case {
+        const char *what;
+        std::string xml;
+        bool taken;
+    } cases[] = {
+        {"the writer's own form", writeRowsetXml(*everyKindOfValue()), true},
+        {"raw breaks and tabs read as blanks", reply("<z:row t='a\r\nb\tc\rd\ne'/>"), true},
+        {"double quotes, the other quote inside", reply("<z:row n=\"1\" t=\"it's\"/>"), true},
+        {"character references",
+         reply("<z:row t='&#20013;&#x6587;&#X41;&#x1D11E;&#9;&#13;&#10;&lt;&amp;'/>"), false},
+        {"character references the writer writes",
+         reply("<z:row t='&#20013;&#x6587;&#x1D11E;&#9;&#13;&#10;&lt;&amp;&quot;&apos;&gt;'/>"),
+         true},
+        {"attributes out of order, blanks around =", reply("<z:row t = 'x'  n='2' />"), true},
+        {"a row with an end tag", reply("<z:row n='1'> \n </z:row><z:row/>"), true},
+        {"other elements beside", reply("<z:row n='1'/>", "<x:other a='1'><y/></x:other>"), true},
+        {"a comment between rows", reply("<z:row n='1'/><!-- c --><z:row n='2'/>"), false},
+        {"an unknown entity, kept as text", reply("<z:row t='&nbsp;'/>"), false},
+        {"a zero reference, which cuts the text", reply("<z:row t='a&#0;b'/>"), false},
+        {"an empty reference", reply("<z:row t='a&#;b'/>"), false},
+        {"text in a row", reply("<z:row n='1'>x</z:row>"), false},
+        {"the data before the schema",
+         std::string(kHeader) +
+             "<rs:data><z:row v='1'/></rs:data><s:Schema id='RowsetSchema'>"
+             "<s:ElementType name='row'><s:AttributeType name='v'/></s:ElementType></s:Schema>"
+             "</xml>",
+         false},
+        {"a declaration first", "<?xml version='1.0'?>" + reply("<z:row n='1'/>"), false},
+        {"a bad value", reply("<z:row n='x'/>"), false},
+    };
+    for (const Case &c : cases) {
+        std::string reason;
+        const RecordsetPtr tree = readRowsetXmlTree(c.xml, &reason);
+        const RecordsetPtr onePass = readRowsetXmlOnePass(c.xml);
+        EXPECT_EQ(onePass != nullptr, c.taken) << c.what;
+        if (onePass) {
+            ASSERT_TRUE(tree) << c.what << ": " << reason;
+            expectSameRecordset(*tree, *onePass);
+        }
+        // Either way the reader gives the tree reader's answer.
+        std::string answer;
+        const RecordsetPtr rs = readRowsetXml(c.xml, &answer);
+        EXPECT_EQ(rs != nullptr, tree != nullptr) << c.what;
+        EXPECT_EQ(answer, reason) << c.what;
+    }
+}
+
+// Read in place, the pages of rows as the writer writes them go while the recordset grows; when
+// the reader declines after that, the text is written back as it was, for the tree reader.
+TEST(RowsetReader, InPlaceReaderWritesBackWhatItReleasedWhenItDeclines) {
+    RowsetXmlWriter writer({{"n", RsType::Integer}, {"t", RsType::Text}, {"m", RsType::Text}});
+    for (int i = 0; i < 3'000; ++i) {
+        const Variant row[] = {Variant(i - 1'000), Variant(std::string(i % 50, 'x')),
+                               i % 3 ? Variant("长江 & <成长> \"'\t\x01") : Variant::null()};
+        writer.addRow(row, 3);
+    }
+    const std::string written = writer.finish();
+    const auto at = [&](std::size_t offset, const std::string &text) {
+        return std::string(written).insert(offset, text);
+    };
+    const std::size_t dataEnd = written.rfind("</rs:data>");
+    const std::size_t middle = written.find("<z:row", written.size() / 2);
+    struct Case {
+        const char *what;
+        std::string xml;
+        bool taken;
+    } cases[] = {
+        {"as written", written, true},
+        {"a comment before the data's end", at(dataEnd, "<!-- c -->"), false},
+        {"an element after the data", at(written.rfind("</xml>"), "<x><!-- c --></x>"), false},
+        {"text after the root", written + "x", false},
+        {"a row in double quotes midway, then a bad value",
+         at(dataEnd, "<z:row n='x'/>").insert(middle, "<z:row n=\"1\"/>\n\t"), false},
+        {"a blank before a row's end midway, then a comment",
+         at(dataEnd, "<!-- c -->").insert(middle, "<z:row n='1' />\n\t"), false},
+    };
+    for (const Case &c : cases) {
+        std::string treeReason;
+        const RecordsetPtr tree = readRowsetXmlTree(c.xml, &treeReason);
+        std::string buffer = c.xml;
+        const RecordsetPtr inPlace = readRowsetXmlOnePassInPlace(buffer, 1);  // every page
+        EXPECT_EQ(inPlace != nullptr, c.taken) << c.what;
+        if (inPlace) {
+            ASSERT_TRUE(tree) << c.what << ": " << treeReason;
+            expectSameRecordset(*tree, *inPlace);
+            // Pages handed back read as zeros.
+            EXPECT_NE(buffer.find(std::string(8192, '\0')), std::string::npos) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(buffer == c.xml) << c.what;
+        std::string reason;
+        EXPECT_EQ(readRowsetXml(std::string(c.xml), &reason) != nullptr, tree != nullptr) << c.what;
+        EXPECT_EQ(reason, treeReason) << c.what;
+    }
 }
 
 TEST(RowsetWriter, RefusesValuesThatDoNotFitTheirColumn) {

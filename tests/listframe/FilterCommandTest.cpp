@@ -227,4 +227,20 @@ TEST(FilterCommandPreconditions, FindEnabledAttachesAndDetachesTheCommand) {
     EXPECT_TRUE(frame.FindEnabled());
 }
 
+// The counts a status bar shows follow the filter pass; a pass that keeps all is no filter.
+TEST_P(FilterCommand, CountsTellWhetherAPassRemovedRecords) {
+    QString told;  // outlives the frame, which may still tell as it goes
+    FilterList list(GetParam());
+    list.frame.OnCountsChanged = {&list,
+                                  [&](TBaseListFrame *frame) { told = frame->CountsText(); }};
+    list.script.rows = {row(0, "99", "")};  // no operator: keeps every record
+    list.find();
+    EXPECT_FALSE(list.frame.Filtered());
+    list.script.rows = {row(0, "4", "账套1")};
+    list.find();
+    EXPECT_TRUE(list.frame.Filtered());
+    EXPECT_EQ(told, QStringLiteral("共 1 条 · 已选 0 条 · 已筛选"));
+    EXPECT_EQ(list.frame.RecordCount(), 1);
+}
+
 }  // namespace

@@ -40,6 +40,25 @@ inline std::unique_ptr<TADODataSet> adoDataSet(RecordsetPtr rs) {
     return ds;
 }
 
+// The two dataset kinds the frame's paths tell apart.
+enum class Kind { Ado, Mem };
+
+// The rows of rowsWithKeys, as either kind.
+inline std::unique_ptr<TDataSet> makeDataSet(Kind kind, const std::vector<int> &keys) {
+    if (kind == Kind::Ado)
+        return adoDataSet(rowsWithKeys(keys));
+    auto mem = std::make_unique<TMemDataSet>();
+    mem->setFields({{"l_ztbh", ftInteger},
+                    {"vc_name", ftWideString},
+                    {"l_errCode", ftInteger},
+                    {"l_flag", ftInteger}});
+    for (int key : keys)
+        mem->appendRow({Variant(key), Variant("账套" + std::to_string(key)), Variant(key % 3),
+                        Variant(key % 2)});
+    mem->Open();
+    return mem;
+}
+
 // A frame with its dataset bound directly, as owners that skip RefreshData do.
 struct BoundFrame {
     TBaseListFrame frame;

@@ -13,19 +13,6 @@
 
 namespace {
 
-enum class Kind { Ado, Mem };
-
-std::unique_ptr<TDataSet> makeDataSet(Kind kind, const std::vector<int> &keys) {
-    if (kind == Kind::Ado)
-        return adoDataSet(rowsWithKeys(keys));
-    auto mem = std::make_unique<TMemDataSet>();
-    mem->setFields({{"l_ztbh", ftInteger}, {"vc_name", ftWideString}});
-    for (int key : keys)
-        mem->appendRow({Variant(key), Variant("账套" + std::to_string(key))});
-    mem->Open();
-    return mem;
-}
-
 std::vector<int> selectedKeys(const TBaseListFrame &frame) {
     std::vector<int> keys;
     const TVariantList *list = frame.SelectedNodes();

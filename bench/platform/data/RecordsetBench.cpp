@@ -1,16 +1,19 @@
 // Recordset hot paths, each beside a baseline measured in the same run: the filtered count
 // against a plain loop over the same cells, the text sort against std::stable_sort of the
-// same keys, and the backward delete walk at two sizes (its time should grow as n log n).
+// same keys (real names, random keys, one long shared prefix), and the backward delete walk at
+// two sizes (its time should grow as n log n).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/platform/data/StableSortBaseline.h"
+#include "host/service/DemoData.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/OleDate.h"
 #include "platform/data/Recordset.h"
@@ -97,28 +100,55 @@ void BM_FilterCount_PlainLoopBaseline(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterCount_PlainLoopBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_SortByText(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
-    auto rs = millionRows()->Clone();
-    double sorted = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        rs->setSort("vc_name");
-        benchmark::DoNotOptimize(rs->AbsolutePosition());
-        sorted += std::chrono::duration<double>(Clock::now() - start).count();
-        state.PauseTiming();
-        rs->setSort("");
-        state.ResumeTiming();
+// The text-sort keys, a million of each kind: the account-set names of the demo database, random
+// keys, and keys that all share one long prefix.
+enum SortKeys { kDemoNames, kRandomKeys, kLongSharedPrefix };
+
+const RecordsetPtr &sortRows(int kind) {
+    static std::map<int, RecordsetPtr> rows;
+    RecordsetPtr &rs = rows[kind];
+    if (rs)
+        return rs;
+    std::vector<std::string> keys;
+    if (kind == kDemoNames) {
+        DemoDataOptions options;
+        options.accountSets = kMillion;
+        keys = demoAccountSetNames(options);
+    } else {
+        std::uint64_t state = 42;
+        const std::string prefix = kind == kLongSharedPrefix
+                                       ? "长江成长混合型证券投资基金二〇二六年第一季度定期报告附表"
+                                       : "";
+        for (int i = 0; i < kMillion; ++i) {
+            std::string key = prefix;
+            for (int c = 0; c < 10; ++c) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                key +=
+                    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[state >> 58];
+            }
+            keys.push_back(std::move(key));
+        }
     }
-    // The baseline timed in the same run: std::stable_sort of the same keys.
-    const double baseline = StableSortSeconds(columnCopy(millionRows(), 1));
-    state.counters["stable_sort_ms"] = baseline * 1e3;
-    state.counters["x_stable_sort"] = sorted / static_cast<double>(state.iterations()) / baseline;
+    rs = Recordset::create({{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}});
+    rs->reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        rs->appendRow({static_cast<int>(i), Variant(keys[i])});
+    return rs;
 }
-BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
+
+void BM_SortByText(benchmark::State &state) {
+    TimeSortAgainstStableSort(state, sortRows(static_cast<int>(state.range(0)))->Clone(), "vc_name",
+                              1);
+}
+BENCHMARK(BM_SortByText)
+    ->ArgName("keys")
+    ->Arg(kDemoNames)
+    ->Arg(kRandomKeys)
+    ->Arg(kLongSharedPrefix)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SortByText_StableSortBaseline(benchmark::State &state) {
-    const std::vector<Variant> cells = columnCopy(millionRows(), 1);
+    const std::vector<Variant> cells = columnCopy(sortRows(static_cast<int>(state.range(0))), 1);
     std::vector<std::string_view> keys;
     for (auto _ : state) {
         state.PauseTiming();
@@ -130,7 +160,12 @@ void BM_SortByText_StableSortBaseline(benchmark::State &state) {
         benchmark::DoNotOptimize(keys.data());
     }
 }
-BENCHMARK(BM_SortByText_StableSortBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByText_StableSortBaseline)
+    ->ArgName("keys")
+    ->Arg(kDemoNames)
+    ->Arg(kRandomKeys)
+    ->Arg(kLongSharedPrefix)
+    ->Unit(benchmark::kMillisecond);
 
 // Every second row deleted, walking backwards from the last, through the recordset.
 void BM_DeleteWalkBackwards(benchmark::State &state) {

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/data/Recordset.h"
 #include "platform/data/Variant.h"
 
 // The baseline of the text-sort benchmarks, timed in the same run: std::stable_sort of the
@@ -26,4 +27,29 @@ inline double StableSortSeconds(const std::vector<Variant> &cells) {
         benchmark::DoNotOptimize(keys.data());
     }
     return total / kReps;
+}
+
+// Times `rs->setSort(sort)` in the benchmark's loop (the order undone between rounds, untimed)
+// and reports it beside StableSortSeconds of the same column's texts: the counters
+// stable_sort_ms and x_stable_sort.
+inline void TimeSortAgainstStableSort(benchmark::State &state, const RecordsetPtr &rs,
+                                      const char *sort, int field) {
+    using Clock = std::chrono::steady_clock;
+    double sorted = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        rs->setSort(sort);
+        benchmark::DoNotOptimize(rs->AbsolutePosition());
+        sorted += std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        rs->setSort("");
+        state.ResumeTiming();
+    }
+    std::vector<Variant> cells;
+    cells.reserve(static_cast<std::size_t>(rs->RecordCount()));
+    for (std::int64_t p = 1; p <= rs->RecordCount(); ++p)
+        cells.push_back(rs->valueAt(p, field));
+    const double baseline = StableSortSeconds(cells);
+    state.counters["stable_sort_ms"] = baseline * 1e3;
+    state.counters["x_stable_sort"] = sorted / static_cast<double>(state.iterations()) / baseline;
 }

@@ -14,12 +14,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <numeric>
 
 #include "host/service/DemoData.h"
+#include "host/service/SchemaVersion.h"
+#include "host/service/ServiceDatabase.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "tests/host/app/HostTestEnvironment.h"
@@ -288,6 +291,45 @@ TEST_F(HostEndToEnd, DemoAccountsSizesANewDemoDatabase) {
     EXPECT_FALSE(QFile::exists(database + "x"));
 }
 
+// A file of an earlier schema version is shown as it is, upgraded only with --upgrade-schema;
+// one newer than qvhost is refused, even with it.
+TEST_F(HostEndToEnd, OnlyAskedForIsAnotherDatabaseUpgraded) {
+    auto make = [&](const char *name, const QString &change) {
+        const QString file = home.filePath(QString::fromLatin1(name));
+        createDemoDatabase(file, {40, 4, 3, 40000, 20});
+        DatabaseSettings settings;
+        settings.database = file;
+        ServiceDatabase(settings, false).exec(change);
+        return file;
+    };
+    const QString earlier = make("earlier.sqlite", "DROP TABLE schema_version");
+    const QString newer = make("newer.sqlite", "UPDATE schema_version SET l_version = 9");
+    const QByteArray earlierBefore = fileHash(earlier);
+    const QByteArray newerBefore = fileHash(newer);
+    const QString png = home.filePath(QStringLiteral("shown.png"));
+
+    EXPECT_EQ(run({"--db", earlier, "--screenshot", png}).exitCode, 0);
+    EXPECT_EQ(fileHash(earlier), earlierBefore);
+    for (const QStringList &arguments :
+         {QStringList{"--db", newer}, QStringList{"--db", newer, "--upgrade-schema"}}) {
+        const HostRun refused = run(arguments + QStringList{"--screenshot", png});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("数据库版本 9 高于本程序支持的版本 3")))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(fileHash(newer), newerBefore);
+
+    const HostRun upgraded = run({"--db", earlier, "--upgrade-schema", "--screenshot", png});
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
+    DatabaseSettings settings;
+    settings.database = earlier;
+    ServiceDatabase db(settings, false);
+    const SchemaVersion version = readSchemaVersion(db);
+    EXPECT_EQ(version.version, kServiceSchemaVersion);
+    EXPECT_TRUE(version.recorded);
+    EXPECT_EQ(run({"--db", earlier, "--upgrade-schema", "--demo-accounts", "5"}).exitCode, 2);
+}
+
 // On a PostgreSQL server: the schema and demo data made by --create-demo, the dashboard shown
 // from there; the password comes from the password file only and is shown nowhere.
 using PostgresHost = HostEndToEnd;
@@ -321,6 +363,36 @@ TEST_F(PostgresHost, CreatesTheDemoDataOnTheServerAndShowsIt) {
     ASSERT_GE(password.size(), 8);
     for (const HostRun *r : {&host, &again})
         EXPECT_FALSE(r->out.contains(password) || r->err.contains(password));
+    TestPgServer::dropDatabase(name);
+}
+
+// Another session holds the system parameters locked while the frames are made, which read one
+// on the user-interface thread: each read gives up after the lock timeout with the message, and
+// the window comes up with the default.
+TEST_F(PostgresHost, ALockedSystemParameterDelaysTheWindowByNoMoreThanTheLockTimeout) {
+    const TestPgServer &server = TestPgServer::get();
+    const QString name = TestPgServer::createDatabase(QStringLiteral("qvhostlock"));
+    ASSERT_EQ(run({"--db", server.url(name), "--create-demo", "--demo-accounts", "50",
+                   "--screenshot", home.filePath(QStringLiteral("made.png"))})
+                  .exitCode,
+              0);
+    HostRun host;
+    {
+        QSqlDatabase holder = OpenTestConnection(server.settings(name), "sys-params-lock");
+        ASSERT_TRUE(holder.transaction());
+        QSqlQuery lock(holder);
+        ASSERT_TRUE(lock.exec("LOCK TABLE sys_params IN ACCESS EXCLUSIVE MODE"));
+        host = run({"--db", server.url(name) + "?lock_timeout=1", "--screenshot",
+                    home.filePath(QStringLiteral("locked.png"))});
+        holder.rollback();
+    }
+    QSqlDatabase::removeDatabase("sys-params-lock");
+    EXPECT_EQ(host.exitCode, 0) << host.err.toStdString();
+    // Each frame's read says so (the message boxes go to stderr without a display).
+    EXPECT_EQ(host.err.count(QStringLiteral(
+                  "获取参数：数据库忙：数据被其他连接锁定，等待超过 1 秒，请稍后重试")),
+              2)
+        << host.err.toStdString();
     TestPgServer::dropDatabase(name);
 }
 

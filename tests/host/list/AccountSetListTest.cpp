@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <cmath>
 
 #include "host/list/AccountSetDialog.h"
@@ -323,6 +328,39 @@ TEST_P(AccountSetWorkflow, BatchVerificationInOneStatement) {
     EXPECT_EQ(alice->frame.SelectedNodes()->Count(), 5);
 }
 
+TEST_P(AccountSetWorkflow, EveryCommandHasAKeyAndBatchVerifyRunsFromIt) {
+    alice->use();  // Alice's service (her login role on PostgreSQL) behind the gateway
+    ListWindow window(ResolveListUser(desk(QStringLiteral("fzr01")).user), QStringLiteral("测试"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need it
+    window.frame()->RefreshData();
+    struct Case {
+        const char *button;
+        QKeySequence keys;
+    };
+    const Case cases[] = {
+        {"tb_acVerify", QKeySequence(Qt::Key_F7)},
+        {"tb_acUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"tb_acUnVerify", QKeySequence(Qt::SHIFT | Qt::Key_F7)},
+        {"tb_BatchVerify", QKeySequence(Qt::CTRL | Qt::Key_F7)},
+    };
+    for (const Case &c : cases) {
+        const auto *button = window.toolBar()->findChild<QAction *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_EQ(button->shortcut(), c.keys) << c.button;
+    }
+    TDBGridEh *grid = window.frame()->DBGridEh1();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.frame()->SelectedNodes()->Count(), 5);
+    EXPECT_EQ(window.countsLabel()->text(), QStringLiteral("共 5 条 · 已选 5 条"));
+    messages.clear();
+    QTest::keyClick(grid, Qt::Key_F7, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("已复核"))) << messages[0].toStdString();
+}
+
 TEST_P(AccountSetWorkflow, TheHistoryShowsEachChangeInTheListsWords) {
     enteredName = QStringLiteral("甲改");
     ASSERT_TRUE(alice->list().EditNode(Variant(1)));
@@ -369,7 +407,8 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
         PrepareListDatabase(old);
         FAIL() << "a database qvlist did not make is refused";
     } catch (const Exception &e) {
-        EXPECT_NE(std::string(e.what()).find("缺少复核所需的字段或表"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("的版本 1 低于本程序所需的版本 3"), std::string::npos)
+            << e.what();
     }
     const QString fresh = folder.filePath(QStringLiteral("new.sqlite"));
     const ListDatabase made = PrepareListDatabase(fresh);
@@ -377,37 +416,103 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
     EXPECT_NO_THROW(PrepareListDatabase(fresh));
 }
 
-// qvlist as a process, with its home (and so its shared demo database) in `folder`.
-std::pair<int, QString> runQvList(const QTemporaryDir &folder, const QStringList &arguments) {
+// qvlist as a process, with a home of its own; the exit code, stdout and stderr.
+struct ListRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ListRun runList(const QTemporaryDir &folder, const QStringList &arguments,
+                const QString &configHome = {}) {
     QProcess list;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), folder.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+               configHome.isEmpty() ? folder.filePath(QStringLiteral("config")) : configHome);
     list.setProcessEnvironment(env);
     list.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvlist")),
                arguments);
     EXPECT_TRUE(list.waitForFinished(60000));
-    return {list.exitCode(), QString::fromUtf8(list.readAllStandardError())};
+    return {list.exitCode(), QString::fromUtf8(list.readAllStandardOutput()),
+            QString::fromUtf8(list.readAllStandardError())};
+}
+
+TEST(QvList, ExportsTheListWithoutAWindow) {
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
+    const QString csv = folder.filePath(QStringLiteral("list.csv"));
+    const ListRun ok = runList(folder, {"--db", db, "--export", csv});
+    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines =
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("序号,状态,账套号,账套,负责人,修改人,复核人"));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("已导出 %1 条记录").arg(lines.size() - 1)))
+        << ok.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,复核,1,")));  // captions, not codes
+
+    const QString xlsx = folder.filePath(QStringLiteral("list.xlsx"));
+    EXPECT_EQ(runList(folder, {"--db", db, "--export", xlsx}).code, 0);
+    EXPECT_GT(QFileInfo(xlsx).size(), 0);
+    const ListRun bad = runList(folder, {"--db", db, "--export", folder.filePath("list.txt")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral(".xlsx 或 .csv"))) << bad.err.toStdString();
+}
+
+// Each user's settings file holds that user's columns: one who hid the name column exports
+// without it, another user of the same installation and database still has it.
+TEST(QvList, TwoUsersKeepTheirColumnsApart) {
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
+    const QString alice = folder.filePath(QStringLiteral("alice"));
+    const QString bob = folder.filePath(QStringLiteral("bob"));
+    QDir().mkpath(alice + QStringLiteral("/qvlist"));
+    QFile settings(alice + QStringLiteral("/qvlist/settings.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[ListLayout.AccountSets]\ncol.vc_name=3,260,0\n");
+    settings.close();
+    auto header = [&](const QString &configHome) {
+        const QString csv = configHome + QStringLiteral("/list.csv");
+        const ListRun run = runList(folder, {"--db", db, "--export", csv}, configHome);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        QFile file(csv);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readLine()).trimmed();
+    };
+    EXPECT_EQ(header(alice), QStringLiteral("序号,状态,账套号,负责人,修改人,复核人"));
+    EXPECT_EQ(header(bob), QStringLiteral("序号,状态,账套号,账套,负责人,修改人,复核人"));
+    EXPECT_TRUE(QFileInfo::exists(bob + QStringLiteral("/qvlist/settings.ini")));  // made at start
+}
+
+// The same run as runList, for the tests that read the exit code and stderr only.
+std::pair<int, QString> runQvList(const QTemporaryDir &folder, const QStringList &arguments) {
+    const ListRun run = runList(folder, arguments);
+    return {run.code, run.err};
 }
 
 TEST(QvList, RunsWithAScreenshotAndRefusesAnUnknownUser) {
     QTemporaryDir folder;
     const QString db = folder.filePath(QStringLiteral("demo.sqlite"));
     const QString png = folder.filePath(QStringLiteral("list.png"));
-    const auto [ok, okErr] =
-        runQvList(folder, {"--db", db, "--user", "fzr02", "--screenshot", png});
-    EXPECT_EQ(ok, 0) << okErr.toStdString();
+    const ListRun ok = runList(folder, {"--db", db, "--user", "fzr02", "--screenshot", png});
+    EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
-    const auto [bad, badErr] =
-        runQvList(folder, {"--db", db, "--user", "nobody", "--screenshot", png});
-    EXPECT_EQ(bad, 1);
-    EXPECT_TRUE(badErr.contains(QStringLiteral("没有用户 nobody"))) << badErr.toStdString();
+    const ListRun bad = runList(folder, {"--db", db, "--user", "nobody", "--screenshot", png});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("没有用户 nobody"))) << bad.err.toStdString();
 }
 
-// The shared demo database as the version before the rules left it: no version, no declared
-// action, no audit, a user stored as typed. qvlist opens it and adds them in one transaction.
+// The shared demo database as the version before the rules left it: no recorded schema
+// version, no declared action, no audit, a user stored as typed. qvlist opens it and adds them in
+// one transaction.
 TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data/qvhost"))));
@@ -431,7 +536,7 @@ TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
     ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",
                     "DROP TRIGGER tr_account_sets_check", "DROP TRIGGER tr_account_sets_apply",
                     "DROP TRIGGER tr_account_sets_delete", "DROP TABLE account_set_audit",
-                    "ALTER TABLE account_sets DROP COLUMN l_version",
+                    "DROP TABLE schema_version", "ALTER TABLE account_sets DROP COLUMN l_version",
                     "ALTER TABLE account_sets DROP COLUMN vc_action",
                     "ALTER TABLE account_sets DROP COLUMN vc_actor",
                     "UPDATE account_sets SET state = 3, VC_LLR = ' FZR01' WHERE l_ztbh = 2"}),

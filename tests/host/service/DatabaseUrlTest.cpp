@@ -34,6 +34,12 @@ TEST(DatabaseUrl, ReadsServerSocketFolderAndServiceForms) {
         EXPECT_EQ(s.options, QString::fromUtf8(c.options)) << c.url;
     }
     EXPECT_EQ(parseDatabaseUrl("postgresql://h/db?connect_timeout=2").connectTimeoutS, 2);
+    const DatabaseSettings waits =
+        parseDatabaseUrl("postgresql://h/db?lock_timeout=3&write_timeout=4&read_timeout=90");
+    EXPECT_EQ(waits.lockTimeoutMs, 3000);
+    EXPECT_EQ(waits.writeTimeoutS, 4);
+    EXPECT_EQ(waits.readTimeoutS, 90);
+    EXPECT_TRUE(waits.options.isEmpty()) << "the service's own, not the library's";
     EXPECT_TRUE(isDatabaseUrl("postgresql://h/db"));
     EXPECT_FALSE(isDatabaseUrl("/home/x/postgresql.sqlite"));
 }
@@ -51,6 +57,8 @@ TEST(DatabaseUrl, RefusesPasswordsAndWhatTheLibraryWouldMisread) {
         {"postgresql://h/db?options=-c%20x=1", "不支持的参数"},
         {"postgresql://h:99999/db", "端口"},
         {"postgresql://h:port/db", "端口"},
+        {"postgresql://h/db?lock_timeout=0", "lock_timeout"},
+        {"postgresql://h/db?read_timeout=1.5", "read_timeout"},
         {"postgresql://h", "缺少数据库名"},
         {"postgresql://h1,h2/db", "只能连接一台服务器"},
         {"postgresql://h/db?service=a;password=x", "分号"},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "ServiceFixture.h"
@@ -178,6 +180,16 @@ TEST_P(MakerChecker, AttacksFailThroughTheServiceAndByHand) {
                                             : hand    ? std::string()
                                                       : std::string(kRecordChangedText);
                     EXPECT_NE(o.error.find(why), std::string::npos) << o.error;
+                    // The service shows a rule's refusal as the sentence the rule wrote,
+                    // without the driver's words around it.
+                    if (!hand && s.refusal) {
+                        const std::string lead = "执行失败：";
+                        const std::string tail = o.error.substr(o.error.find(lead) + lead.size());
+                        EXPECT_EQ(tail.rfind(why, 0), 0U) << o.error;
+                        EXPECT_TRUE(std::none_of(tail.begin(), tail.end(), [](char c) {
+                            return std::isalpha(c) != 0;
+                        })) << o.error;
+                    }
                     if (hand && !s.refusal) {
                         EXPECT_EQ(o.error, "");
                     }

@@ -69,8 +69,7 @@ TEST_F(ServiceFailure, ALockedDatabaseFailsAfterTheBusyTimeoutAndWritesNothing) 
         for (const auto &[method, param] : {std::pair{"ProcessOverview", kOverview},
                                             std::pair{"Liquidate_Exception", liquidate.c_str()}}) {
             const std::string error = failureOf(*s, method, param);
-            EXPECT_NE(error.find("数据库被占用，请稍后重试：database is locked"), std::string::npos)
-                << error;
+            EXPECT_EQ(error, "数据库忙：数据被其他连接锁定，等待超过 0.1 秒，请稍后重试");
         }
         auto fresh = service(db, 100);  // opening while locked fails too
         failureOf(*fresh, "ProcessOverview", kOverview);

@@ -35,10 +35,10 @@ ServiceCatalogue ServiceFixture::shippedCatalogue() {
 }
 
 std::unique_ptr<SqlBusinessService> ServiceFixture::service(const QString &database,
-                                                            int busyTimeoutMs) {
+                                                            int lockTimeoutMs) {
     DatabaseSettings settings;
     settings.database = database;
-    settings.busyTimeoutMs = busyTimeoutMs;
+    settings.lockTimeoutMs = lockTimeoutMs;
     return std::make_unique<SqlBusinessService>(shippedCatalogue(), settings);
 }
 

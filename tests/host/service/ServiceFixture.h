@@ -27,7 +27,7 @@ protected:
     void TearDown() override;
 
     QString path(const char *name) const;
-    std::unique_ptr<SqlBusinessService> service(const QString &database, int busyTimeoutMs = 2000);
+    std::unique_ptr<SqlBusinessService> service(const QString &database, int lockTimeoutMs = 2000);
     std::unique_ptr<SqlBusinessService> service(const DatabaseSettings &database,
                                                 ServiceCatalogue catalogue = shippedCatalogue());
 

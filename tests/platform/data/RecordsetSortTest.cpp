@@ -5,6 +5,7 @@
 
 #include "RecordsetFixture.h"
 #include "platform/data/Exceptions.h"
+#include "platform/data/TextCollation.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ TEST(RecordsetSort, OrdersStablyInEitherDirection) {
         {"l_type ASC", {5, 2, 4, 1, 3, 6}},
         {"l_type DESC", {6, 1, 3, 4, 2, 5}},  // Null last, ties still in natural order
         {"en_amount desc, l_ztbh desc", {4, 6, 1, 2, 3, 5}},
-        {"d_date, vc_name DESC", {5, 1, 2, 4, 3, 6}},
-        {"vc_name", {5, 6, 1, 3, 2, 4}},     // UTF-8 byte order: upper case first
-        {"[账套名称]", {5, 4, 3, 2, 6, 1}},  // code point order
+        {"d_date, vc_name DESC", {5, 1, 2, 3, 4, 6}},  // O'Neil after gamma, whatever the case
+        {"vc_name", {5, 1, 6, 2, 4, 3}},  // letters before case: Alpha, ALPHA, beta, gamma, O'Neil
+        {"[账套名称]", {5, 3, 4, 1, 6, 2}},  // pinyin: bǐng, dīng, jiǎ, wù, yǐ
         {"b_done, l_ztbh DESC", {5, 4, 2, 6, 3, 1}},
         {"  L_TYPE   desc  ", {6, 1, 3, 4, 2, 5}},
         {"", {1, 2, 3, 4, 5, 6}},
@@ -29,9 +30,10 @@ TEST(RecordsetSort, OrdersStablyInEitherDirection) {
     }
 }
 
-// A column of texts only sorts on the bytes after the prefix all of them share: texts that
-// differ only past it, or only in length, or by a zero byte, still come in byte order.
-TEST(RecordsetSort, TextsWithALongCommonPrefixKeepByteOrder) {
+// A column of texts only is sorted by the texts' collation keys, compared from the bytes after
+// the prefix all keys share: texts that differ only past it, or only in length, or by a zero
+// byte or a byte that is no UTF-8, come in the order the collator itself gives pairwise.
+TEST(RecordsetSort, TextsWithALongCommonPrefixFollowTheCollator) {
     const std::string p = "账套-2026-12-";
     const std::vector<std::string> texts = {p + "b",
                                             p + "a",
@@ -53,7 +55,7 @@ TEST(RecordsetSort, TextsWithALongCommonPrefixKeepByteOrder) {
         std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
             const std::string &x = texts[static_cast<std::size_t>(a - 1)];
             const std::string &y = texts[static_cast<std::size_t>(b - 1)];
-            return descending ? y < x : x < y;
+            return descending ? CompareCollated(y, x) < 0 : CompareCollated(x, y) < 0;
         });
         rs->setSort(descending ? "vc_name DESC" : "vc_name");
         EXPECT_EQ(keysInOrder(rs), expected) << descending;
@@ -61,7 +63,8 @@ TEST(RecordsetSort, TextsWithALongCommonPrefixKeepByteOrder) {
     rs->setSort("vc_name, l_ztbh DESC");  // ties go to the next key
     const Keys order = keysInOrder(rs);
     EXPECT_EQ(order.front(), 6);
-    EXPECT_EQ((Keys{order[1], order[2]}), (Keys{5, 2}));
+    // A zero byte is ignorable in the collation: "a" and "a\0" tie.
+    EXPECT_EQ((Keys{order[1], order[2], order[3]}), (Keys{7, 5, 2}));
 }
 
 TEST(RecordsetSort, BadSortTextRaisesAndKeepsThePreviousOrder) {
@@ -92,6 +95,38 @@ TEST(RecordsetSort, KeepsTheCurrentRowAndWorksUnderAFilter) {
     EXPECT_EQ(keysInOrder(rs), (Keys{6, 1, 3, 4}));
     rs->setSort("");
     EXPECT_EQ(keysInOrder(rs), (Keys{1, 3, 4, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// Chinese names in pinyin order, as spreadsheets sort them, in either direction and wherever
+// they sit among other texts.
+TEST(RecordsetSort, ChineseNamesInPinyinOrder) {
+    const std::vector<std::string> names = {"张伟", "王敏", "李涛", "刘帆", "陈军", "杨洋"};
+    auto rs = Recordset::create({{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}});
+    for (std::size_t i = 0; i < names.size(); ++i)
+        rs->appendRow({static_cast<int>(i + 1), names[i]});
+    struct Case {
+        const char *sort;
+        Keys keys;
+    };
+    const Case cases[] = {
+        // chén jūn, lǐ tāo, liú fān, wáng mǐn, yáng yáng, zhāng wěi
+        {"vc_name", {5, 3, 4, 2, 6, 1}},
+        {"vc_name DESC", {1, 6, 2, 4, 3, 5}},
+    };
+    for (const Case &c : cases) {
+        rs->setSort(c.sort);
+        EXPECT_EQ(keysInOrder(rs), c.keys) << c.sort;
+    }
+    // Mixed with other values the same collation holds.
+    rs->appendRow({7, Variant::null()});
+    rs->setSort("vc_name");
+    EXPECT_EQ(keysInOrder(rs), (Keys{7, 5, 3, 4, 2, 6, 1}));
+    EXPECT_LT(CompareCollated("王敏", "张伟"), 0);
+    EXPECT_LT(CompareCollated("陈军", "李涛"), 0);
 }
 
 }  // namespace
