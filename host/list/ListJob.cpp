@@ -1,5 +1,6 @@
 #include "host/list/ListJob.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -68,17 +69,21 @@ void RunListJob(const std::string &waitText, bool cancellable, QWidget *quiet,
     progress.setInterval(50);
     QObject::connect(&progress, &QTimer::timeout, &loop,
                      [&job] { SetWaitFormProgress(job.done(), job.total()); });
-    ShowWaitForm(waitText);
-    if (cancellable)
-        SetWaitFormCancel([&job] { job.cancel(); });
+    // Where the platform lets the wait form take the focus, the window that had it gets it back.
     struct Close {
         bool cancellable;
+        QPointer<QWidget> active = QApplication::activeWindow();
         ~Close() {
             if (cancellable)
                 SetWaitFormCancel({});
             CloseWaitForm();
+            if (active && active->isVisible() && QApplication::activeWindow() != active)
+                active->activateWindow();
         }
     } close{cancellable};
+    ShowWaitForm(waitText);
+    if (cancellable)
+        SetWaitFormCancel([&job] { job.cancel(); });
     progress.start();
     thread->start();
     // Input reaches the window meanwhile: the list's commands refuse to start while one runs.
