@@ -194,6 +194,18 @@ public:
     virtual void RefreshData(const Variant &nodeID);
     void RefreshData();
 
+    // Where the user is in the list: the current record's and the top row's keys (Null for
+    // none). A reload through RefreshData keeps both; an owner that binds new data itself
+    // saves the place before and restores it after.
+    struct TListPlace {
+        Variant current;
+        Variant top;
+    };
+    TListPlace SavePlace() const;
+    // Makes the saved current record current and scrolls its top row back to the top, each
+    // as long as it is still there; what is gone leaves the cursor and the top as they are.
+    void RestorePlace(const TListPlace &place);
+
     // The key of the bound dataset's current record; Null without an open, non-empty dataset or
     // with LookField empty.
     Variant GetNodeID() const;
@@ -289,6 +301,12 @@ private:
     void createMenu();
     void bindGridHandlers();
     bool CheckKeysFromRecordset(TDataSet *dataSet) const;
+    // RefreshData without keeping the top row.
+    void reloadKeepingCurrent(const Variant &nodeID);
+    // The key of the top row's record; Null for none.
+    Variant topNodeID() const;
+    // Scrolls the record with key `top` to the top row, the cursor staying where it is.
+    void restoreTop(const Variant &top);
     // While keys are read from the recordset: a read-only clone of the bound dataset's
     // recordset in its filter and sort, so positions are record numbers; otherwise nullptr.
     std::shared_ptr<Recordset> keyClone() const;

@@ -49,6 +49,13 @@ void TBaseListFrame::RefreshData(const Variant &nodeID) {
         }
     } counts{this};
     m_filtered = false;
+    const Variant top = topNodeID();
+    reloadKeepingCurrent(nodeID);
+    // After the controls are back: a dataset opened anew scrolls its grid to the first row then.
+    restoreTop(top);
+}
+
+void TBaseListFrame::reloadKeepingCurrent(const Variant &nodeID) {
     TDataSet *dataSet = m_dsData->DataSet();
     std::optional<ControlsDisabledWhileAlive> controls;
     if (dataSet && dataSet->Active())

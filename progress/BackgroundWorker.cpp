@@ -89,6 +89,7 @@ void TBackgroundWorker::run() {
         try {
             Execute();
         } catch (...) {
+            m_outcome.raised = std::current_exception();
             m_outcome.fail(currentErrorText());
         }
     }
@@ -131,15 +132,16 @@ void TBackgroundWorker::runHandOver() {
     try {
         (*m_handOver)();
     } catch (...) {
+        m_outcome.raised = std::current_exception();
         m_outcome.fail(currentErrorText());
     }
     // The frame is all that is touched here; check it again after the frame's own code ran.
     if (m_frame)
-        m_frame->finishBackgroundLoad(m_outcome);
+        m_frame->finishBackgroundLoad(m_outcome, kind);
 }
 
 RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
-                                                 const std::string &param) {
+                                                 const std::string &param, const char *caption) {
     if (cancelled()) {
         m_outcome.fail({});
         return nullptr;
@@ -147,6 +149,8 @@ RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
     Variant reply;
     std::string error;
     if (BussinessMethod(method, param, reply, error) < 0) {
+        if (!error.empty())
+            m_outcome.messages.emplace_back(error, caption);
         m_outcome.fail(error.empty() ? "业务方法 " + method + " 执行失败" : error);
         return nullptr;
     }

@@ -4,8 +4,11 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/data/Event.h"
 #include "platform/data/Recordset.h"
@@ -26,12 +29,20 @@ private:
     TBackgroundWorker *m_worker;  // Not owned: the worker owns this.
 };
 
+// Which load a worker runs: the first after the frame's creation (it shows no messages), or a
+// reload of the timer or of a click on the refresh image (it shows the gateway's error texts
+// once handed over, as the main-thread load would).
+enum class TLoadKind { First, Timed, Click };
+
 // What a background load brought: whether every request gave a recordset, the error texts of
-// those that did not, and the business date the requests were made for.
+// those that did not, the business date the requests were made for, the gateway's messages
+// with their captions, and the exception that ended the load, if one did.
 struct TLoadOutcome {
     bool ok = true;
     std::string error;
     double businessDate = 0;
+    std::vector<std::pair<std::string, std::string>> messages;  // text, caption
+    std::exception_ptr raised;
 
     void fail(const std::string &text);
 };
@@ -52,6 +63,8 @@ public:
 
     // The frame's method that applies the unit's new values; run by the hand-over.
     TEvent<void()> OnLoaded;
+    // Set before Resume.
+    TLoadKind kind = TLoadKind::First;
 
     void setFreeOnTerminate(bool value);
     bool FreeOnTerminate() const { return m_freeOnTerminate; }
@@ -79,10 +92,12 @@ protected:
     bool Synchronize(const std::function<void()> &handOver);
 
     // One request of the load: `method` with `param`; the reply's recordset, or nullptr with
-    // the failure noted in m_outcome. Shows nothing.
-    RecordsetPtr requestRecordset(const std::string &method, const std::string &param);
+    // the failure noted in m_outcome, and the gateway's error text kept as a message under
+    // `caption` for a reload to show. Shows nothing.
+    RecordsetPtr requestRecordset(const std::string &method, const std::string &param,
+                                  const char *caption);
     // Today's business date (the host's database clock resolved on the user-interface thread
-    // when the worker was made) and the outcome's date.
+    // when the worker was made) and the m_outcome's date.
     double businessDate();
 
     TLoadOutcome m_outcome;

@@ -62,20 +62,41 @@ void TFrameLoadStatus::loadSucceeded(double businessDate, const QDateTime &at) {
     m_failed = false;
     const std::string day = formatOleDate(businessDate).value_or(std::string());
     const QString time = at.toString(QStringLiteral("HH:mm:ss"));
-    m_text = QStringLiteral("业务日期 %1 · 更新于 %2").arg(QString::fromStdString(day), time);
+    m_loaded = QStringLiteral("业务日期 %1 · 更新于 %2").arg(QString::fromStdString(day), time);
     // A narrow frame drops the words; the tooltip keeps the whole text.
-    m_shortText = QStringLiteral("%1 · %2").arg(QString::fromStdString(day), time);
+    m_loadedShort = QStringLiteral("%1 · %2").arg(QString::fromStdString(day), time);
+    compose();
     setToolTip(m_text);
-    place();
-    update();
 }
 
 void TFrameLoadStatus::loadFailed(const QString &error) {
     loadEnded();
     m_failed = true;
-    m_text = QStringLiteral("加载失败");
-    m_shortText.clear();
+    compose();
     setToolTip(error.isEmpty() ? QStringLiteral("加载失败，原因不明") : error);
+}
+
+void TFrameLoadStatus::setNote(const QString &note) {
+    m_note = note;
+    if (m_loaded.isEmpty() && !m_failed)
+        return;  // before the first load the busy text stands alone
+    compose();
+    if (!m_failed)
+        setToolTip(m_text);
+}
+
+void TFrameLoadStatus::compose() {
+    const QString failed = QStringLiteral("加载失败");
+    m_text = m_loaded;
+    m_shortText = m_loadedShort;
+    if (m_failed) {
+        m_text = m_text.isEmpty() ? failed : m_text + QStringLiteral(" · ") + failed;
+        m_shortText =
+            m_shortText.isEmpty() ? QString() : m_shortText + QStringLiteral(" · ") + failed;
+    } else if (!m_note.isEmpty()) {
+        m_text += QStringLiteral(" · ") + m_note;
+        m_shortText += QStringLiteral(" · ") + m_note;
+    }
     place();
     update();
 }

@@ -14,6 +14,7 @@
 #include "context/SharedSettings.h"
 #include "context/qvPubUtils.h"
 #include "hostapi/keloLib.h"
+#include "hostapi/qvLib.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/EventGuard.h"
 #include "progress/BackgroundWorker.h"
@@ -69,8 +70,10 @@ TProgressFrameBase::TProgressFrameBase(QWidget *parent) : QWidget(parent) {
 TProgressFrameBase::~TProgressFrameBase() {
     // Never wait here: the worker may be blocked in its hand-over to this very thread. It is
     // told to stop, and its hand-over finds the frame gone.
-    if (m_worker)
-        m_worker->Cancel();
+    for (const QPointer<TBackgroundWorker> &worker : m_workers) {
+        if (worker)
+            worker->Cancel();
+    }
 }
 
 void TProgressFrameBase::bindForm(const FormParts &parts) {
@@ -104,6 +107,24 @@ void TProgressFrameBase::bindForm(const FormParts &parts) {
                 GuardEvent([&] { Chart1ClickSeries(sender, series, index, button, shift, x, y); });
             });
     FrameResize();
+    markPlaceholder();
+}
+
+void TProgressFrameBase::setChartLoaded(bool loaded) {
+    m_chartLoaded = loaded;
+    if (loaded)
+        markPlaceholder();
+}
+
+void TProgressFrameBase::markPlaceholder() {
+    // A build that failed half-way leaves no bars: nothing to mark then.
+    const bool placeholder = !m_chartLoaded && Chart1->SeriesCount() > 0;
+    Chart1->Legend()->setValuesShown(!placeholder);
+    if (!placeholder)
+        Chart1->setOverlayText({});
+    else
+        Chart1->setOverlayText(m_loadStatus->failed() ? QStringLiteral("加载失败，以下为示例高度")
+                                                      : QStringLiteral("示例高度，尚未加载"));
 }
 
 void TProgressFrameBase::readRefreshPeriod() {
@@ -123,22 +144,59 @@ void TProgressFrameBase::applyPanelColors() {
     Label1->setPalette(palette);
 }
 
-void TProgressFrameBase::startBackgroundLoad(TBackgroundWorker *worker) {
-    m_worker = worker;
+void TProgressFrameBase::startBackgroundLoad(TLoadKind kind) {
+    std::erase_if(m_workers, [](const QPointer<TBackgroundWorker> &w) { return w.isNull(); });
+    TBackgroundWorker *worker = newWorker();
+    worker->kind = kind;
+    m_workers.emplace_back(worker);
     m_loadStatus->loadStarted();
     worker->Resume();
 }
 
-void TProgressFrameBase::finishBackgroundLoad(const TLoadOutcome &outcome) noexcept {
+void TProgressFrameBase::finishBackgroundLoad(const TLoadOutcome &outcome,
+                                              TLoadKind kind) noexcept {
     try {
         if (outcome.ok)
             m_loadStatus->loadSucceeded(outcome.businessDate, QDateTime::currentDateTime());
         else
             m_loadStatus->loadFailed(QString::fromStdString(outcome.error));
+        markPlaceholder();
         emit backgroundLoadApplied(outcome.ok);
+        if (kind == TLoadKind::First) {
+            // Also after failed requests; an exception leaves the timer off until a click.
+            if (!outcome.raised)
+                enableTimer();
+            return;
+        }
+        // The messages come after the hand-over, so the worker is not held while they are
+        // open; the timer waits for them.
+        QPointer<TProgressFrameBase> self(this);
+        QTimer::singleShot(
+            0, this,
+            [self, kind, messages = outcome.messages, raised = outcome.raised, ok = outcome.ok] {
+                for (const auto &[text, caption] : messages) {
+                    qvMsgBox(text, caption, kMbIconWarning);
+                    if (!self)
+                        return;
+                }
+                self->finishReload(kind, raised, ok);
+            });
     } catch (...) {
         // Called from the worker's hand-over, which has nobody to report to.
     }
+}
+
+void TProgressFrameBase::finishReload(TLoadKind kind, const std::exception_ptr &raised, bool ok) {
+    if (!raised) {
+        // The next timed load a full period after this one.
+        tmr1->stop();
+        enableTimer();
+    } else if (kind == TLoadKind::Click) {
+        // A click's error goes to the application's error handling; the timer stays as it was.
+        GuardEvent([&] { std::rethrow_exception(raised); });
+    }
+    // A timed load that raised leaves the timer off until the refresh image is clicked.
+    emit reloadFinished(ok && !raised);
 }
 
 QString TProgressFrameBase::shownToolTip(const QString &text) const {
@@ -155,25 +213,6 @@ void TProgressFrameBase::noteLoadError(const std::string &error) {
     if (!m_loadErrors.empty())
         m_loadErrors += '\n';
     m_loadErrors += error;
-}
-
-void TProgressFrameBase::runMainThreadLoad() {
-    m_loadErrors.clear();
-    m_loadFailed = false;
-    m_loadStatus->loadStarted();
-    try {
-        mainThreadLoad();
-    } catch (const std::exception &error) {
-        m_loadStatus->loadFailed(QString::fromUtf8(error.what()));
-        throw;
-    } catch (...) {
-        m_loadStatus->loadFailed(QStringLiteral("加载时发生未知错误"));
-        throw;
-    }
-    if (m_loadFailed)
-        m_loadStatus->loadFailed(QString::fromStdString(m_loadErrors));
-    else
-        m_loadStatus->loadSucceeded(loadedBusinessDate(), QDateTime::currentDateTime());
 }
 
 void TProgressFrameBase::enableTimer() {
@@ -213,28 +252,19 @@ void TProgressFrameBase::FrameResize() {
 }
 
 void TProgressFrameBase::BitBtn1Click() {
-    runMainThreadLoad();
-    tmr1->stop();
-    enableTimer();
+    startBackgroundLoad(TLoadKind::Click);
 }
 
 void TProgressFrameBase::RefreshNow() {
-    try {
-        BitBtn1Click();
-    } catch (...) {
-        emit loadApplied(false);
-        HandleCurrentException();
-    }
+    GuardEvent([this] { BitBtn1Click(); });
 }
 
 void TProgressFrameBase::tmr1Timer() {
     tmr1->stop();
     try {
-        runMainThreadLoad();
-        enableTimer();
+        startBackgroundLoad(TLoadKind::Timed);
     } catch (...) {
-        // A timed load that fails stops the timer until the refresh image is clicked.
-        tmr1->stop();
+        // A timed load that cannot start stops the timer until the refresh image is clicked.
     }
 }
 

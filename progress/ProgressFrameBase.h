@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/data/ADODataSet.h"
 
@@ -15,6 +17,7 @@ class TBackgroundWorker;
 class TChart;
 class TFrameLoadStatus;
 struct TLoadOutcome;
+enum class TLoadKind;
 
 // What the progress frame and the overview frame share: the title bar with its refresh image,
 // the chart panel, the datasets and the timer, the refresh period, the host's panel colour, the
@@ -48,8 +51,10 @@ public:
     TFrameLoadStatus *loadStatus() const { return m_loadStatus; }
 
     // The worker's hand-over has run (or the worker ended without one): the outcome goes to the
-    // title bar and out as backgroundLoadApplied. User-interface thread.
-    void finishBackgroundLoad(const TLoadOutcome &outcome) noexcept;
+    // title bar and out as backgroundLoadApplied; the first load then starts the timer, a
+    // reload shows its messages and then starts the timer again (reloadFinished). User-interface
+    // thread.
+    void finishBackgroundLoad(const TLoadOutcome &outcome, TLoadKind kind) noexcept;
 
     // Tooltip texts of the chart: the bar's stage or person, its count and its share of all
     // account sets; empty for none.
@@ -65,8 +70,9 @@ public:
 
 public slots:
     void FrameResize();
-    // The refresh image: a load now, and the next timed one a full period later.
+    // The refresh image: a load now on a worker, and the next timed one a full period after it.
     void BitBtn1Click();
+    // A timed load on a worker; the timer waits for it (and for its messages).
     void tmr1Timer();
     // A click on a bar; bindForm wires it to the chart, errors going to the error handling.
     virtual void Chart1ClickSeries(TChart *sender, TBarSeries *series, int valueIndex,
@@ -78,6 +84,8 @@ signals:
     void loadApplied(bool applied);
     // The background load's hand-over has run: `ok` when every request gave its recordset.
     void backgroundLoadApplied(bool ok);
+    // A timed or clicked reload is over: its messages shown, the timer as it leaves it.
+    void reloadFinished(bool ok);
 
 protected:
     explicit TProgressFrameBase(QWidget *parent);
@@ -93,16 +101,16 @@ protected:
     // Takes the components the form made and gives the chart its design-time settings.
     void bindForm(const FormParts &parts);
 
-    // The frame's main-thread load (LoadProgress, LoadOverview).
-    virtual void mainThreadLoad() = 0;
+    // A new worker of the frame's unit, suspended, freeing itself, OnLoaded set to the frame's
+    // hand-over.
+    virtual TBackgroundWorker *newWorker() = 0;
 
     // InitFrame's shared steps: the refresh period, then the panel colours.
     void readRefreshPeriod();
     void applyPanelColors();
-    // Starts the first load in the background with the frame unit's worker, made suspended
-    // with OnLoaded set: it frees itself when it ends; the frame keeps only a weak reference,
-    // to cancel it when the frame goes first.
-    void startBackgroundLoad(TBackgroundWorker *worker);
+    // Starts a load in the background with a worker of newWorker: it frees itself when it
+    // ends; the frame keeps only weak references, to cancel its workers when it goes first.
+    void startBackgroundLoad(TLoadKind kind);
     // Starts tmr1 unless the period is 0 or less (such a timer must never fire).
     void enableTimer();
     // A reload's chart request: `method` for the business date, DataZt closed and `unitRecordset`
@@ -116,7 +124,7 @@ protected:
     virtual double loadedBusinessDate() const = 0;
     // Whether the chart shows loaded data rather than the placeholder bars.
     bool chartLoaded() const { return m_chartLoaded; }
-    void setChartLoaded(bool loaded) { m_chartLoaded = loaded; }
+    void setChartLoaded(bool loaded);
 
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,12 +132,16 @@ protected:
     int FRefreshInterval = 0;
 
 private:
-    // The main-thread load with the title bar's busy mark and outcome around it; an exception
-    // goes on to the caller.
-    void runMainThreadLoad();
+    // Sample heights are never taken for data: while the placeholder bars show, the plot says
+    // so ("示例高度，尚未加载", after a failed load "加载失败，以下为示例高度") and the legend
+    // gives no counts.
+    void markPlaceholder();
+    // A reload's end, its messages shown: the timer restarted unless the load raised; a
+    // click's exception goes to the error handling.
+    void finishReload(TLoadKind kind, const std::exception_ptr &raised, bool ok);
 
-    TFrameLoadStatus *m_loadStatus = nullptr;  // Owned: child of Panel1.
-    QPointer<TBackgroundWorker> m_worker;      // Not owned: it frees itself.
+    TFrameLoadStatus *m_loadStatus = nullptr;            // Owned: child of Panel1.
+    std::vector<QPointer<TBackgroundWorker>> m_workers;  // Not owned: they free themselves.
     std::string m_loadErrors;
     bool m_loadFailed = false;
     bool m_chartLoaded = false;

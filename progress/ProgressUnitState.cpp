@@ -14,4 +14,5 @@ void releaseFrameUnits() noexcept {
     zzjdzlUnit().ChartRecordset.reset();
     progressUnit().ExceptionRecordset.reset();
     progressUnit().OverviewRecordset.reset();
+    progressUnit().OverviewStageCounts.reset();
 }

@@ -1,7 +1,11 @@
 #include "progress/qvProgressFrame.h"
 
 #include <QTimer>
+#include <QToolTip>
+#include <array>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 #include "context/HostColor.h"
 #include "context/HostEntryPoints.h"
@@ -11,11 +15,13 @@
 #include "listframe/BaseListFrame.h"
 #include "platform/chart/Chart.h"
 #include "platform/widgets/ColumnEh.h"
+#include "platform/widgets/DBGridEh.h"
 #include "platform/widgets/EventGuard.h"
 #include "platform/widgets/MenuItem.h"
 #include "progress/BackgroundWorker.h"
 #include "progress/BusinessDateRequest.h"
 #include "progress/ChartToolTips.h"
+#include "progress/FrameLoadStatus.h"
 #include "progress/HostAction.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/StageTable.h"
@@ -43,6 +49,38 @@ private:
     Recordset &m_recordset;
 };
 
+// Stage codes -1..7 by slot code + 1.
+constexpr std::size_t kStageSlots = std::tuple_size_v<decltype(TStageCounts::counts)>;
+
+// The records per stage code in one pass, as the filters "l_type=<code>" count them, for an
+// integer stage field on an unfiltered recordset (a million account sets: one walk instead of
+// eight filtered ones, while the user-interface thread waits). Nothing for other fields: the
+// filters then decide.
+std::optional<std::array<std::int64_t, kStageSlots>> countStages(const Recordset &recordset) {
+    const int field = recordset.fieldIndex("l_type");
+    if (field < 0 || !recordset.filter().empty())
+        return std::nullopt;
+    switch (recordset.field(field).type) {
+        case RsType::SmallInt:
+        case RsType::Integer:
+        case RsType::BigInt:
+            break;
+        default:
+            return std::nullopt;
+    }
+    std::array<std::int64_t, kStageSlots> counts{};
+    const std::int64_t rows = recordset.RecordCount();
+    for (std::int64_t position = 1; position <= rows; ++position) {
+        const Variant value = recordset.valueAt(position, field);
+        if (value.isNullOrEmpty())
+            continue;
+        const std::int64_t code = value.toInt();
+        if (code >= -1 && code <= 7)
+            ++counts[static_cast<std::size_t>(code + 1)];
+    }
+    return counts;
+}
+
 // The progress frame's background load: the overview and the exceptions for a business date
 // computed for each request, handed to the unit's recordsets on the user-interface thread.
 class TThreadEx : public TBackgroundWorker {
@@ -51,18 +89,39 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr overview = requestRecordset(
-            "ProcessOverview", BackgroundRequest(businessDate(), /*twoBlanks=*/true));
+        RecordsetPtr overview =
+            requestRecordset("ProcessOverview",
+                             BackgroundRequest(businessDate(), /*twoBlanks=*/true), "查询做账进度");
         const double overviewDate = m_outcome.businessDate;
+        // Counted here, off the user-interface thread, for the chart the hand-over builds.
+        std::optional<TStageCounts> stageCounts;
+        if (overview) {
+            if (const auto counted = countStages(*overview))
+                stageCounts = TStageCounts{overview.get(), *counted};
+        }
         RecordsetPtr exceptions =
             cancelled() ? nullptr
                         : requestRecordset("ProcessException",
-                                           BackgroundRequest(businessDate(), /*twoBlanks=*/false));
+                                           BackgroundRequest(businessDate(), /*twoBlanks=*/false),
+                                           "获取异常信息出错");
         // What the chart shows is the overview: its date is the one the title bar gives.
         m_outcome.businessDate = overviewDate;
+        // What the hand-over replaces is released here, after it, not while the
+        // user-interface thread waits (a million rows take a while to free).
+        RecordsetPtr replacedOverview;
+        RecordsetPtr replacedExceptions;
         Synchronize([&] {
             TProgressUnitState &unit = progressUnit();
-            unit.OverviewRecordset = std::move(overview);
+            replacedOverview = unit.OverviewRecordset;
+            replacedExceptions = unit.ExceptionRecordset;
+            // A reload moves the view to its date, as the main-thread load does.
+            if (kind != TLoadKind::First)
+                unit.ViewDate = overviewDate;
+            // A failed request keeps what the frame shows, as the main-thread load does.
+            if (overview || kind == TLoadKind::First) {
+                unit.OverviewRecordset = std::move(overview);
+                unit.OverviewStageCounts = stageCounts;
+            }
             unit.ExceptionRecordset = std::move(exceptions);
             OnLoaded();
         });
@@ -90,12 +149,15 @@ void TFrameProgress::InitFrame(bool StartLoad) {
     progressUnit().ViewDate = GetBusinessDate();
     configureExceptionList();
     showPlaceholderChart();
-    if (StartLoad) {
-        auto *worker = new TThreadEx(this);
-        worker->setFreeOnTerminate(true);
-        worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
-        startBackgroundLoad(worker);
-    }
+    if (StartLoad)
+        startBackgroundLoad(TLoadKind::First);
+}
+
+TBackgroundWorker *TFrameProgress::newWorker() {
+    auto *worker = new TThreadEx(this);
+    worker->setFreeOnTerminate(true);
+    worker->OnLoaded = TEvent<void()>(this, &TFrameProgress::ApplyBackgroundLoad);
+    return worker;
 }
 
 void TFrameProgress::ApplyBackgroundLoad() {
@@ -105,11 +167,54 @@ void TFrameProgress::ApplyBackgroundLoad() {
         DataZt.setRecordset(unit.OverviewRecordset);
         BuildStageChart();
     }
+    // The list is bound directly: it keeps the user's place itself.
+    const TBaseListFrame::TListPlace place = DataFrame->SavePlace();
     dsProcessException.Close();
     if (unit.ExceptionRecordset)
         dsProcessException.setRecordset(unit.ExceptionRecordset);
     DataFrame->dsData()->setDataSet(&dsProcessException);
-    enableTimer();
+    DataFrame->RestorePlace(place);
+    showExceptionCount();
+}
+
+void TFrameProgress::refreshExceptions(TDataSet *&dataSet) {
+    LoadExceptions();
+    dataSet = &dsProcessException;
+}
+
+void TFrameProgress::showExceptionCount() {
+    const RecordsetPtr &rows = dsProcessException.Recordset();
+    if (!dsProcessException.Active() || !rows) {
+        loadStatus()->setNote(QStringLiteral("未处理异常 0 条（0 个账套）"));
+        return;
+    }
+    // Counted on a clone: the list's own filter and sort stay as the user left them.
+    const RecordsetPtr all = rows->Clone(LockType::ReadOnly);
+    all->setFilter("");
+    all->setSort("");
+    const int key = all->fieldIndex("l_ztbh");
+    const std::int64_t count = all->RecordCount();
+    std::int64_t accountSets = 0;
+    if (key >= 0 && count > 0) {
+        // The service replies in account-set order: a walk counts the changes. Any other
+        // order is counted with a set.
+        std::int64_t previous = 0;
+        bool ordered = true;
+        for (std::int64_t position = 1; position <= count && ordered; ++position) {
+            const std::int64_t ztbh = all->valueAt(position, key).toInt();
+            ordered = position == 1 || ztbh >= previous;
+            accountSets += position == 1 || ztbh != previous;
+            previous = ztbh;
+        }
+        if (!ordered) {
+            std::unordered_set<std::int64_t> seen;
+            for (std::int64_t position = 1; position <= count; ++position)
+                seen.insert(all->valueAt(position, key).toInt());
+            accountSets = static_cast<std::int64_t>(seen.size());
+        }
+    }
+    loadStatus()->setNote(
+        QStringLiteral("未处理异常 %1 条（%2 个账套）").arg(count).arg(accountSets));
 }
 
 double TFrameProgress::loadedBusinessDate() const {
@@ -119,6 +224,8 @@ double TFrameProgress::loadedBusinessDate() const {
 void TFrameProgress::configureExceptionList() {
     DataFrame->setLookField("l_ztbh;l_errCode;vc_error");
     DataFrame->setOnOpenNode(TEditNodeEvent(this, &TFrameProgress::OpenException));
+    // The list is bound directly; its refresh command reloads it through this.
+    DataFrame->setOnRefresh(TRefreshEvent(this, &TFrameProgress::refreshExceptions));
     for (TMenuItem *item :
          {DataFrame->NacAdd(), DataFrame->NacDel(), DataFrame->NacFind(), DataFrame->NacEdit()})
         item->setVisible(false);
@@ -154,6 +261,8 @@ void TFrameProgress::LoadProgress() {
     unit.ViewDate = GetBusinessDate();
     LoadExceptions();
 
+    // Counts belong to the recordset they were made from; this load replaces it.
+    unit.OverviewStageCounts.reset();
     if (!loadChartRecordset("ProcessOverview", unit.ViewDate, unit.OverviewRecordset))
         return;
     DataZt.setRecordset(unit.OverviewRecordset);
@@ -162,6 +271,7 @@ void TFrameProgress::LoadProgress() {
 }
 
 void TFrameProgress::LoadExceptions() {
+    const TBaseListFrame::TListPlace place = DataFrame->SavePlace();
     dsProcessException.Close();
     Variant reply;
     std::string error;
@@ -177,14 +287,21 @@ void TFrameProgress::LoadExceptions() {
     if (recordset && recordset->RecordCount() > 0) {
         dsProcessException.setRecordset(recordset);
         DataFrame->dsData()->setDataSet(&dsProcessException);
+        DataFrame->RestorePlace(place);
     }
+    if (recordset)
+        showExceptionCount();
+    else
+        loadStatus()->setNote({});
 }
 
 bool TFrameProgress::OpenException(const Variant &NodeID) {
     const auto accountSet = static_cast<std::int32_t>(NodeID[0].toInt());
     const auto errCode = static_cast<std::int32_t>(NodeID[1].toInt());
-    if (!IsClearingErrCode(errCode))
+    if (!IsClearingErrCode(errCode)) {
+        showNotHandledHere();
         return false;
+    }
     auto liquidate = reinterpret_cast<LiquidateUseInputProc>(
         GetLibProcAddress(kQvLiquidateDll, kLiquidateUseInput));
     if (!liquidate)
@@ -198,20 +315,44 @@ bool TFrameProgress::OpenException(const Variant &NodeID) {
     return false;
 }
 
+void TFrameProgress::showNotHandledHere() {
+    TDBGridEh *grid = DataFrame->DBGridEh1();
+    QPoint at(grid->width() / 3, grid->height() / 3);
+    for (int row = 1; row <= grid->VisibleRowCount(); ++row) {
+        if (grid->RowRecNo(row) == dsProcessException.RecNo()) {
+            const QRect cell = grid->CellRect(grid->DataColToGridCol(0), row);
+            at = cell.bottomLeft() + QPoint(cell.width() / 2, 2);
+            break;
+        }
+    }
+    // No message box: the list stays at hand, the reason shows where the user looks.
+    QToolTip::showText(grid->mapToGlobal(at), QStringLiteral("此类异常不能在这里处理"), grid);
+}
+
 void TFrameProgress::BuildStageChart() {
     const RecordsetPtr recordset = progressUnit().OverviewRecordset;
     if (!recordset)
         return;
+    const TChartUpdateGuard drawOnce(Chart1);
     Chart1->RemoveAllSeries();
     setChartLoaded(false);
     // Held here until the chart shows it: a reply the filter cannot read leaves no stray series.
     auto series = std::make_unique<TBarSeries>(Chart1);
+    const std::optional<TStageCounts> &known = progressUnit().OverviewStageCounts;
+    const std::optional<std::array<std::int64_t, kStageSlots>> counted =
+        known && known->countedFrom == recordset.get() ? known->counts : countStages(*recordset);
     {
         FilterReset reset(*recordset);
         for (const TStage &stage : StageTable()) {
-            recordset->setFilter("l_type=" + std::to_string(stage.code));
-            series->Add(static_cast<double>(recordset->RecordCount()),
-                        QString::fromUtf8(stage.caption), HostColorToQColor(stage.color));
+            std::int64_t count = 0;
+            if (counted) {
+                count = (*counted)[static_cast<std::size_t>(stage.code + 1)];
+            } else {
+                recordset->setFilter("l_type=" + std::to_string(stage.code));
+                count = recordset->RecordCount();
+            }
+            series->Add(static_cast<double>(count), QString::fromUtf8(stage.caption),
+                        HostColorToQColor(stage.color));
         }
     }
     series->setMarksVisible(false);
@@ -227,6 +368,12 @@ QString TFrameProgress::barToolTip(int seriesIndex, int valueIndex) const {
     const TChartPoint &point = series->Point(valueIndex);
     if (!chartLoaded())
         return QStringLiteral("%1：示例高度，尚未加载").arg(point.label);
+    // The bar counts account sets at the exception stage, not the exceptions the list holds.
+    if (valueIndex == 0)
+        return QStringLiteral("%1：%2 个账套处于异常阶段，%3")
+            .arg(point.label)
+            .arg(static_cast<qint64>(point.value))
+            .arg(shareOfAccountSets(point.value, static_cast<double>(m_accountSets)));
     return QStringLiteral("%1：%2 个账套，%3")
         .arg(point.label)
         .arg(static_cast<qint64>(point.value))

@@ -36,6 +36,9 @@ public:
     // host's clearing library, and the list is reloaded when it was cleared. The answer is not
     // used by the list.
     bool OpenException(const Variant &NodeID);
+    // DataFrame's refresh handler ("刷新", F5, the filter's reset): the exception list again
+    // for the unit's ViewDate.
+    void refreshExceptions(TDataSet *&dataSet);
 
 public slots:
     void Chart1ClickLegend(TChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -49,13 +52,17 @@ public:
     QString legendToolTip(int entryIndex) const override;
 
 protected:
-    void mainThreadLoad() override { LoadProgress(); }
+    TBackgroundWorker *newWorker() override;
     double loadedBusinessDate() const override;
 
 private:
     void showPlaceholderChart();
     // The exception list's key fields, open handler, hidden commands and columns.
     void configureExceptionList();
+    // The title bar's note of what the list holds: "未处理异常 N 条（M 个账套）".
+    void showExceptionCount();
+    // Says, beside the list's current row, that an exception cannot be handled here.
+    void showNotHandledHere();
 
     std::unique_ptr<Ui::TFrameProgress> m_ui;
     // All account sets of the overview the chart was built from: the base of the bars' shares.

@@ -37,10 +37,21 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr chart = requestRecordset(
-            "ZZJDZL_Chart_List", BackgroundRequest(businessDate(), /*twoBlanks=*/true));
+        RecordsetPtr chart =
+            requestRecordset("ZZJDZL_Chart_List",
+                             BackgroundRequest(businessDate(), /*twoBlanks=*/true), "查询做账进度");
+        // What the hand-over replaces is released here, not while the user-interface thread
+        // waits.
+        RecordsetPtr replaced;
         Synchronize([&] {
-            zzjdzlUnit().ChartRecordset = std::move(chart);
+            TZZJDZLUnitState &unit = zzjdzlUnit();
+            replaced = unit.ChartRecordset;
+            // A reload moves the view to its date and keeps the chart when it failed, as the
+            // main-thread load does.
+            if (kind != TLoadKind::First)
+                unit.ViewDate = m_outcome.businessDate;
+            if (chart || kind == TLoadKind::First)
+                unit.ChartRecordset = std::move(chart);
             OnLoaded();
         });
     }
@@ -82,19 +93,21 @@ void TFrameZZJDZL::InitFrame(bool StartLoad) {
     Chart1->Legend()->setVisible(true);
     Chart1->Legend()->setLegendStyle(TLegendStyle::lsSeries);
     Chart1->Legend()->setAlignment(TLegendAlignment::laRight);
-    if (StartLoad) {
-        auto *worker = new TThreadEx(this);
-        worker->setFreeOnTerminate(true);
-        worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
-        startBackgroundLoad(worker);
-    }
+    if (StartLoad)
+        startBackgroundLoad(TLoadKind::First);
+}
+
+TBackgroundWorker *TFrameZZJDZL::newWorker() {
+    auto *worker = new TThreadEx(this);
+    worker->setFreeOnTerminate(true);
+    worker->OnLoaded = TEvent<void()>(this, &TFrameZZJDZL::ApplyBackgroundLoad);
+    return worker;
 }
 
 void TFrameZZJDZL::ApplyBackgroundLoad() {
     DataZt.Close();
     if (zzjdzlUnit().ChartRecordset)
         BuildOverviewChart();
-    enableTimer();
 }
 
 double TFrameZZJDZL::loadedBusinessDate() const {
@@ -117,6 +130,7 @@ void TFrameZZJDZL::BuildOverviewChart() {
     if (!FPersonKeys)
         FPersonKeys = std::make_unique<QStringList>();
     FPersonKeys->clear();
+    const TChartUpdateGuard drawOnce(Chart1);
     Chart1->RemoveAllSeries();
     setChartLoaded(false);
     auto finished = newOverviewSeries(Chart1, "已完成数", kFinishedColor);
@@ -175,7 +189,7 @@ QString TFrameZZJDZL::legendToolTip(int entryIndex) const {
         .arg(shareOfAccountSets(count, m_seriesTotals[0] + m_seriesTotals[1]));
 }
 
-void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt::MouseButton,
+void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *series, int valueIndex, Qt::MouseButton,
                                      Qt::KeyboardModifiers, int, int) {
     // The placeholder bars have no key.
     if (!FPersonKeys || FPersonKeys->isEmpty())
@@ -184,6 +198,8 @@ void TFrameZZJDZL::Chart1ClickSeries(TChart *, TBarSeries *, int valueIndex, Qt:
         return;
     const QByteArray key = FPersonKeys->at(valueIndex).toUtf8();
     SwitchRec record;
+    // Which bar of the person: 0 finished, 1 unfinished, so the host can open that list.
+    record.IntValue1 = Chart1->Series(1) == series ? 1 : 0;
     record.IntValue2 = valueIndex;
     record.DateValue = zzjdzlUnit().ViewDate;
     record.StrValue1 = key.constData();

@@ -42,7 +42,7 @@ public slots:
                            int Y) override;
 
 protected:
-    void mainThreadLoad() override { LoadOverview(); }
+    TBackgroundWorker *newWorker() override;
     double loadedBusinessDate() const override;
 
 private:

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
@@ -50,15 +51,21 @@ QString demoDatabase(int accountSets) {
     return file->fileName();
 }
 
-void BM_BackgroundFirstLoad(benchmark::State &state) {
-    const int accountSets = static_cast<int>(state.range(0));
+// The business service on that demo database, installed behind the gateway.
+std::unique_ptr<SqlBusinessService> demoService(int accountSets) {
     DatabaseSettings settings;
     settings.database = demoDatabase(accountSets);
-    SqlBusinessService service(
+    auto service = std::make_unique<SqlBusinessService>(
         ServiceCatalogue::loadFile(
             (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString()),
         settings);
-    SetBusinessService(&service);
+    SetBusinessService(service.get());
+    return service;
+}
+
+void BM_BackgroundFirstLoad(benchmark::State &state) {
+    const int accountSets = static_cast<int>(state.range(0));
+    const std::unique_ptr<SqlBusinessService> service = demoService(accountSets);
 
     double entryMs = 0, worstGapMs = 0, loadMs = 0;
     double worstHandOverMs[2] = {0, 0};  // the progress view's, the overview's
@@ -150,7 +157,96 @@ void BM_BackgroundFirstLoad(benchmark::State &state) {
     state.counters["first_load_ms"] = loadMs / static_cast<double>(state.iterations() - 1);
 }
 
+// A timed reload of both views (the refresh image's click runs the same), once their first
+// loads are in: the longest stall of the user-interface thread from the timer's tick until the
+// reload is over, against the same reload done on the user-interface thread (LoadProgress and
+// LoadOverview, how long they hold it) in the same run.
+void BM_TimedReloadStall(benchmark::State &state) {
+    const int accountSets = static_cast<int>(state.range(0));
+    const std::unique_ptr<SqlBusinessService> service = demoService(accountSets);
+    QWidget window;
+    window.resize(1480, 760);
+    auto *progress = new TFrameProgress(&window);
+    progress->setGeometry(0, 0, 1140, 740);
+    auto *overview = new TFrameZZJDZL(&window);
+    overview->setGeometry(1150, 0, 330, 740);
+    int pending = 2;
+    QEventLoop loaded;
+    for (TProgressFrameBase *frame : {static_cast<TProgressFrameBase *>(progress),
+                                      static_cast<TProgressFrameBase *>(overview)}) {
+        QObject::connect(frame, &TProgressFrameBase::backgroundLoadApplied, [&] {
+            if (--pending == 0)
+                loaded.quit();
+        });
+        frame->InitFrame(true);
+    }
+    window.show();
+    QTimer::singleShot(300000, &loaded, &QEventLoop::quit);
+    loaded.exec();
+
+    double worstStall = 0, mainThread = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = clock.nsecsElapsed();
+        double gap = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(2);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            gap = std::max(gap, static_cast<double>(now - lastTick) / 1e6);
+            lastTick = now;
+        });
+        probe.start();
+        int reloading = 2;
+        QEventLoop reloaded;
+        std::vector<QMetaObject::Connection> watches;
+        for (TProgressFrameBase *frame : {static_cast<TProgressFrameBase *>(progress),
+                                          static_cast<TProgressFrameBase *>(overview)}) {
+            watches.push_back(QObject::connect(frame, &TProgressFrameBase::reloadFinished, [&] {
+                if (--reloading == 0)
+                    reloaded.quit();
+            }));
+            frame->tmr1Timer();
+        }
+        lastTick = clock.nsecsElapsed();
+        QTimer::singleShot(300000, &reloaded, &QEventLoop::quit);
+        reloaded.exec();
+        QCoreApplication::processEvents();  // the repaint of the new data
+        gap = std::max(gap, static_cast<double>(clock.nsecsElapsed() - lastTick) / 1e6);
+        probe.stop();
+        for (const auto &watch : watches)
+            QObject::disconnect(watch);
+        worstStall = std::max(worstStall, gap);
+
+        clock.restart();
+        progress->LoadProgress();
+        overview->LoadOverview();
+        QCoreApplication::processEvents();
+        mainThread += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    delete progress;
+    delete overview;
+    QDeadlineTimer limit(10000);
+    while (TBackgroundWorker::liveCount() > 0 && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SetBusinessService(nullptr);
+    state.counters["ui_stall_ms_max"] = worstStall;
+    state.counters["main_thread_reload_ms"] = mainThread / static_cast<double>(state.iterations());
+    state.counters["ratio"] = worstStall / (mainThread / static_cast<double>(state.iterations()));
+}
+
 }  // namespace
+
+BENCHMARK(BM_TimedReloadStall)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 BENCHMARK(BM_BackgroundFirstLoad)
     ->Arg(1000)

@@ -1,6 +1,8 @@
 #include "host/app/DemoDatabase.h"
 
+#include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -10,7 +12,14 @@
 #include "host/service/SchemaMigrations.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqliteFile.h"
+#include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
+
+bool IsWritableDatabaseFile(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(localFolderOf(path));
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
 
 QString DefaultDemoDatabasePath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -45,9 +54,23 @@ HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t business
         // A mistyped folder would otherwise look like an empty start.
         throw Exception("文件夹不存在：" + folder.toStdString());
     }
-    createDemoDatabase(database.path, HostDemoOptions(accountSets, businessDay));
+    DatabaseSettings settings;
+    settings.database = database.path;
+    CreateDemoDatabaseShowingProgress(settings, HostDemoOptions(accountSets, businessDay));
     database.created = true;
     return database;
+}
+
+void CreateDemoDatabaseShowingProgress(const DatabaseSettings &settings,
+                                       const DemoDataOptions &options) {
+    struct WaitFormClose {
+        ~WaitFormClose() { CloseWaitForm(); }
+    } close;
+    ShowWaitForm(
+        QStringLiteral("正在生成演示数据库（%1 个账套）…").arg(options.accountSets).toStdString());
+    createDemoDatabase(settings, options, [](std::int64_t done, std::int64_t total) {
+        SetWaitFormProgress(done, total);
+    });
 }
 
 DemoDataOptions HostDemoOptions(int accountSets, std::int32_t businessDay) {

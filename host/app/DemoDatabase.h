@@ -28,6 +28,16 @@ DemoDataOptions HostDemoOptions(int accountSets, std::int32_t businessDay);
 HostDatabase PrepareHostDatabase(const QString &requested, std::int32_t businessDay,
                                  int accountSets = -1, bool upgradeSchema = false);
 
+struct DatabaseSettings;
+// Generates the demo database behind a wait form with a progress bar: a million account sets
+// take a while, and the user sees how far it is instead of a blank window. Raises Exception.
+void CreateDemoDatabaseShowingProgress(const DatabaseSettings &settings,
+                                       const DemoDataOptions &options);
+
+// Whether a write to the SQLite file could succeed: the file and its folder (where the journal
+// goes) writable, read-only mounts and immutable files counted, as they are for root too.
+bool IsWritableDatabaseFile(const QString &path);
+
 // The default demo database gets the data of `businessDay` when it has none for that day; any
 // other database is left alone. Returns whether data was added. Raises Exception.
 bool EnsureDemoBusinessDay(const HostDatabase &database, std::int32_t businessDay);

@@ -11,6 +11,11 @@ std::function<void(const QString &)> &reporter() {
     return report;
 }
 
+std::function<void(const char *, const SwitchRec &)> &handler() {
+    static std::function<void(const char *, const SwitchRec &)> handle;
+    return handle;
+}
+
 QString text(const char *value) {
     return value ? QString::fromUtf8(value) : QString();
 }
@@ -35,6 +40,10 @@ void SetHostActionReporter(std::function<void(const QString &)> report) {
     reporter() = std::move(report);
 }
 
+void SetHostActionHandler(std::function<void(const char *, const SwitchRec &)> handle) {
+    handler() = std::move(handle);
+}
+
 extern "C" void QV_STDCALL FindActionCallBack(const char *action, const char *kind,
                                               std::int32_t flag, SwitchRec record) {
     const QString line = DescribeHostAction(action, kind, flag, record);
@@ -42,4 +51,6 @@ extern "C" void QV_STDCALL FindActionCallBack(const char *action, const char *ki
     std::fflush(stdout);
     if (reporter())
         reporter()(line);
+    if (handler())
+        handler()(action, record);
 }

@@ -20,3 +20,6 @@ QString DescribeHostAction(const char *action, const char *kind, std::int32_t fl
 
 // Receives each description (the main window's status bar); empty: only stdout.
 void SetHostActionReporter(std::function<void(const QString &)> reporter);
+
+// Acts on each call after it was reported (the host's views); empty: nothing more.
+void SetHostActionHandler(std::function<void(const char *action, const SwitchRec &record)> handler);

@@ -60,6 +60,8 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
             options.upgradeSchema = true;
         else if (arg == QLatin1String("--dump-chart"))
             options.dumpChart = true;
+        else if (arg == QLatin1String("--click-bars"))
+            options.clickBars = true;
         else if (arg == QLatin1String("--monkey"))
             parseMonkey(value(i), options);
         else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
@@ -67,8 +69,8 @@ HostOptions ParseHostOptions(const QStringList &arguments) {
         else if (!parseServerOption(arg, options))
             throw Exception("未知选项：" + arg.toStdString());
     }
-    if (options.monkeyEvents > 0 && !options.screenshot.isEmpty())
-        throw Exception("选项 --monkey 不能与 --screenshot 同时使用");
+    if (options.monkeyEvents > 0 && (!options.screenshot.isEmpty() || options.clickBars))
+        throw Exception("选项 --monkey 不能与 --screenshot 或 --click-bars 同时使用");
     // Made only as a new file, so an existing database is never replaced by mistake.
     if (options.demoAccounts >= 0 && options.database.isEmpty())
         throw Exception("选项 --demo-accounts 须与 --db 一起使用，指定要新建的数据库文件");
@@ -84,7 +86,7 @@ QString HostUsage() {
     return QStringLiteral(
         "用法：qvhost [--db 文件|postgresql://用户@主机:端口/数据库 [--create-demo]\n"
         "             [--demo-accounts 数量] [--upgrade-schema]]\n"
-        "             [--screenshot 图片] [--dump-chart]\n"
+        "             [--screenshot 图片] [--dump-chart] [--click-bars]\n"
         "  --db 文件          显示此 SQLite 数据库；文件不存在时创建演示数据库\n"
         "                     （默认：用户数据目录中的演示数据库）\n"
         "  --db postgresql://用户@主机:端口/数据库\n"
@@ -98,5 +100,6 @@ QString HostUsage() {
         "                     PostgreSQL 上须以表的所有者角色运行；演示数据库无需此选项）\n"
         "  --screenshot 图片  首次加载完成后把窗口保存为 PNG 并退出（无需显示器）\n"
         "  --dump-chart       在标准输出打印各图表的序列与数值\n"
+        "  --click-bars       首次加载完成后逐一点击各柱，打印所打开视图的账套数后退出\n"
         "  --monkey 种子:数目 测试用：送入该数目的随机按键、点击与滚轮事件后退出\n");
 }

@@ -8,6 +8,7 @@ struct HostOptions {
     QString database;         // --db PATH; empty: the default demo database
     QString screenshot;       // --screenshot FILE: render once the first load is applied, then exit
     bool dumpChart = false;   // --dump-chart: print each chart's series and values on stdout
+    bool clickBars = false;   // --click-bars: click every bar once loaded, print each view, exit
     int demoAccounts = -1;    // --demo-accounts N: the new database named by --db gets N account
                               // sets; -1: the usual small demo
     bool createDemo = false;  // --create-demo: fill the PostgreSQL database of --db with demo data

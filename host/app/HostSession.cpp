@@ -5,10 +5,12 @@
 #include <QStandardPaths>
 
 #include "context/HostColor.h"
+#include "dialogs/SelectForm.h"
 #include "host/app/HostConsole.h"
 #include "host/app/HostSettingsBlock.h"
 #include "host/app/ModuleWindow.h"
 #include "host/app/SessionDatabase.h"
+#include "host/app/StartupErrorBox.h"
 #include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostSettingsFile.h"
 #include "host/libs/qvSkinExports.h"
@@ -73,6 +75,7 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         const std::string iniPath = HostExecutableIniPath();
         const std::int32_t step = prepareHostIni(iniPath);
         prepareSettingsFile();
+        RegisterSelectForm();  // the views' condition filter
 
         RemoveStaleHostBlocks();
         HostSettingsBlock block;
@@ -85,6 +88,9 @@ int RunHostSession(QApplication &app, const HostOptions &options) {
         return showModule(app, options, database.text);
     } catch (const std::exception &e) {
         complain(QString::fromUtf8(e.what()));
+        ShowStartupError(QString::fromUtf8(e.what()), !options.screenshot.isEmpty() ||
+                                                          options.clickBars ||
+                                                          options.monkeyEvents > 0);
         return 1;
     }
 }

@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "host/app/HostCallback.h"
+#include "host/app/HostClickDriver.h"
 #include "host/app/HostConsole.h"
 #include "host/app/HostMainWindow.h"
 #include "host/app/HostMonkey.h"
+#include "host/app/HostViewActions.h"
+#include "host/app/HostViews.h"
 #include "host/app/LoadWatcher.h"
 #include "host/app/ModuleLoader.h"
 #include "hostapi/core/InstallPaths.h"
@@ -160,29 +163,57 @@ int saveScreenshot(HostMainWindow &window, const ModuleViews &views, const First
     return 0;
 }
 
+// A chart click of the module opens the host's view of that bar while the scope lives.
+class ActionHandlerScope {
+public:
+    ActionHandlerScope(HostViews &hostViews, const ModuleViews &views) {
+        SetHostActionHandler([&hostViews, views](const char *action, const SwitchRec &record) {
+            OpenHostView(hostViews, action, record, views.progress, views.overview);
+        });
+    }
+    ~ActionHandlerScope() { SetHostActionHandler({}); }
+    ActionHandlerScope(const ActionHandlerScope &) = delete;
+    ActionHandlerScope &operator=(const ActionHandlerScope &) = delete;
+};
+
+// --click-bars: every bar clicked once the first loads are in, then the screenshot if asked.
+int clickBars(HostMainWindow &window, HostViews &hostViews, const ModuleViews &views,
+              const FirstLoad &load, const QString &shot) {
+    // A failed first load is reported as for a screenshot.
+    if (!load.loaded() || !load.ok())
+        return saveScreenshot(window, views, load, shot);
+    if (!ClickEveryBar(hostViews, views.progress, views.overview, shot))
+        return 1;
+    return shot.isEmpty() ? 0 : saveScreenshot(window, views, load, shot);
+}
+
 // The window with the module's views, until it closes or its screenshot is taken.
 int runWindow(QApplication &app, const ModuleLoader &module, const HostOptions &options,
               const QString &databaseText) {
     HostMainWindow window;
     window.setDatabaseText(databaseText);
     const ActionReporterScope reporter(window);
+    HostViews hostViews(&window);
     // Started before the frames exist: their first message boxes come while they are made.
     const std::unique_ptr<HostMonkey> monkey = startMonkey(window, options);
     ModuleViews views;
     if (!createViews(module, window, views))
         return 1;
+    const ActionHandlerScope handler(hostViews, views);
     FirstLoad firstLoad(views, options.dumpChart);
     window.show();
-    if (options.screenshot.isEmpty())
+    if (options.screenshot.isEmpty() && !options.clickBars)
         return app.exec();
     firstLoad.wait(kFirstLoadTimeoutMs);
+    if (options.clickBars)
+        return clickBars(window, hostViews, views, firstLoad, options.screenshot);
     return saveScreenshot(window, views, firstLoad, options.screenshot);
 }
 
 }  // namespace
 
 int showModule(QApplication &app, const HostOptions &options, const QString &databaseText) {
-    const PrintedMessageBoxes printed(!options.screenshot.isEmpty());
+    const PrintedMessageBoxes printed(!options.screenshot.isEmpty() || options.clickBars);
     ModuleLoader module;
     if (!loadModule(module))
         return 1;

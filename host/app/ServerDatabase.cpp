@@ -10,7 +10,8 @@ ServerDatabase PrepareServerDatabase(const QString &url, bool createDemo, int ac
     ServerDatabase database;
     database.settings = parseDatabaseUrl(url);
     if (createDemo) {
-        createDemoDatabase(database.settings, HostDemoOptions(accountSets, businessDay));
+        CreateDemoDatabaseShowingProgress(database.settings,
+                                          HostDemoOptions(accountSets, businessDay));
         database.created = true;
     } else if (upgradeSchema) {
         const SchemaUpgrade upgrade = upgradeServiceSchema(database.settings);

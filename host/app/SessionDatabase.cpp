@@ -43,6 +43,9 @@ SessionDatabase prepareFile(const HostOptions &options, std::int32_t businessDay
                                               : QStringLiteral("数据库");
     session.text =
         QStringLiteral("%1：%2").arg(kind, database.path) + upgradeNote(database.upgradedFrom);
+    // Told before any write is tried: clearing an exception would be refused.
+    if (!IsWritableDatabaseFile(database.path))
+        session.text += QStringLiteral("（只读）");
     session.file = database;
     return session;
 }

@@ -115,12 +115,29 @@ QString accountSetName(int number, Random &rng) {
     return name + QStringLiteral("（%1）").arg(number, 4, 10, QLatin1Char('0'));
 }
 
+// Reports every few thousand steps, so a million account sets cost no time in reporting.
+class ProgressSteps {
+public:
+    ProgressSteps(const std::function<void(std::int64_t, std::int64_t)> &report, std::int64_t total)
+        : m_report(report), m_total(total) {}
+    void step() {
+        if (++m_done % 4096 == 0 && m_report)
+            m_report(m_done, m_total);
+    }
+
+private:
+    const std::function<void(std::int64_t, std::int64_t)> &m_report;
+    std::int64_t m_total;
+    std::int64_t m_done = 0;
+};
+
 int pickPerson(Random &rng, int persons) {
     return rng.below(persons) + 1;
 }
 
 DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
-                                std::int32_t date, std::uint64_t seed, int exceptionPercent) {
+                                std::int32_t date, std::uint64_t seed, int exceptionPercent,
+                                ProgressSteps *progress = nullptr) {
     DemoDataCounts counts;
     counts.accountSets = static_cast<int>(accountSets.size());
     Random rng(dateSeed(seed, date));
@@ -147,6 +164,8 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
                            "vc_error, vc_source, vc_exception, l_resolved) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const int ztbh : accountSets) {
+        if (progress)
+            progress->step();
         const int type = pickStage(rng);
         stage.bindValue(0, date);
         stage.bindValue(1, ztbh);
@@ -187,8 +206,8 @@ DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accoun
 
 }  // namespace
 
-DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
-                                  const DemoDataOptions &options) {
+DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDataOptions &options,
+                                  const DemoProgress &report) {
     if (options.accountSets < 0 || options.accountSets > kDemoMaxAccountSets || options.persons < 1)
         throw Exception("演示数据的账套数或负责人数无效");
     bool created = false;
@@ -240,7 +259,10 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
             db, QStringLiteral("INSERT INTO account_sets (l_ztbh, vc_name, fzr) VALUES (?, ?, ?)"));
         std::vector<int> numbers;
         numbers.reserve(static_cast<std::size_t>(options.accountSets));
+        // Each account set is made, then given its stage and exceptions.
+        ProgressSteps progress(report, 2 * std::int64_t{options.accountSets});
         for (int i = 0; i < options.accountSets; ++i) {
+            progress.step();
             const int ztbh = i + 1;
             account.bindValue(0, ztbh);
             account.bindValue(1, accountSetName(ztbh, rng));
@@ -250,7 +272,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings,
             numbers.push_back(ztbh);
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
-                                                 options.exceptionPercent);
+                                                 options.exceptionPercent, &progress);
         createAccountSetRules(database);
         recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct DemoDataOptions {
     int exceptionPercent = 20;      // share of the account sets not at stage -1 with an exception
 };
 
+// Told now and then how far a generation is: `done` of `total` steps.
+using DemoProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
 struct DemoDataCounts {
     int accountSets = 0;
     int stages = 0;
@@ -31,7 +35,8 @@ struct DemoDataCounts {
 // Creates the schema and the demo data of one business date, all or nothing: in a new SQLite
 // file (it must not exist), or in an existing PostgreSQL database without the service's tables.
 // Raises Exception.
-DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDataOptions &options);
+DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDataOptions &options,
+                                  const DemoProgress &progress = {});
 DemoDataCounts createDemoDatabase(const QString &sqliteFile, const DemoDataOptions &options);
 
 // Fills one more business date of an existing demo database: stages and exceptions for its

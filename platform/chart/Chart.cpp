@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QValueAxis>
 #include <algorithm>
@@ -95,6 +96,39 @@ TChart::TChart(QWidget *parent)
 
     connect(m_legend, &TChartLegend::clickedAt, this, &TChart::legendClicked);
     connect(m_chart, &QChart::plotAreaChanged, this, &TChart::placeCategoryLabels);
+    connect(m_chart, &QChart::plotAreaChanged, this, &TChart::placeOverlay);
+}
+
+void TChart::setOverlayText(const QString &text) {
+    if (!m_overlay) {
+        if (text.isEmpty())
+            return;
+        m_overlay = new QLabel(m_view);
+        m_overlay->setObjectName(QStringLiteral("Overlay"));
+        m_overlay->setAlignment(Qt::AlignCenter);
+        // The bars under it stay clickable and keep their tooltips.
+        m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_overlay->setStyleSheet(
+            QStringLiteral("QLabel { color: #404040; background: rgba(255, 255, 255, 190);"
+                           " border: 1px solid #a0a0a0; padding: 6px 12px; font-weight: bold; }"));
+    }
+    m_overlay->setText(text);
+    m_overlay->setVisible(!text.isEmpty());
+    placeOverlay();
+}
+
+QString TChart::OverlayText() const {
+    return m_overlay && !m_overlay->isHidden() ? m_overlay->text() : QString();
+}
+
+void TChart::placeOverlay() {
+    if (!m_overlay || m_overlay->isHidden())
+        return;
+    const QRect plot = m_view->mapFromScene(m_chart->plotArea()).boundingRect();
+    const QSize size = m_overlay->sizeHint().boundedTo(plot.size());
+    m_overlay->setGeometry(QRect(
+        QPoint(plot.center().x() - size.width() / 2, plot.center().y() - size.height() / 2), size));
+    m_overlay->raise();
 }
 
 TChart::~TChart() {
@@ -159,7 +193,26 @@ void TChart::setBackWallColor(const QColor &color) {
     m_chart->setPlotAreaBackgroundPen(QPen(QColor(0xb0, 0xb0, 0xb0)));
 }
 
+void TChart::EndUpdate() {
+    if (m_updateDepth > 0 && --m_updateDepth == 0 && m_rebuildPending) {
+        m_rebuildPending = false;
+        rebuild();
+    }
+}
+
+TChartUpdateGuard::~TChartUpdateGuard() {
+    try {
+        m_chart->EndUpdate();
+    } catch (...) {
+        // A redraw that fails leaves the chart as it was drawn last; nothing to report here.
+    }
+}
+
 void TChart::rebuild() {
+    if (m_updateDepth > 0) {
+        m_rebuildPending = true;
+        return;
+    }
     // The drawn objects go later, not now: a click handler may rebuild the chart from inside a
     // bar set's signal.
     for (QAbstractSeries *series : m_chart->series()) {
@@ -287,7 +340,9 @@ void TChart::refreshLegend() {
     if (m_legend->LegendStyle() == TLegendStyle::lsValues) {
         if (!m_series.empty()) {
             for (const TChartPoint &point : m_series.front()->Points())
-                entries.push_back({point.color, point.label, FormatChartValue(point.value)});
+                entries.push_back(
+                    {point.color, point.label,
+                     m_legend->ValuesShown() ? FormatChartValue(point.value) : QString()});
         }
     } else {
         for (const TBarSeries *series : m_series)

@@ -11,6 +11,7 @@
 #include "platform/chart/ChartLegend.h"
 
 class QBarCategoryAxis;
+class QLabel;
 class QChart;
 class QValueAxis;
 class TCategoryLabelItem;
@@ -49,6 +50,11 @@ public:
     // Takes every series out; those the chart owns (parent is the chart) are released.
     void RemoveAllSeries();
 
+    // Between these the chart is not redrawn for each change; EndUpdate redraws it once. They
+    // nest. A chart rebuilt from scratch (remove all, add each) builds its plot once so.
+    void BeginUpdate() { ++m_updateDepth; }
+    void EndUpdate();
+
     TChartLegend *Legend() const { return m_legend; }
 
     // Background of the chart and of the legend's surroundings.
@@ -64,8 +70,9 @@ public:
     const TChartView3D &View3D() const { return m_view3D; }
 
     // Where the bar of point `valueIndex` of series `seriesIndex` is drawn, in the chart's
-    // coordinates; empty when it is not drawn (no such point, or a height of 0).
-    QRect PointRect(int seriesIndex, int valueIndex) const;
+    // coordinates; empty when it is not drawn (no such point, or a height of 0). Callable by
+    // name, as DumpSeries.
+    Q_INVOKABLE QRect PointRect(int seriesIndex, int valueIndex) const;
 
     // The labels under the bars, one per category, as laid out: the text shown (a shortened one
     // ends in "…", a wrapped one holds a line break) and where, in the chart's coordinates; a
@@ -75,6 +82,10 @@ public:
         QRect rect;
     };
     std::vector<TCategoryLabel> CategoryLabels() const;
+
+    // A text across the plot (what the bars are not), empty for none; the bars stay clickable.
+    void setOverlayText(const QString &text);
+    QString OverlayText() const;
 
     // The series and their points as JSON: [{"title":..,"points":[{"label":..,"value":..}]}].
     // Callable by name (QMetaObject::invokeMethod) from code that does not link the chart.
@@ -96,6 +107,7 @@ private:
     void refreshLegend();
     void placeLegend();
     void placeCategoryLabels();
+    void placeOverlay();
     void standMarksUprightWhenTheyDoNotFit(double slot);
     void reserveLabelBand(double band);
     void forgetSeries(TBarSeries *series);
@@ -108,10 +120,25 @@ private:
     QValueAxis *m_valueAxis;             // Owned by m_chart.
     TChartView *m_view;                  // Owned: child widget.
     TChartLegend *m_legend;              // Owned: child widget.
+    QLabel *m_overlay = nullptr;         // Owned: child of m_view, made when first needed.
     std::vector<TCategoryLabelItem *> m_labels;  // Owned by m_chart (graphics children).
     std::unique_ptr<TQtChartsPlot> m_plot;
     QColor m_color = Qt::white;
     QColor m_backWall = Qt::white;
     QColor m_leftWall = Qt::white;
     TChartView3D m_view3D;
+    int m_updateDepth = 0;
+    bool m_rebuildPending = false;
+};
+
+// BeginUpdate for a scope, EndUpdate on every path out.
+class TChartUpdateGuard {
+public:
+    explicit TChartUpdateGuard(TChart *chart) : m_chart(chart) { m_chart->BeginUpdate(); }
+    ~TChartUpdateGuard();
+    TChartUpdateGuard(const TChartUpdateGuard &) = delete;
+    TChartUpdateGuard &operator=(const TChartUpdateGuard &) = delete;
+
+private:
+    TChart *m_chart;  // Not owned.
 };

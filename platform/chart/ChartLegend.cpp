@@ -32,6 +32,13 @@ void TChartLegend::setLegendStyle(TLegendStyle style) {
     m_chart->refreshLegend();
 }
 
+void TChartLegend::setValuesShown(bool shown) {
+    if (m_valuesShown == shown)
+        return;
+    m_valuesShown = shown;
+    m_chart->refreshLegend();
+}
+
 void TChartLegend::setAlignment(TLegendAlignment alignment) {
     if (m_alignment == alignment)
         return;

@@ -38,6 +38,9 @@ public:
     int TopPos() const { return m_topPos; }
     void setTopPos(int pixels);
     bool Visible() const { return !isHidden(); }
+    // Whether lsValues entries show their values (on by default); sample heights show none.
+    bool ValuesShown() const { return m_valuesShown; }
+    void setValuesShown(bool shown);
 
     // The entry under (x, y) in the chart's coordinates, or -1 (also while hidden).
     int Clicked(int x, int y) const;
@@ -70,6 +73,7 @@ private:
     TLegendStyle m_style = TLegendStyle::lsSeries;
     TLegendAlignment m_alignment = TLegendAlignment::laRight;
     int m_topPos = 9;
+    bool m_valuesShown = true;
     std::vector<TLegendEntry> m_entries;
     // Layout, recomputed when entries or font change, so painting allocates nothing.
     int m_rowHeight = 0;

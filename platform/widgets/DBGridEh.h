@@ -131,6 +131,9 @@ public:
     int PageRowCount() const { return fullRowCount(); }
     // Record number of the top row (1 with an empty or closed dataset).
     std::int64_t TopRecNo() const { return m_topRecNo; }
+    // Scrolls so that `recNo` is the top row as far as the records allow; the current record
+    // stays in view (the top moves as little as needed for that).
+    void setTopRecNo(std::int64_t recNo);
 
     void Invalidate();  // repaint everything at the next paint
 

@@ -148,6 +148,12 @@ void TDBGridEh::ensureCurrentVisible() {
     updateScrollBars();
 }
 
+void TDBGridEh::setTopRecNo(std::int64_t recNo) {
+    m_topRecNo = recNo;
+    ensureCurrentVisible();
+    viewport()->update();
+}
+
 void TDBGridEh::updateScrollBars() {
     if (m_updatingScrollBars)
         return;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cinttypes>
@@ -437,7 +438,10 @@ TEST_F(ModuleLifecycle, TheGridPaintsWithTheBlocksColoursAndSurvivesABlockCutMea
     QWidget *frame = module.progress(&parent, nullptr);
     ASSERT_NE(frame, nullptr) << module.lastError();
     parent.show();
+    // The module's frame is known by its signals' names only: the reload ends on its worker.
+    QSignalSpy reloaded(frame, SIGNAL(reloadFinished(bool)));
     ASSERT_TRUE(QMetaObject::invokeMethod(frame, "RefreshNow", Qt::DirectConnection));
+    ASSERT_TRUE(reloaded.wait(10000));
     QCoreApplication::processEvents();
     QWidget *grid = frame->findChild<QWidget *>(QStringLiteral("DBGridEh1"));
     ASSERT_NE(grid, nullptr);

@@ -11,6 +11,7 @@
 
 #include "listframe/BaseListFrame.h"
 #include "platform/data/DataSet.h"
+#include "platform/widgets/EventGuard.h"
 #include "progress/FrameLoadStatus.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
@@ -87,6 +88,7 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
         EXPECT_FALSE(frame->tmr1->isActive()) << c.what;
         EXPECT_TRUE(status(frame).busy()) << c.what;
         EXPECT_EQ(values(frame->Chart1->Series(0)), kPlaceholderBars) << c.what;
+        EXPECT_EQ(frame->Chart1->OverlayText(), "示例高度，尚未加载") << c.what;
 
         gate.open();
         ASSERT_TRUE(waitForHandOver(frame)) << c.what;
@@ -94,6 +96,10 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
         EXPECT_EQ(frame->tmr1->interval(), 300000) << c.what;
         EXPECT_FALSE(status(frame).busy()) << c.what;
         EXPECT_EQ(status(frame).failed(), !c.serviceUp) << c.what;
+        // Sample heights are marked as such; loaded bars are not, and the legend counts them.
+        EXPECT_EQ(frame->Chart1->OverlayText(), c.serviceUp ? "" : "加载失败，以下为示例高度")
+            << c.what;
+        EXPECT_EQ(frame->Chart1->Legend()->Entry(1).value, c.serviceUp ? "1" : "") << c.what;
         if (!c.serviceUp) {
             EXPECT_EQ(values(frame->Chart1->Series(0)), kPlaceholderBars) << c.what;
             EXPECT_EQ(status(frame).text(), "加载失败");
@@ -101,6 +107,36 @@ TEST_F(BackgroundLoad, TheTimerStartsWithTheHandOverAlsoWhenTheServiceIsDown) {
         }
     }
     EXPECT_TRUE(messages.empty()) << "the worker shows no messages";
+}
+
+// Rendered: the placeholder's words stand across the middle of the plot, over the bars, and
+// leave the bars clickable.
+TEST_F(BackgroundLoad, ThePlaceholderChartSaysSoAcrossItsPlot) {
+    service.fail("ProcessOverview", "无法连接数据库");
+    service.fail("ProcessException", "无法连接数据库");
+    auto *frame = newFrame<TFrameProgress>();
+    frame->resize(817, 600);
+    frame->show();
+    ASSERT_TRUE(waitForHandOver(frame));
+    QCoreApplication::processEvents();
+    auto *overlay = frame->Chart1->findChild<QLabel *>(QStringLiteral("Overlay"));
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto *plot = frame->Chart1->findChild<QWidget *>(QStringLiteral("Plot"));
+    const QRect at(overlay->mapTo(frame, QPoint(0, 0)), overlay->size());
+    const QRect plotAt(plot->mapTo(frame, QPoint(0, 0)), plot->size());
+    EXPECT_TRUE(plotAt.contains(at)) << "inside the plot";
+    EXPECT_LT(std::abs(at.center().x() - plotAt.center().x()), plotAt.width() / 4);
+    const QImage image = frame->grab().toImage();
+    int ink = 0;
+    for (int y = at.top(); y <= at.bottom(); ++y) {
+        for (int x = at.left(); x <= at.right(); ++x)
+            ink += qGray(image.pixel(x * image.width() / frame->width(),
+                                     y * image.height() / frame->height())) < 100;
+    }
+    EXPECT_GT(ink, 20) << "the words are drawn";
+    messages.clear();
 }
 
 // The overview requests have two blanks after Param, the exceptions one; the business date is
@@ -234,6 +270,8 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
 
     service.fail("ProcessOverview", "数据库正忙");
     frame->tmr1Timer();
+    EXPECT_FALSE(frame->tmr1->isActive()) << "no timed load while one runs";
+    ASSERT_TRUE(waitForReload(frame));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "查询做账进度");
     EXPECT_TRUE(frame->tmr1->isActive()) << "the next period still loads";
@@ -246,6 +284,7 @@ TEST_F(BackgroundLoad, ATimedGatewayErrorShowsItsMessageAndTheTimerGoesOn) {
 
     service.reply("ProcessOverview", StagesOverviewXml({3}));
     frame->tmr1Timer();
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_EQ(values(frame->Chart1->Series(0)), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(status(frame).failed()) << "until the next success";
     EXPECT_EQ(frame->shownToolTip(frame->barToolTip(0, 3)), "清算：1 个账套，占全部账套 100.0%");
@@ -262,6 +301,7 @@ TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
 
     service.reply("ProcessOverview", RowsetXml({{"l_ztbh", RsType::Integer}}, {{Variant(1)}}));
     frame->tmr1Timer();
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_FALSE(frame->tmr1->isActive());
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(status(frame).failed());
@@ -270,6 +310,7 @@ TEST_F(BackgroundLoad, AnExceptionStopsTimedLoadsUntilTheRefreshClick) {
     service.reply("ProcessOverview", StagesOverviewXml({2}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_FALSE(status(frame).failed());
 }
@@ -281,6 +322,7 @@ TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
     ASSERT_TRUE(waitForHandOver(frame));
     frame->tmr1->start(10000);  // the next timed load due in 10 seconds
     frame->BitBtn1Click();
+    ASSERT_TRUE(waitForReload(frame));
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 300000);
     EXPECT_GT(frame->tmr1->remainingTime(), 290000);
@@ -288,9 +330,17 @@ TEST_F(BackgroundLoad, TheRefreshClickPostponesTheNextTimedLoadByAFullPeriod) {
     // A click whose load raises leaves the timer as it was.
     frame->tmr1->start(10000);
     service.reply("ProcessOverview", RowsetXml({{"l_ztbh", RsType::Integer}}, {{Variant(1)}}));
-    EXPECT_ANY_THROW(frame->BitBtn1Click());
+    std::vector<std::string> errors;
+    SetApplicationErrorHandler([&errors](const std::string &error) { errors.push_back(error); });
+    frame->BitBtn1Click();
+    const bool finished = waitForReload(frame);
+    SetApplicationErrorHandler({});
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 10000) << "not restarted for a full period";
+    // The error went to the application's error handling.
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].empty());
 }
 
 TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
@@ -306,7 +356,8 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     gate.open();
     ASSERT_TRUE(waitForHandOver(frame));
 
-    const QRegularExpression stamp("^业务日期 2024-03-01 · 更新于 \\d\\d:\\d\\d:\\d\\d$");
+    const QRegularExpression stamp(
+        "^业务日期 2024-03-01 · 更新于 \\d\\d:\\d\\d:\\d\\d · 未处理异常 0 条（0 个账套）$");
     EXPECT_TRUE(stamp.match(status(frame).text()).hasMatch()) << status(frame).text().toStdString();
     for (int width : {500, 817, 1200}) {
         frame->resize(width, 600);
@@ -321,6 +372,16 @@ TEST_F(BackgroundLoad, TheTitleBarSaysWhatIsShownBesideTheTitle) {
     // Shares are of all account sets, the ones at no stage included.
     EXPECT_EQ(frame->barToolTip(0, 3), "清算：1 个账套，占全部账套 25.0%");
     EXPECT_EQ(frame->legendToolTip(2), "读文件：2 个账套，占全部账套 50.0%");
-    EXPECT_EQ(frame->legendToolTip(0), "异常：0 个账套，占全部账套 0.0%");
+    EXPECT_EQ(frame->legendToolTip(0), "异常：0 个账套处于异常阶段，占全部账套 0.0%");
     EXPECT_EQ(frame->barToolTip(0, 8), "");
+
+    // A failed reload keeps the time of what is still shown; the next success replaces it.
+    const QString loaded = status(frame).text();
+    service.fail("ProcessOverview", "数据库已断开");
+    frame->BitBtn1Click();
+    ASSERT_TRUE(waitForReload(frame));
+    const QString stampOnly = loaded.left(loaded.indexOf(" · 未处理"));
+    EXPECT_EQ(status(frame).text(), stampOnly + " · 加载失败");
+    EXPECT_EQ(status(frame).toolTip(), "数据库已断开");
+    messages.clear();
 }

@@ -2,9 +2,6 @@
 // real SQLite demo database: the clearing library asks, resolves through the business service
 // and the list reloads without the entry; a database that refuses is left as it was.
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +18,7 @@
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/LiquidateConfirm.h"
 
 namespace {
@@ -32,21 +30,6 @@ QByteArray checksum(const QString &path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return hash.result();
-}
-
-// Makes a file unwritable also for root, who ignores permission bits: the immutable flag.
-bool setImmutable(const QString &path, bool on) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 class ExceptionClearing : public FrameFixture {

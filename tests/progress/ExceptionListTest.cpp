@@ -1,7 +1,12 @@
+#include <QToolTip>
+#include <functional>
+
 #include "listframe/BaseListFrame.h"
+#include "platform/widgets/Action.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/DBGridEh.h"
 #include "platform/widgets/MenuItem.h"
+#include "progress/FrameLoadStatus.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
@@ -121,6 +126,8 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
         EXPECT_EQ(service.callsOf("Liquidate_Exception").size(), c.reachesLibrary ? 1u : 0u);
         const auto reloads = service.callsOf("ProcessException");
         EXPECT_EQ(reloads.size(), c.reachesLibrary ? 1u : 0u) << "reloaded only after clearing";
+        // The others say why beside the list, without a message box.
+        EXPECT_EQ(QToolTip::text() == "此类异常不能在这里处理", !c.reachesLibrary);
         for (const auto &reload : reloads)
             EXPECT_EQ(reload.request.text, "<Param Ywrq=\"45352\" />");
     }
@@ -134,6 +141,67 @@ TEST_F(ExceptionList, OpeningHandsReservedCodesToTheClearingLibrary) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "处理出错");
     EXPECT_FALSE(messages[0].text.empty());
+}
+
+// "刷新" reloads the list for the same date and keeps the current exception; the title bar
+// counts the exceptions and the account sets they belong to.
+TEST_F(ExceptionList, TheRefreshCommandReloadsTheListAndTheTitleCountsIt) {
+    const QString loaded = frame->loadStatus()->text();
+    EXPECT_TRUE(loaded.endsWith(" · 未处理异常 4 条（4 个账套）")) << loaded.toStdString();
+    const Variant current = nodeOf(3);
+    service.reply("Get_Database_Date", DatabaseDateXml(databaseNow + 1));
+    // Not in account-set order this time: the count does not rely on it.
+    service.reply("ProcessException", exceptionsXml({{1, -90001, "RZQS"},
+                                                     {3, -90000, "GZ"},
+                                                     {2, -90020, "DZDZ"},
+                                                     {1, -90002, "GZ"},
+                                                     {3, -10001, "GGSJ"}}));
+    service.calls.clear();
+    ASSERT_TRUE(list().acRefresh()->Visible());
+    list().acRefresh()->Execute();
+    const auto reloads = service.callsOf("ProcessException");
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].request.text, "<Param Ywrq=\"45352\" />") << "the same date";
+    EXPECT_EQ(frame->dsProcessException.RecordCount(), 5);
+    EXPECT_EQ(list().GetNodeID(), current);
+    EXPECT_EQ(frame->loadStatus()->text(),
+              loaded.left(loaded.indexOf(" · 未处理")) + " · 未处理异常 5 条（3 个账套）");
+    EXPECT_TRUE(messages.empty());
+}
+
+// The list is bound directly, not through the frame's refresh: a timed reload and the refresh
+// command both keep the current exception and the top row while they are still there.
+TEST_F(ExceptionList, AReloadKeepsTheCurrentExceptionAndTheTopRow) {
+    auto rowsFrom = [](int first) {
+        std::vector<ExceptionRow> rows;
+        for (int ztbh = first; ztbh <= 200; ++ztbh)
+            rows.push_back({ztbh, -90001, "GZ"});
+        return exceptionsXml(rows);
+    };
+    service.reply("ProcessException", rowsFrom(1));
+    frame->show();
+    frame->LoadProgress();
+    TDBGridEh *grid = list().DBGridEh1();
+    ASSERT_GT(grid->VisibleRowCount(), 3);
+    const Variant current = nodeOf(125);
+    grid->setTopRecNo(120);
+    const Variant top = nodeOf(120);
+    frame->dsProcessException.setRecNo(125);
+    ASSERT_EQ(grid->TopRecNo(), 120);
+    int first = 1;
+    for (const auto &[what, reload] : std::vector<std::pair<const char *, std::function<void()>>>{
+             {"timed", [&] { frame->LoadProgress(); }},
+             {"refresh command", [&] { list().acRefresh()->Execute(); }}}) {
+        SCOPED_TRACE(what);
+        first += 10;  // ten more rows above are gone each time
+        service.reply("ProcessException", rowsFrom(first));
+        reload();
+        EXPECT_EQ(list().GetNodeID(), current);
+        EXPECT_EQ(grid->TopRecNo(), 120 - first + 1);
+        EXPECT_EQ(nodeOf(grid->TopRecNo()), top);
+        frame->dsProcessException.setRecNo(125 - first + 1);
+    }
+    frame->hide();
 }
 
 TEST_F(ExceptionList, DecliningTheClearingDialogWritesNothing) {

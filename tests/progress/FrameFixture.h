@@ -36,13 +36,13 @@ struct HostActionCall {
 std::vector<HostActionCall> &HostActionCalls();
 
 // A bar click's hand-over: a "Valuate" of `action` for value `valueIndex` on `viewDate`, with
-// `key` as its only text.
+// `key` as its only text; `seriesIndex` the clicked series (the overview's finished or unfinished).
 inline void ExpectBarHandOver(const HostActionCall &call, const std::string &action, int valueIndex,
-                              double viewDate, const std::string &key) {
+                              double viewDate, const std::string &key, int seriesIndex = 0) {
     EXPECT_EQ(call.action, action);
     EXPECT_EQ(call.kind, "Valuate");
     EXPECT_EQ(call.flag, 1);
-    EXPECT_EQ(call.record.IntValue1, 0);
+    EXPECT_EQ(call.record.IntValue1, seriesIndex);
     EXPECT_EQ(call.record.IntValue2, valueIndex);
     EXPECT_EQ(call.record.DateValue, viewDate);
     EXPECT_EQ(call.key, key);
@@ -82,11 +82,18 @@ protected:
     // Runs the event loop until `frame`'s background load has handed over (at most 10 s, which
     // only a hung worker reaches). The hand-over is what a test of the loaded frame starts from.
     static bool waitForHandOver(TProgressFrameBase *frame) {
-        QSignalSpy handedOver(frame, &TProgressFrameBase::backgroundLoadApplied);
+        return waitForSignal(frame, &TProgressFrameBase::backgroundLoadApplied);
+    }
+    // Until a timed or clicked reload has ended, its messages shown (at most 10 s).
+    static bool waitForReload(TProgressFrameBase *frame) {
+        return waitForSignal(frame, &TProgressFrameBase::reloadFinished);
+    }
+    static bool waitForSignal(TProgressFrameBase *frame, void (TProgressFrameBase::*signal)(bool)) {
+        QSignalSpy emitted(frame, signal);
         const QDeadlineTimer limit(10000);
-        while (handedOver.isEmpty() && !limit.hasExpired())
-            handedOver.wait(50);
-        return !handedOver.isEmpty();
+        while (emitted.isEmpty() && !limit.hasExpired())
+            emitted.wait(50);
+        return !emitted.isEmpty();
     }
     // Until every worker has ended and its object is gone (at most 10 s).
     static bool waitForWorkers() {

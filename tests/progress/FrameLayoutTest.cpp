@@ -1,6 +1,7 @@
 // The two views at the window sizes people use, rendered: side by side as the host docks them
 // and each alone. Set QV_FRAME_PNG_DIR to a folder to keep the pictures.
 #include <QDir>
+#include <QSignalSpy>
 #include <QSplitter>
 
 #include "platform/widgets/ElidedLabel.h"
@@ -74,7 +75,9 @@ protected:
         frame.InitFrame(true);
         frame.resize(size);
         frame.show();
+        QSignalSpy reloaded(&frame, &TProgressFrameBase::reloadFinished);
         frame.RefreshNow();
+        EXPECT_TRUE(reloaded.wait(10000));
         QCoreApplication::processEvents();
     }
 };
@@ -96,8 +99,12 @@ struct HostWindow {
         overview->InitFrame(true);
         window.resize(size);
         window.show();
+        QSignalSpy progressReloaded(progress, &TProgressFrameBase::reloadFinished);
+        QSignalSpy overviewReloaded(overview, &TProgressFrameBase::reloadFinished);
         progress->RefreshNow();
         overview->RefreshNow();
+        EXPECT_TRUE(progressReloaded.wait(10000));
+        EXPECT_TRUE(!overviewReloaded.isEmpty() || overviewReloaded.wait(10000));
         QCoreApplication::processEvents();
     }
 };

@@ -101,8 +101,8 @@ TEST_F(OverviewFrame, EachPersonGetsAPairOfBarsAndBothSendThatPersonsKey) {
     clickBar(chart, 1, 1);
     const auto &calls = HostActionCalls();
     ASSERT_EQ(calls.size(), 2u);
-    for (const HostActionCall &call : calls)
-        ExpectBarHandOver(call, "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm");
+    ExpectBarHandOver(calls[0], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm", 0);
+    ExpectBarHandOver(calls[1], "ZZJDZL", 1, zzjdzlUnit().ViewDate, "wm", 1);
 }
 
 TEST_F(OverviewFrame, EqualNamesKeepTheirOwnKeys) {

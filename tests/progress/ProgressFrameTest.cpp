@@ -5,6 +5,7 @@
 
 #include "context/HostColor.h"
 #include "platform/data/Exceptions.h"
+#include "progress/FrameLoadStatus.h"
 #include "progress/ProgressUnitState.h"
 #include "progress/qvProgressFrame.h"
 #include "tests/progress/FrameFixture.h"
@@ -53,7 +54,10 @@ TEST_F(ProgressFrame, StartsWithSevenPlaceholderBarsInTheHostsPanelColour) {
     EXPECT_EQ(legend->LegendStyle(), TLegendStyle::lsValues);
     ASSERT_EQ(legend->EntryCount(), 7);
     EXPECT_EQ(legend->Entry(4).text, "生成估值表");
-    EXPECT_EQ(legend->Entry(4).value, "60");
+    // Sample heights: said across the plot, and the legend gives no counts.
+    EXPECT_EQ(legend->Entry(4).value, "");
+    EXPECT_EQ(frame->Chart1->OverlayText(),
+              frame->loadStatus()->failed() ? "加载失败，以下为示例高度" : "示例高度，尚未加载");
 
     // The design-time series is out of the chart but still the frame's.
     ASSERT_NE(frame->Series2, nullptr);
@@ -250,6 +254,7 @@ TEST_F(ProgressFrame, TheRefreshImageLoadsAndRestartsTheTimer) {
     service.reply("ProcessOverview", StagesOverviewXml({7, 7}));
     frame->show();
     QTest::mouseClick(frame->Image1, Qt::LeftButton);
+    ASSERT_TRUE(waitForReload(frame.get()));
     EXPECT_EQ(values(shown()).back(), 2);
     EXPECT_TRUE(frame->tmr1->isActive());
     EXPECT_EQ(frame->tmr1->interval(), 300000);

@@ -26,6 +26,7 @@
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "tests/host/app/HostTestEnvironment.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestPgServer.h"
 
 namespace {
@@ -423,4 +424,61 @@ TEST_F(HostEndToEnd, APasswordInTheDatabaseUrlIsRefused) {
     EXPECT_TRUE(host.err.contains(QStringLiteral("不能写密码"))) << host.err.toStdString();
     EXPECT_FALSE(host.err.contains(QStringLiteral("Geheim42")));
     EXPECT_EQ(run({"--create-demo"}).exitCode, 2) << "only with a server's database";
+}
+
+// A user's click on each bar of the loaded charts opens the host's view of that bar, listing
+// as many account sets as the bar counts: on the default demo database and on a generated one.
+TEST_F(HostEndToEnd, AClickOnEachBarOpensItsViewWithTheBarsCount) {
+    const QStringList generated = {"--db", home.filePath(QStringLiteral("big.sqlite")),
+                                   "--demo-accounts", "3000"};
+    for (const QStringList &database : {QStringList{}, generated}) {
+        const QString shot = home.filePath(QStringLiteral("views%1.png").arg(database.size()));
+        const HostRun host =
+            run(database + QStringList{"--click-bars", "--dump-chart", "--screenshot", shot});
+        ASSERT_EQ(host.exitCode, 0) << host.err.toStdString();
+        const QJsonArray stages = host.chart(QStringLiteral("progress"));
+        const QJsonArray persons = host.chart(QStringLiteral("overview"));
+        ASSERT_EQ(stages.size(), 1);
+        ASSERT_EQ(persons.size(), 2);
+        std::vector<double> expected = values(stages[0].toObject());
+        ASSERT_EQ(expected.size(), 8u);
+        expected.push_back(values(persons[0].toObject()).at(0));
+        expected.push_back(values(persons[1].toObject()).at(0));
+        const QRegularExpression line(
+            QStringLiteral("^view (Zzjdjk (\\d)|ZZJDZL 0 ([01])) rows (\\d+) title (.*)$"),
+            QRegularExpression::MultilineOption);
+        std::vector<double> shown(expected.size(), 0);
+        int views = 0;
+        for (auto it = line.globalMatch(host.out); it.hasNext(); ++views) {
+            const auto match = it.next();
+            const std::size_t slot = match.captured(2).isEmpty() ? 8 + match.captured(3).toUInt()
+                                                                 : match.captured(2).toUInt();
+            shown[slot] = match.captured(4).toDouble();
+        }
+        // Bars of height 0 are not drawn, so not clicked.
+        EXPECT_EQ(views,
+                  std::count_if(expected.begin(), expected.end(), [](double v) { return v > 0; }));
+        EXPECT_EQ(shown, expected) << host.out.toStdString();
+        EXPECT_TRUE(host.out.contains(QStringLiteral("title 异常 · "))) << host.out.toStdString();
+        const QImage view(shot + QStringLiteral(".view0.png"));
+        EXPECT_EQ(view.size(), QSize(820, 520));
+    }
+}
+
+// A database that cannot be written is named read-only in the status bar before any write.
+TEST_F(HostEndToEnd, AReadOnlyDatabaseIsSaidToBeReadOnly) {
+    const QString database = home.filePath(QStringLiteral("made.sqlite"));
+    createDemoDatabase(database, DemoDataOptions{});
+    const QString shot = home.filePath(QStringLiteral("ro.png"));
+    EXPECT_FALSE(run({"--db", database, "--screenshot", shot}).out.contains("（只读）"));
+    ASSERT_TRUE(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup));
+    const bool immutable = ::geteuid() == 0 && setImmutable(database, true);
+    if (::geteuid() == 0 && !immutable)
+        GTEST_SKIP() << "running as root on a file system without the immutable flag";
+    const HostRun host = run({"--db", database, "--screenshot", shot});
+    if (immutable)
+        setImmutable(database, false);
+    EXPECT_EQ(host.exitCode, 0) << host.err.toStdString();
+    EXPECT_TRUE(host.out.contains(QStringLiteral("数据库：%1（只读）").arg(database)))
+        << host.out.toStdString();
 }

@@ -9,14 +9,15 @@ namespace {
 
 TEST(Catalogue, TheShippedCatalogueOffersEveryMethod) {
     const ServiceCatalogue c = ServiceFixture::shippedCatalogue();
-    EXPECT_EQ(
-        c.methodNames(),
-        (std::vector<std::string>{
-            "Account_Set_Delete", "Account_Set_Edit", "Account_Set_History", "Account_Set_List",
-            "Account_Set_New", "Account_Set_Record", "Account_Set_UnVerify", "Account_Set_Verify",
-            "Account_Set_Verify_Batch", "Account_Set_Withdraw", "Get_Account_SysParam",
-            "Get_Database_Date", "Get_Dictionary", "Get_Session_User", "Liquidate_Exception",
-            "Person_List", "ProcessException", "ProcessOverview", "ZZJDZL_Chart_List"}));
+    EXPECT_EQ(c.methodNames(),
+              (std::vector<std::string>{
+                  "Account_Set_Delete",   "Account_Set_Edit",     "Account_Set_History",
+                  "Account_Set_List",     "Account_Set_New",      "Account_Set_Record",
+                  "Account_Set_UnVerify", "Account_Set_Verify",   "Account_Set_Verify_Batch",
+                  "Account_Set_Withdraw", "Get_Account_SysParam", "Get_Database_Date",
+                  "Get_Dictionary",       "Get_Session_User",     "Liquidate_Exception",
+                  "Person_Account_List",  "Person_List",          "ProcessException",
+                  "ProcessOverview",      "Stage_Account_List",   "ZZJDZL_Chart_List"}));
     const std::set<std::string> reads = {"Account_Set_History", "Account_Set_List",
                                          "Account_Set_Record"};
     // Writes run on a connection that may write; everything else cannot.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <set>
 
 #include "ServiceFixture.h"
@@ -100,6 +101,33 @@ TEST_P(DemoData, AnotherDateCanBeAddedAndReplaced) {
     EXPECT_THROW(addDemoBusinessDate(missingDatabase("none.db"), kDate), Exception);
     // A database that holds the tables already is not filled again.
     EXPECT_THROW(createDemoDatabase(db, options), Exception);
+}
+
+}  // namespace
+
+namespace {
+
+// A large generation tells how far it is, in steps that only grow, up to its total.
+TEST(DemoDataProgress, ReportsGrowingStepsUpToTheTotal) {
+    const QTemporaryDir dir;
+    DemoDataOptions options;
+    options.accountSets = 10000;
+    options.businessDate = 46013;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    DatabaseSettings settings;
+    settings.database = dir.filePath(QStringLiteral("reported.db"));
+    createDemoDatabase(settings, options, [&reports](std::int64_t done, std::int64_t total) {
+        reports.emplace_back(done, total);
+    });
+    ASSERT_GE(reports.size(), 4u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, 20000);
+        EXPECT_LE(reports[i].first, reports[i].second);
+        if (i > 0) {
+            EXPECT_GT(reports[i].first, reports[i - 1].first);
+        }
+    }
+    EXPECT_GT(reports.back().first, 15000) << "the stages are counted too";
 }
 
 }  // namespace

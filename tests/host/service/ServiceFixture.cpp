@@ -108,6 +108,17 @@ DatabaseSettings DriverFixture::database(const char *name) {
     return TestPgServer::get().settings(db);
 }
 
+DatabaseSettings DriverFixture::demoDatabase(const char *name, int accountSets,
+                                             std::uint64_t seed) {
+    const DatabaseSettings settings = database(name);
+    DemoDataOptions options;
+    options.accountSets = accountSets;
+    options.seed = seed;
+    options.businessDate = kDate;
+    createDemoDatabase(settings, options);
+    return settings;
+}
+
 DatabaseSettings DriverFixture::missingDatabase(const char *name) const {
     if (postgres())
         return TestPgServer::get().settings(QStringLiteral("qvt_missing_%1").arg(getpid()));

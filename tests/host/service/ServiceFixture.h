@@ -54,6 +54,8 @@ protected:
     DatabaseSettings database(const char *name);
     // One that does not exist.
     DatabaseSettings missingDatabase(const char *name) const;
+    // A new database holding demo data for kDate.
+    DatabaseSettings demoDatabase(const char *name, int accountSets, std::uint64_t seed);
 
 private:
     std::vector<QString> m_created;  // PostgreSQL databases to drop

@@ -15,12 +15,7 @@ class ServiceMethods : public DriverFixture {
 protected:
     void SetUp() override {
         DriverFixture::SetUp();
-        m_db = database("demo.db");
-        DemoDataOptions options;
-        options.accountSets = 300;
-        options.seed = 11;
-        options.businessDate = kDate;
-        createDemoDatabase(m_db, options);
+        m_db = demoDatabase("demo.db", 300, 11);
         m_service = service(m_db);
     }
     void TearDown() override {
