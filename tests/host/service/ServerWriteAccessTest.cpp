@@ -7,15 +7,7 @@
 
 // The host says "只读" before any write is tried: a role without the right to clear an
 // exception, a read-only session and a standby are told apart from a desktop that may write.
-class PostgresWriteAccess : public ServiceFixture {
-protected:
-    void TearDown() override {
-        if (!m_name.isEmpty())
-            TestPgServer::dropDatabase(m_name);
-        ServiceFixture::TearDown();
-    }
-    QString m_name;
-};
+class PostgresWriteAccess : public PostgresDatabaseFixture {};
 
 TEST_F(PostgresWriteAccess, ARoleOrSessionThatMayNotWriteIsToldBeforeAnyWrite) {
     m_name = TestPgServer::createDatabase(QStringLiteral("qvwrite"));
