@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
@@ -16,7 +17,8 @@ namespace {
 std::mutex g_hookMutex;
 WaitFormHook g_hook;
 
-QPointer<QFrame> g_form;  // UI thread only; deletes itself with the application
+QPointer<QFrame> g_form;           // UI thread only; deletes itself with the application
+std::function<void()> g_onCancel;  // UI thread only: what the form's cancel button calls
 
 QLabel *createForm() {
     auto *form = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -38,6 +40,15 @@ QLabel *createForm() {
     bar->setFixedHeight(12);
     bar->hide();
     layout->addWidget(bar);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), form);
+    cancel->setObjectName("WaitCancel");
+    cancel->hide();
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    QObject::connect(cancel, &QPushButton::clicked, form, [cancel] {
+        cancel->setEnabled(false);  // once is enough; the work stops at its next safe point
+        if (g_onCancel)
+            g_onCancel();
+    });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &QObject::deleteLater);
     g_form = form;
     return label;
@@ -93,6 +104,9 @@ void CloseWaitForm() {
         return;
     if (auto *bar = g_form->findChild<QProgressBar *>("WaitProgress"))
         bar->hide();
+    g_onCancel = {};
+    if (auto *cancel = g_form->findChild<QPushButton *>("WaitCancel"))
+        cancel->hide();
     g_form->hide();
 }
 
@@ -126,4 +140,25 @@ void SetWaitFormProgress(std::int64_t done, std::int64_t total) {
     // Painted now: the caller's loop gives the event loop no turn, and must not (no input,
     // timer or queued call may run inside its work).
     g_form->repaint();
+}
+
+void SetWaitFormCancel(std::function<void()> onCancel) {
+    std::function<void(const std::function<void()> &)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook.cancel;
+    }
+    if (hook) {
+        hook(onCancel);
+        return;
+    }
+    if (!onUiThread() || !g_form)
+        return;
+    auto *cancel = g_form->findChild<QPushButton *>("WaitCancel");
+    if (!cancel)
+        return;
+    g_onCancel = std::move(onCancel);
+    cancel->setEnabled(true);
+    cancel->setVisible(static_cast<bool>(g_onCancel));
+    g_form->adjustSize();
 }

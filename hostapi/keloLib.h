@@ -87,12 +87,18 @@ QV_KELO_EXPORT void CloseWaitForm();
 // work; nothing happens while no wait form is shown.
 QV_KELO_EXPORT void SetWaitFormProgress(std::int64_t done, std::int64_t total);
 
+// A "取消" button on the wait form that calls `onCancel` on the user-interface thread; an empty
+// function removes it (as does closing the form). Only useful while the caller keeps the event
+// loop turning, e.g. while a worker does the work.
+QV_KELO_EXPORT void SetWaitFormCancel(std::function<void()> onCancel);
+
 // Replaces the wait form (tests see the texts): show(text) and close(). Empty functions restore
-// the real window.
+// the real window. cancel receives what SetWaitFormCancel offers (empty when it is withdrawn).
 struct WaitFormHook {
     std::function<void(const std::string &)> show;
     std::function<void()> close;
     std::function<void(std::int64_t done, std::int64_t total)> progress;
+    std::function<void(const std::function<void()> &onCancel)> cancel;
 };
 QV_KELO_EXPORT void SetWaitFormHook(WaitFormHook hook);
 

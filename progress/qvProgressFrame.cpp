@@ -367,7 +367,7 @@ void TFrameProgress::BuildStageChart() {
         for (const TStage &stage : StageTable()) {
             std::int64_t count = 0;
             if (counted) {
-                const int slot = stage.code + 1;  // the exception stage, -1, in slot 0
+                const int slot = stage.code + 1;  // the exception stage (-1) is slot 0
                 count = (*counted)[static_cast<std::size_t>(slot)];
             } else {
                 recordset->setFilter("l_type=" + std::to_string(stage.code));

@@ -209,6 +209,26 @@
         <source>已复核 %1 个账套，拒绝 %2 个</source>
         <translation>Verified %1 account sets, refused %2</translation>
     </message>
+    <message>
+        <source>正在保存，请稍候...</source>
+        <translation>Saving, please wait...</translation>
+    </message>
+    <message>
+        <source>正在加载账套列表，请稍候...</source>
+        <translation>Loading the account sets, please wait...</translation>
+    </message>
+    <message>
+        <source>正在批量复核，请稍候...</source>
+        <translation>Verifying the selection, please wait...</translation>
+    </message>
+    <message>
+        <source>；已取消，未执行 %1 个</source>
+        <translation>; cancelled, %1 not done</translation>
+    </message>
+    <message>
+        <source>；出错，未执行 %1 个</source>
+        <translation>; failed, %1 not done</translation>
+    </message>
 </context>
 <context>
     <name>AccountSetState</name>

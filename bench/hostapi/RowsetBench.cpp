@@ -17,8 +17,7 @@
 #include <map>
 #include <pugixml.hpp>
 
-#include "host/service/DemoData.h"
-#include "host/service/SqlBusinessService.h"
+#include "bench/host/service/BenchDemoService.h"
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/keloLib.h"
 
@@ -33,25 +32,17 @@ const std::string &exceptionReply(int accountSets) {
     std::string &reply = replies[accountSets];
     if (!reply.empty())
         return reply;
-    const QString db = QDir::tempPath() +
-                       QStringLiteral("/qvbench-%1-rowset-%2.db").arg(getpid()).arg(accountSets);
-    QFile::remove(db);
+    const QString db = benchFile(("rowset-" + std::to_string(accountSets) + ".db").c_str());
     DemoDataOptions options;
     options.accountSets = accountSets;
     options.exceptionPercent = 100;
     options.businessDate = kBusinessDate;
-    createDemoDatabase(db, options);
-    DatabaseSettings settings;
-    settings.database = db;
     {
-        SqlBusinessService service(
-            ServiceCatalogue::loadFile(
-                (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString()),
-            settings);
+        const auto service = benchDemoService(db, options);
         std::string error;
-        if (service.call("ProcessException",
-                         "<Param Ywrq=\"" + std::to_string(kBusinessDate) + "\" />", reply,
-                         error) < 0)
+        if (service->call("ProcessException",
+                          "<Param Ywrq=\"" + std::to_string(kBusinessDate) + "\" />", reply,
+                          error) < 0)
             reply.clear();
     }
     QFile::remove(db);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "host/app/HostViewRequest.h"
@@ -47,11 +48,23 @@ HostViewWindow::HostViewWindow(HostViews *views, HostViewRequest request, QWidge
     box->setSpacing(0);
     box->addLayout(header);
     box->addWidget(m_frame, 1);
+    auto *statusBar = new QStatusBar;
+    statusBar->setObjectName(QStringLiteral("ViewStatusBar"));
+    statusBar->setSizeGripEnabled(false);
+    m_counts = new QLabel;
+    m_counts->setObjectName(QStringLiteral("CountsLabel"));
+    statusBar->addWidget(m_counts);
+    box->addWidget(statusBar);
     configureFrame();
+    m_frame->OnCountsChanged = {
+        this, [this](TBaseListFrame *frame) { m_counts->setText(frame->CountsText()); }};
+    m_counts->setText(m_frame->CountsText());
     showStatus();
 }
 
 HostViewWindow::~HostViewWindow() {
+    // The frame outlives this body (a child): nothing may tell this half-gone window.
+    m_frame->OnCountsChanged.clear();
     if (m_frame->dsData()->DataSet() == &m_data)
         m_frame->dsData()->setDataSet(nullptr);
 }
@@ -90,6 +103,9 @@ void HostViewWindow::configureFrame() {
     for (TMenuItem *item : {frame->NacAdd(), frame->NacEdit(), frame->NacDel()})
         item->setVisible(false);
     frame->setOnRefresh({this, &HostViewWindow::refresh});
+    // Widths, order, hidden columns and sort, per user, one layout for each kind of view.
+    frame->setLayoutKey(m_request.kind == HostViewRequest::Kind::Stage ? "StageView"
+                                                                       : "PersonView");
 }
 
 std::int64_t HostViewWindow::recordCount() const {

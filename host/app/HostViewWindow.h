@@ -51,6 +51,7 @@ private:
     TBaseListFrame *m_frame = nullptr;  // Owned: child widget.
     QLabel *m_title = nullptr;          // Owned: child widget.
     QLabel *m_status = nullptr;         // Owned: child widget.
+    QLabel *m_counts = nullptr;         // Owned: child widget.
     QProgressBar *m_busy = nullptr;     // Owned: child widget.
     TADODataSet m_data;
     RecordsetPtr m_arrived;  // a finished load's rows until the frame's refresh binds them

@@ -6,6 +6,7 @@
 #include "host/service/DatabaseConnection.h"
 #include "host/service/DatabaseUrl.h"
 #include "host/service/SchemaVersion.h"
+#include "host/service/ServerWriteAccess.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
@@ -34,6 +35,9 @@ SessionDatabase prepareServer(const HostOptions &options, std::int32_t businessD
                      : QCoreApplication::translate("SessionDatabase", "数据库服务器"),
                  describeDatabase(session.settings)) +
         upgradeNote(database.upgradedFrom);
+    // Told before any write is tried, as for a file.
+    if (!serverAllowsWrites(session.settings))
+        session.text += QStringLiteral("（只读）");
     return session;
 }
 

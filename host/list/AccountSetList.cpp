@@ -7,7 +7,11 @@
 
 #include "context/qvPubUtils.h"
 #include "host/list/AccountSetDialog.h"
+#include "host/list/AccountSetIndex.h"
+#include "host/list/BackgroundRelease.h"
+#include "host/list/BatchVerification.h"
 #include "host/list/HistoryDialog.h"
+#include "host/list/ListJob.h"
 #include "host/service/ServiceCatalogue.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
@@ -61,9 +65,12 @@ RecordsetPtr call(const std::string &method, const std::string &attributes, std:
     return rows;
 }
 
-WriteResult write(const std::string &method, const std::string &attributes) {
+// The write runs on the list's worker: the window stays live while the database waits on a lock.
+WriteResult write(TBaseListFrame *frame, const std::string &method, const std::string &attributes) {
     WriteResult result;
-    result.rows = call(method, attributes, result.error);
+    RunListJob(QCoreApplication::translate("AccountSetList", "正在保存，请稍候...").toStdString(),
+               false, frame,
+               [&](TListJob &) { result.rows = call(method, attributes, result.error); });
     if (!result.rows)
         return result;
     result.ok = true;
@@ -85,9 +92,9 @@ void warn(const QString &text, const char *caption) {
 // whether the list reloads: when the record changed, or when the method ran but matched no row
 // (the reload shows what another desktop made of it). A refusal by the service (the record moved
 // since the list showed it, "请刷新后重试") leaves the list as it is.
-bool writeOrWarn(const std::string &method, const std::string &attributes, std::int64_t ztbh,
-                 const char *caption) {
-    const WriteResult w = write(method, attributes);
+bool writeOrWarn(TBaseListFrame *frame, const std::string &method, const std::string &attributes,
+                 std::int64_t ztbh, const char *caption) {
+    const WriteResult w = write(frame, method, attributes);
     if (w.ok && w.count > 0)
         return true;
     warn(w.ok ? QCoreApplication::translate("AccountSetList", "账套 %1：%2")
@@ -196,39 +203,59 @@ TAccountSetList::~TAccountSetList() {
 }
 
 void TAccountSetList::Refresh(TDataSet *&dataSet) {
+    if (ListJobRunning())
+        return;  // the list stays as it is; the running job reloads when it has changed it
     std::string error;
-    RecordsetPtr rows = call("Account_Set_List", "", error);
+    RecordsetPtr rows;
+    TAccountSetIndex index;
+    RunListJob(
+        QCoreApplication::translate("AccountSetList", "正在加载账套列表，请稍候...").toStdString(),
+        false, m_frame, [&](TListJob &) {
+            rows = call("Account_Set_List", "", error);
+            if (!rows)
+                return;
+            try {
+                index = TAccountSetIndex::build(*rows, m_user.value);
+            } catch (const std::exception &) {
+                // A list without the workflow's columns still shows; its commands find nothing.
+                index = {};
+            }
+        });
     if (!rows) {
         warn(QString::fromStdString(error), QT_TRANSLATE_NOOP("AccountSetList", "查询账套"));
         return;
     }
+    RecordsetPtr old = m_data.Recordset();
     m_data.setRecordset(std::move(rows));
+    releaseInBackground(std::move(old));
+    m_index = std::move(index);
     dataSet = &m_data;
 }
 
 std::optional<TAccountSetList::Record> TAccountSetList::recordOf(const Variant &nodeID) const {
     const RecordsetPtr &source = m_data.Recordset();
-    if (!source || nodeID.isNullOrEmpty())
+    if (!source || !nodeID.isNumeric())
+        return std::nullopt;
+    const TAccountSetIndex::Entry *entry = m_index.find(nodeID.toInt());
+    if (!entry)
         return std::nullopt;
     const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
-    if (rows->RecordCount() <= 0)
+    if (entry->position > rows->RecordCount())
         return std::nullopt;
-    for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
-        if (rows->value("l_ztbh") != nodeID)
-            continue;
-        Record r;
-        r.ztbh = rows->value("l_ztbh").toInt();
-        r.name = text(rows->value("vc_name"));
-        r.fzr = text(rows->value("fzr"));
-        r.fzrName = text(rows->value("vc_fzrmc"));
-        const Variant state = rows->value("state");
-        r.state = state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt());
-        r.modifier = text(rows->value("VC_LLR"));
-        r.verifier = text(rows->value("VC_FHR"));
-        r.version = rows->value("l_version").toInt();
-        return r;
-    }
-    return std::nullopt;
+    rows->setAbsolutePosition(entry->position);
+    if (rows->value("l_ztbh") != nodeID)
+        return std::nullopt;  // the rows moved since the index was built: not the record
+    Record r;
+    r.ztbh = rows->value("l_ztbh").toInt();
+    r.name = text(rows->value("vc_name"));
+    r.fzr = text(rows->value("fzr"));
+    r.fzrName = text(rows->value("vc_fzrmc"));
+    const Variant state = rows->value("state");
+    r.state = state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt());
+    r.modifier = text(rows->value("VC_LLR"));
+    r.verifier = text(rows->value("VC_FHR"));
+    r.version = rows->value("l_version").toInt();
+    return r;
 }
 
 QString TAccountSetList::captionOf(const QString &userValue) const {
@@ -267,6 +294,8 @@ QString stateCaption(int state) {
 }  // namespace
 
 bool TAccountSetList::AddNode(Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     AccountSetForm form;
     form.title = QCoreApplication::translate("AccountSetList", "新建账套");
     form.persons = persons();
@@ -274,9 +303,10 @@ bool TAccountSetList::AddNode(Variant &nodeID) {
         form.personInCharge = form.persons.front().first;
     if (!RunAccountSetDialog(form))
         return false;
-    const WriteResult r = write("Account_Set_New", attribute("Name", form.name) +
-                                                       attribute("Fzr", form.personInCharge) +
-                                                       attribute("User", m_user.value));
+    const WriteResult r =
+        write(m_frame, "Account_Set_New",
+              attribute("Name", form.name) + attribute("Fzr", form.personInCharge) +
+                  attribute("User", m_user.value));
     if (!r.ok || r.count <= 0) {
         warn(QString::fromStdString(r.error), QT_TRANSLATE_NOOP("AccountSetList", "新建账套"));
         return false;
@@ -305,6 +335,8 @@ bool TAccountSetList::OpenNode(const Variant &nodeID) {
 }
 
 bool TAccountSetList::EditNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -330,13 +362,15 @@ bool TAccountSetList::EditNode(const Variant &nodeID) {
              QT_TRANSLATE_NOOP("AccountSetList", "编辑账套"));
         return false;
     }
-    return writeOrWarn("Account_Set_Edit",
+    return writeOrWarn(m_frame, "Account_Set_Edit",
                        keyAndVersion(r->ztbh, r->version) + attribute("Name", form.name) +
                            attribute("Fzr", form.personInCharge) + attribute("User", m_user.value),
                        r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "编辑账套"));
 }
 
 bool TAccountSetList::DelNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -347,7 +381,7 @@ bool TAccountSetList::DelNode(const Variant &nodeID) {
              QT_TRANSLATE_NOOP("AccountSetList", "删除账套"));
         return false;
     }
-    return writeOrWarn("Account_Set_Delete",
+    return writeOrWarn(m_frame, "Account_Set_Delete",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "删除账套"));
 }
@@ -366,6 +400,8 @@ bool TAccountSetList::refuseOwnChange(const Record &r, const char *what,
 }
 
 bool TAccountSetList::VerifyNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -379,12 +415,14 @@ bool TAccountSetList::VerifyNode(const Variant &nodeID) {
     if (refuseOwnChange(*r, QT_TRANSLATE_NOOP("AccountSetVerb", "复核"),
                         QT_TRANSLATE_NOOP("AccountSetList", "复核")))
         return false;
-    return writeOrWarn("Account_Set_Verify",
+    return writeOrWarn(m_frame, "Account_Set_Verify",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "复核"));
 }
 
 bool TAccountSetList::UndoNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -393,12 +431,14 @@ bool TAccountSetList::UndoNode(const Variant &nodeID) {
              QT_TRANSLATE_NOOP("AccountSetList", "撤回"));
         return false;
     }
-    return writeOrWarn("Account_Set_Withdraw",
+    return writeOrWarn(m_frame, "Account_Set_Withdraw",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "撤回"));
 }
 
 bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
+    if (ListJobRunning())
+        return false;
     const std::optional<Record> r = recordOf(nodeID);
     if (!r)
         return false;
@@ -410,7 +450,7 @@ bool TAccountSetList::UnVerifyNode(const Variant &nodeID) {
     if (refuseOwnChange(*r, QT_TRANSLATE_NOOP("AccountSetVerb", "取消复核"),
                         QT_TRANSLATE_NOOP("AccountSetList", "取消复核")))
         return false;
-    return writeOrWarn("Account_Set_UnVerify",
+    return writeOrWarn(m_frame, "Account_Set_UnVerify",
                        keyAndVersion(r->ztbh, r->version) + attribute("User", m_user.value),
                        r->ztbh, QT_TRANSLATE_NOOP("AccountSetList", "取消复核"));
 }
@@ -460,6 +500,8 @@ QList<HistoryEntry> TAccountSetList::History(const Variant &nodeID, std::string 
 }
 
 void TAccountSetList::ShowHistory() {
+    if (ListJobRunning())
+        return;
     const Variant target = m_frame->SelectedNodes() && m_frame->SelectedNodes()->Count() > 0
                                ? m_frame->SelectedNodes()->Get(0)
                                : m_frame->GetNodeID();
@@ -477,64 +519,68 @@ void TAccountSetList::ShowHistory() {
 void TAccountSetList::BatchVerify() {
     const TVariantList *selected = m_frame->SelectedNodes();
     if (!selected || selected->Count() == 0) {
-        warn(QCoreApplication::translate("AccountSetList", "请先选择要复核的账套"),
-             QT_TRANSLATE_NOOP("AccountSetList", "批量复核"));
+        if (!ListJobRunning())
+            warn(QCoreApplication::translate("AccountSetList", "请先选择要复核的账套"),
+                 QT_TRANSLATE_NOOP("AccountSetList", "批量复核"));
         return;
     }
-    // What the loaded list says about each selected record: the version to name, and whether
-    // a refusal is the user's own change.
-    struct Known {
-        int state = 0;
-        QString modifier;
-        std::int64_t version = 0;
-    };
-    std::unordered_map<std::int64_t, Known> known;
-    if (const RecordsetPtr &source = m_data.Recordset(); source && source->RecordCount() > 0) {
-        const RecordsetPtr rows = source->Clone(LockType::ReadOnly);
-        for (rows->MoveFirst(); !rows->EOF_(); rows->MoveNext()) {
-            const Variant state = rows->value("state");
-            known[rows->value("l_ztbh").toInt()] = {
-                state.isNullOrEmpty() ? 0 : static_cast<int>(state.toInt()),
-                text(rows->value("VC_LLR")), rows->value("l_version").toInt()};
-        }
-    }
-    std::string keys = "[";
-    std::unordered_set<std::int64_t> distinct;
-    int own = 0;
-    for (int i = 0; i < selected->Count(); ++i) {
-        const Variant &id = selected->Get(i);
-        if (!id.isNumeric())
-            continue;
-        const std::int64_t key = id.toInt();
-        const auto it = known.find(key);
-        if (!distinct.insert(key).second || it == known.end())
-            continue;  // a key the list does not show has no version to name: refused
-        if (keys.size() > 1)
-            keys += ',';
-        keys +=
-            "{\"k\":" + std::to_string(key) + ",\"v\":" + std::to_string(it->second.version) + "}";
-        if (it->second.state != kVerified && it->second.state != kVoid &&
-            canonicalUser(it->second.modifier) == canonicalUser(m_user.value))
-            ++own;
-    }
-    keys += ']';
-    const WriteResult w =
-        write("Account_Set_Verify_Batch",
-              attribute("Keys", QString::fromStdString(keys)) + attribute("User", m_user.value));
-    if (!w.ok) {
-        warn(QString::fromStdString(w.error), QT_TRANSLATE_NOOP("AccountSetList", "批量复核"));
+    BatchVerify(*selected);
+}
+
+void TAccountSetList::BatchVerify(const TVariantList &keys) {
+    if (ListJobRunning())
         return;
+    // Only the keys are copied here; the worker looks them up (the index stays as it is while
+    // a job runs: no reload starts meanwhile).
+    std::vector<std::int64_t> wanted;
+    wanted.reserve(static_cast<std::size_t>(keys.Count()));
+    for (int i = 0; i < keys.Count(); ++i) {
+        if (const Variant &id = keys.Get(i); id.isNumeric())
+            wanted.push_back(id.toInt());
     }
-    const auto total = static_cast<std::int64_t>(distinct.size());
-    const std::int64_t refused = total - w.count;
+    BatchVerifyOutcome w;
+    std::unordered_set<std::int64_t> unknown;  // the list does not show them: refused
+    RunListJob(
+        QCoreApplication::translate("AccountSetList", "正在批量复核，请稍候...").toStdString(),
+        true, m_frame, [&](TListJob &job) {
+            std::vector<BatchVerifyItem> items;
+            items.reserve(wanted.size());
+            // Each key once: known ones marked by their slot in the index (no hash set of a
+            // million).
+            std::vector<bool> seen(m_index.size());
+            for (const std::int64_t key : wanted) {
+                const TAccountSetIndex::Entry *known = m_index.find(key);
+                if (!known) {
+                    unknown.insert(key);
+                } else if (!seen[m_index.slot(known)]) {
+                    seen[m_index.slot(known)] = true;
+                    items.push_back({key, known->version, known->mine});
+                }
+            }
+            const auto total = static_cast<std::int64_t>(items.size());
+            job.setProgress(0, total);
+            w = verifyInBatches(
+                items, m_user.value, kBatchVerifySize, [&job] { return job.cancelled(); },
+                [&job, total](std::int64_t done) { job.setProgress(done, total); });
+        });
+    const std::int64_t refused = w.refused + static_cast<std::int64_t>(unknown.size());
     QString report = QCoreApplication::translate("AccountSetList", "已复核 %1 个账套，拒绝 %2 个")
-                         .arg(w.count)
+                         .arg(w.verified)
                          .arg(refused);
     if (refused > 0)
         report += QCoreApplication::translate("AccountSetList",
                                               "（其中本人修改的 %1 个；其余没有待复核的修改）")
-                      .arg(own);
+                      .arg(w.ownRefused);
+    if (w.notDone > 0)
+        report +=
+            (w.cancelled ? QCoreApplication::translate("AccountSetList", "；已取消，未执行 %1 个")
+                         : QCoreApplication::translate("AccountSetList", "；出错，未执行 %1 个"))
+                .arg(w.notDone);
+    if (!w.error.empty())
+        report += QStringLiteral("\n") + QString::fromStdString(w.error);
     qvMsgBox(report.toStdString(),
-             QCoreApplication::translate("AccountSetList", "批量复核").toStdString(), 64);
-    m_frame->RefreshData();
+             QCoreApplication::translate("AccountSetList", "批量复核").toStdString(),
+             w.error.empty() ? 64 : 48);
+    if (w.verified > 0 || w.refused > 0)
+        m_frame->RefreshData();
 }

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "host/list/AccountSetIndex.h"
 #include "host/list/HistoryDialog.h"
 
 #include "platform/data/ADODataSet.h"
 #include "platform/data/Variant.h"
 
 class TBaseListFrame;
+class TVariantList;
 
 // Who works in qvlist: an entry of the host's dictionary "用户列表".
 struct ListUser {
@@ -28,7 +30,9 @@ ListUser ResolveListUser(const QString &requested);
 // service and moves them through the verification workflow in its command handlers, each a
 // write business method that names the version the list showed. A record changed by one user
 // is verified by another: verifying one's own change, or cancelling its verification, is
-// refused here and again by the database, which keeps the rules whoever sends the SQL.
+// refused here and again by the database, which keeps the rules whoever sends the SQL. Writes
+// and reloads run on a worker (host/list/ListJob.h) while the window stays live; a command that
+// comes in meanwhile does nothing.
 class TAccountSetList {
 public:
     // Configures `frame` (not owned; it outlives this object's use) and binds the handlers.
@@ -40,9 +44,12 @@ public:
     const ListUser &user() const { return m_user; }
     TADODataSet &data() { return m_data; }
 
-    // Verifies every selected account set in one transaction, reports how many were verified
-    // and how many refused, and reloads.
+    // Verifies every selected account set on the worker, in batches of one transaction each
+    // (the wait form shows the progress and offers a cancel, honoured between batches), reports
+    // how many were verified, refused and, after a cancel or failure, not done, and reloads.
     void BatchVerify();
+    // The same for `keys` (NodeIDs, as the selection holds them).
+    void BatchVerify(const TVariantList &keys);
     // The database's record of the account set's changes, oldest first; `error` set when it
     // cannot be read. ShowHistory shows it for the first selected or the current record.
     QList<HistoryEntry> History(const Variant &nodeID, std::string &error) const;
@@ -77,4 +84,5 @@ private:
     TBaseListFrame *m_frame;  // Not owned.
     ListUser m_user;
     TADODataSet m_data;
+    TAccountSetIndex m_index;  // of m_data's rows, built with them on the worker
 };

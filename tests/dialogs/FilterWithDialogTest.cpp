@@ -50,7 +50,7 @@ protected:
         std::ofstream(m_ini) << "[SysInfo]\n";
         IniFilename() = m_ini.string();
         RegisterSelectForm();
-        SetWaitFormHook({[](const std::string &) {}, [] {}, {}});
+        SetWaitFormHook({[](const std::string &) {}, [] {}, {}, {}});
     }
     void TearDown() override {
         SetWaitFormHook({});

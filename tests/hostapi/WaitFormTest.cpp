@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include "hostapi/keloLib.h"
 
@@ -20,8 +21,10 @@ QList<QFrame *> waitForms() {
 
 TEST(WaitForm, TheHookSeesEveryTextAndTheClose) {
     std::vector<std::string> seen;
-    SetWaitFormHook(
-        {[&](const std::string &t) { seen.push_back(t); }, [&] { seen.push_back("<close>"); }, {}});
+    SetWaitFormHook({[&](const std::string &t) { seen.push_back(t); },
+                     [&] { seen.push_back("<close>"); },
+                     {},
+                     {}});
     ShowWaitForm("正在努力为您筛选数据，请稍候...");
     ShowWaitForm("筛选数据成功");
     CloseWaitForm();
@@ -29,6 +32,24 @@ TEST(WaitForm, TheHookSeesEveryTextAndTheClose) {
     EXPECT_EQ(seen, (std::vector<std::string>{"正在努力为您筛选数据，请稍候...", "筛选数据成功",
                                               "<close>"}));
     EXPECT_TRUE(waitForms().isEmpty() || !waitForms().front()->isVisible());
+}
+
+TEST(WaitForm, TheCancelButtonCallsItsFunctionOnceAndGoesWithTheForm) {
+    int cancels = 0;
+    ShowWaitForm("正在批量复核，请稍候...");
+    ASSERT_EQ(waitForms().size(), 1);
+    auto *button = waitForms().front()->findChild<QPushButton *>("WaitCancel");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isHidden());  // nothing to cancel yet
+    SetWaitFormCancel([&cancels] { ++cancels; });
+    EXPECT_FALSE(button->isHidden());
+    button->click();
+    button->click();  // disabled after the first: the work stops at its next safe point anyway
+    EXPECT_EQ(cancels, 1);
+    CloseWaitForm();
+    ShowWaitForm("筛选数据成功");  // the next user of the form offers no cancel
+    EXPECT_TRUE(button->isHidden());
+    CloseWaitForm();
 }
 
 TEST(WaitForm, ASecondShowOnlyChangesTheText) {

@@ -12,10 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/host/service/BenchDemoService.h"
 #include "host/app/HostViewWindow.h"
 #include "host/app/HostViews.h"
-#include "host/service/DemoData.h"
-#include "host/service/SqlBusinessService.h"
 #include "hostapi/keloLib.h"
 
 namespace {
@@ -24,18 +23,12 @@ constexpr int kAccountSets = 100'000;
 constexpr std::int32_t kDay = 46013;
 
 void BM_HostViewOpenAndFill_100k(benchmark::State &state) {
-    const QString db = QDir::tempPath() + QStringLiteral("/qvbench-%1-view.db").arg(getpid());
-    QFile::remove(db);
+    const QString db = benchFile("view.db");
     DemoDataOptions options;
     options.accountSets = kAccountSets;
     options.businessDate = kDay;
-    createDemoDatabase(db, options);
-    DatabaseSettings settings;
-    settings.database = db;
-    SqlBusinessService service(
-        ServiceCatalogue::loadFile(
-            (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString()),
-        settings);
+    const auto owned = benchDemoService(db, options);
+    SqlBusinessService &service = *owned;
     SetBusinessService(&service);
     // The day after the demo day has no stages yet: every account set has not started.
     HostViewRequest request;

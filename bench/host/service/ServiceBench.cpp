@@ -11,30 +11,19 @@
 #include <chrono>
 #include <filesystem>
 
-#include "host/service/DemoData.h"
-#include "host/service/SqlBusinessService.h"
+#include "bench/host/service/BenchDemoService.h"
 #include "hostapi/keloLib.h"
 
 namespace {
 
-QString benchFile(const char *name) {
-    return QDir::tempPath() + QStringLiteral("/qvbench-%1-%2").arg(getpid()).arg(name);
-}
-
 void BM_ProcessExceptionRoundTrip_100k(benchmark::State &state) {
     const QString db = benchFile("exceptions.db");
-    QFile::remove(db);
     DemoDataOptions options;
     options.accountSets = 106'500;  // with every account set reporting: about 100,000 open
     options.exceptionPercent = 100;
     options.businessDate = 46013;
-    createDemoDatabase(db, options);
-    DatabaseSettings settings;
-    settings.database = db;
-    SqlBusinessService service(
-        ServiceCatalogue::loadFile(
-            (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString()),
-        settings);
+    const auto owned = benchDemoService(db, options);
+    SqlBusinessService &service = *owned;
     const std::string sql = service.catalogue().find("ProcessException")->statement.sql;
 
     using Clock = std::chrono::steady_clock;

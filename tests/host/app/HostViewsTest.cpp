@@ -154,6 +154,10 @@ TEST_F(HostViewsTest, OpensAtOnceLoadsInTheBackgroundAndBringsTheSameListForward
     ASSERT_TRUE(waitForLoad(window));
     EXPECT_EQ(window->recordCount(), 3);
     EXPECT_TRUE(status(window).startsWith("共 3 个账套 · 更新于 ")) << status(window).toStdString();
+    const auto *counts = window->findChild<QLabel *>(QStringLiteral("CountsLabel"));
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->text(), window->frame()->CountsText());
+    EXPECT_TRUE(counts->text().startsWith("共 3 条")) << counts->text().toStdString();
     EXPECT_FALSE(window->findChild<QProgressBar *>(QStringLiteral("ViewBusy"))->isVisible());
     const auto calls = service.callsOf("Stage_Account_List");
     ASSERT_EQ(calls.size(), 1u);

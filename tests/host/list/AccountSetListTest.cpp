@@ -335,6 +335,8 @@ TEST_P(AccountSetWorkflow, EveryCommandHasAKeyAndBatchVerifyRunsFromIt) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need it
     window.frame()->RefreshData();
+    // The reload's wait form came and went; the window has the activation back.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     struct Case {
         const char *button;
         QKeySequence keys;

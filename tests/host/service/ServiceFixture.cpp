@@ -126,3 +126,9 @@ DatabaseSettings DriverFixture::missingDatabase(const char *name) const {
     settings.database = path(name);
     return settings;
 }
+
+void PostgresDatabaseFixture::TearDown() {
+    if (!m_name.isEmpty())
+        TestPgServer::dropDatabase(m_name);
+    ServiceFixture::TearDown();
+}

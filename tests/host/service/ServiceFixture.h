@@ -60,3 +60,12 @@ protected:
 private:
     std::vector<QString> m_created;  // PostgreSQL databases to drop
 };
+
+// A case on the tests' private PostgreSQL server alone, with a database of its own that it
+// names in m_name (TestPgServer::createDatabase) and that is dropped afterwards.
+class PostgresDatabaseFixture : public ServiceFixture {
+protected:
+    void TearDown() override;
+
+    QString m_name;
+};

@@ -85,15 +85,7 @@ TEST_P(ServiceLimits, EndlessStatementsAndOversizedRepliesEndInAMessage) {
 
 // Another session holds what a method needs: the method gives up after the lock timeout with
 // the message, writes nothing, and works again once the lock is gone.
-class PostgresLimits : public ServiceFixture {
-protected:
-    void TearDown() override {
-        if (!m_name.isEmpty())
-            TestPgServer::dropDatabase(m_name);
-        ServiceFixture::TearDown();
-    }
-    QString m_name;
-};
+class PostgresLimits : public PostgresDatabaseFixture {};
 
 TEST_F(PostgresLimits, AHeldLockEndsInTheMessageWithinTheLockTimeout) {
     m_name = TestPgServer::createDatabase(QStringLiteral("qvlock"));
