@@ -360,6 +360,9 @@ void TChart::refreshLegend() {
             entries.push_back({series->SeriesColor(), series->Title(), QString()});
     }
     m_legend->setEntries(std::move(entries));
+    // The legend sits in a column of its own: a new width must reach the chart's layout too.
+    m_side->layout()->invalidate();
+    layout()->invalidate();
 }
 
 void TChart::placeLegend() {
