@@ -12,6 +12,7 @@
 #include "host/app/HostSession.h"
 #include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostLanguage.h"
+#include "host/libs/SanitizerExit.h"
 #include "host/service/LocalFileName.h"
 
 int main(int argc, char **argv) {
@@ -37,12 +38,17 @@ int main(int argc, char **argv) {
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qvhost"));
-    // The language of the program's INI file, else the system's; Chinese when none fits.
-    installProgramTranslation(app, HostExecutableIniPath());
-    const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
-    if (QFontDatabase::families().contains(cjk))
-        QApplication::setFont(QFont(cjk, 9));
-    return RunHostSession(app, options);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("qvhost"));
+        // The language of the program's INI file, else the system's; Chinese when none fits.
+        installProgramTranslation(app, HostExecutableIniPath());
+        const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+        if (QFontDatabase::families().contains(cjk))
+            QApplication::setFont(QFont(cjk, 9));
+        result = RunHostSession(app, options);
+    }
+    LetFinishedThreadsExit();
+    return result;
 }

@@ -16,6 +16,7 @@
 #include "host/libs/HostBusinessDate.h"
 #include "host/libs/HostLanguage.h"
 #include "host/libs/HostSettingsFile.h"
+#include "host/libs/SanitizerExit.h"
 #include "host/list/ListDatabase.h"
 #include "host/list/ListOptions.h"
 #include "host/list/ListWindow.h"
@@ -145,17 +146,22 @@ int main(int argc, char **argv) {
     if (windowless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qvlist"));
-    // The language of the program's INI file, else the system's; Chinese when none fits.
-    installProgramTranslation(app, HostExecutableIniPath());
-    const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
-    if (QFontDatabase::families().contains(cjk))
-        QApplication::setFont(QFont(cjk, 9));
-    try {
-        return run(app, options);
-    } catch (const std::exception &e) {
-        complain(QString::fromUtf8(e.what()));
-        return 1;
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("qvlist"));
+        // The language of the program's INI file, else the system's; Chinese when none fits.
+        installProgramTranslation(app, HostExecutableIniPath());
+        const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+        if (QFontDatabase::families().contains(cjk))
+            QApplication::setFont(QFont(cjk, 9));
+        try {
+            result = run(app, options);
+        } catch (const std::exception &e) {
+            complain(QString::fromUtf8(e.what()));
+            result = 1;
+        }
     }
+    LetFinishedThreadsExit();
+    return result;
 }

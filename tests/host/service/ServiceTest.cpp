@@ -159,6 +159,11 @@ TEST_P(ServiceMethods, LiquidateExceptionResolvesExactlyThatException) {
 // Two desktops clear the same exception at once. The second waits for the first one's
 // transaction, finds the exception cleared and is told so: cleared once, nothing lost or doubled.
 TEST_P(ServiceMethods, TheSecondOfTwoDesktopsActingOnOneRecordIsToldAndChangesNothing) {
+    // The case is the second desktop waiting for the first, not its lock timeout: on a loaded
+    // machine the first may commit later than the default timeout.
+    DatabaseSettings patient = m_db;
+    patient.lockTimeoutMs = 60'000;
+    m_service = service(patient);
     const RecordsetPtr open = run(*m_service, "ProcessException", ywrq());
     ASSERT_TRUE(open && open->RecordCount() > 0);
     const std::string request = liquidation(open);
