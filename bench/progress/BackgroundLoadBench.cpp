@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/StallProbe.h"
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/keloLib.h"
@@ -186,18 +187,8 @@ void BM_TimedReloadStall(benchmark::State &state) {
 
     double worstStall = 0, mainThread = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTick = clock.nsecsElapsed();
-        double gap = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(2);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            gap = std::max(gap, static_cast<double>(now - lastTick) / 1e6);
-            lastTick = now;
-        });
+        // The timer's own kick-off runs on this thread too: it counts as stall.
+        StallProbe probe;
         probe.start();
         int reloading = 2;
         QEventLoop reloaded;
@@ -210,17 +201,16 @@ void BM_TimedReloadStall(benchmark::State &state) {
             }));
             frame->tmr1Timer();
         }
-        lastTick = clock.nsecsElapsed();
         QTimer::singleShot(300000, &reloaded, &QEventLoop::quit);
         reloaded.exec();
         QCoreApplication::processEvents();  // the repaint of the new data
-        gap = std::max(gap, static_cast<double>(clock.nsecsElapsed() - lastTick) / 1e6);
-        probe.stop();
+        const double gap = probe.stop();
         for (const auto &watch : watches)
             QObject::disconnect(watch);
         worstStall = std::max(worstStall, gap);
 
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         progress->LoadProgress();
         overview->LoadOverview();
         QCoreApplication::processEvents();

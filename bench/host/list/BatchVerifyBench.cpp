@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/StallProbe.h"
 #include "host/list/AccountSetList.h"
 #include "host/service/DemoData.h"
 #include "host/service/SqlBusinessService.h"
@@ -190,37 +191,6 @@ BaselineRun baseline(Direct &d, const std::vector<std::pair<int, int>> &shown,
     return run;
 }
 
-// The longest gap between ticks of a 5 ms timer on the user-interface thread while it runs.
-class StallProbe {
-public:
-    StallProbe() {
-        m_timer.setInterval(5);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() {
-        m_longest = 0;
-        m_last = Clock::now();
-        m_timer.start();
-    }
-    double stop() {
-        tick();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void tick() {
-        const auto now = Clock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-    QTimer m_timer;
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
-
 struct Figures {
     std::vector<double> project, verify, base, baseVerify, stall;
 };
@@ -249,7 +219,7 @@ void benchDriver(const char *driver, const DatabaseSettings &pender,
                          ResolveListUser(pendWith.sqlite() ? QStringLiteral("fzr02") : QString()));
     std::string report;
     SetMsgBoxHook([&report](const std::string &text, const std::string &, int) { report = text; });
-    StallProbe probe;
+    StallProbe probe(5);
     // The reload starts when its wait text is shown: what came before is the verification.
     Clock::time_point reloadStarted;
     SetWaitFormHook({[&reloadStarted](const std::string &text) {
