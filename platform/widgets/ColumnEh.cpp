@@ -205,15 +205,24 @@ void TColumnEh::fillText(QString &out, TField *field) const {
     const Variant value = field->Value();
     char digits[24];
     const std::string_view utf8 = valueText(value, field, digits);
-    if (!m_pickList.Empty() && !m_keyList.Empty()) {
-        const int position = m_keyList.IndexOf(utf8);
-        if (position >= 0 && position < m_pickList.Count())
+    if (hasPickList()) {
+        const int position = pickPosition(utf8);
+        if (position >= 0)
             out = m_pickList.QStrings(position);  // shared, not copied
         else
             out.resize(0);
         return;
     }
     AssignUtf8(out, utf8);
+}
+
+bool TColumnEh::hasPickList() const {
+    return !m_pickList.Empty() && !m_keyList.Empty();
+}
+
+int TColumnEh::pickPosition(std::string_view key) const {
+    const int position = m_keyList.IndexOf(key);
+    return position >= 0 && position < m_pickList.Count() ? position : -1;
 }
 
 std::string_view TColumnEh::DisplayTextUtf8(TField *field, Variant &value,
@@ -223,11 +232,9 @@ std::string_view TColumnEh::DisplayTextUtf8(TField *field, Variant &value,
     value = field->Value();
     char digits[24];
     const std::string_view utf8 = valueText(value, field, digits);
-    if (!m_pickList.Empty() && !m_keyList.Empty()) {
-        const int position = m_keyList.IndexOf(utf8);
-        if (position >= 0 && position < m_pickList.Count())
-            return m_pickList.Strings(position);
-        return {};
+    if (hasPickList()) {
+        const int position = pickPosition(utf8);
+        return position >= 0 ? std::string_view(m_pickList.Strings(position)) : std::string_view();
     }
     if (value.type() == VarType::Text)
         return utf8;

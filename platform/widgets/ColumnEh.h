@@ -151,6 +151,10 @@ private:
     void fillText(QString &out, TField *field) const;
     // The value's text, before the pick list replaces codes by captions.
     std::string_view valueText(const Variant &value, TField *field, char (&digits)[24]) const;
+    // Whether the column shows captions for coded values, and the caption of `key`'s code
+    // (-1: none).
+    bool hasPickList() const;
+    int pickPosition(std::string_view key) const;
     void fillParams(TColCellParamsEh &params, TField *field) const;
     TCheckBoxState checkStateOf(TField *field) const;
     // A value as its key-list item is written: no conversion for texts and integers.
