@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include "host/service/DatabaseBusy.h"
 #include "host/service/LocalFileName.h"
@@ -92,7 +93,12 @@ QString describeDatabase(const DatabaseSettings &s) {
     if (s.port > 0)
         text += QLatin1Char(':') + QString::number(s.port);
     text += QLatin1Char('/') + s.database;
+    QStringList params;
     if (!s.options.isEmpty())
-        text += QLatin1Char('?') + QString(s.options).replace(QLatin1Char(';'), QLatin1Char('&'));
+        params.append(QString(s.options).replace(QLatin1Char(';'), QLatin1Char('&')));
+    if (!s.writeDatabase.isEmpty())
+        params.append(QStringLiteral("write_db=") + s.writeDatabase);
+    if (!params.isEmpty())
+        text += QLatin1Char('?') + params.join(QLatin1Char('&'));
     return text;
 }

@@ -124,6 +124,8 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
             s.user = value;
         else if (key == QLatin1String("dbname"))
             s.database = value;
+        else if (key == QLatin1String("write_db"))
+            s.writeDatabase = value;
         else if (key == QLatin1String("connect_timeout"))
             s.connectTimeoutS = numberOf(key, value, 3600);
         else if (key == QLatin1String("lock_timeout"))

@@ -90,7 +90,9 @@ QSqlDatabase ServiceConnections::database(bool write, QString &error) {
 }
 
 QString ServiceConnections::readName(const QString &name) const {
-    return m_settings.kind() == DatabaseKind::Sqlite ? name + QStringLiteral(".read") : name;
+    const bool two =
+        m_settings.kind() == DatabaseKind::Sqlite || !m_settings.writeDatabase.isEmpty();
+    return two ? name + QStringLiteral(".read") : name;
 }
 
 bool ServiceConnections::open(const QString &name, bool &readOnly, QString &error) {
@@ -107,7 +109,10 @@ bool ServiceConnections::open(const QString &name, bool &readOnly, QString &erro
             return openOnReadOnlyMount(name, error);
     }
     // The writable connection first: it lets SQLite recover the file before anyone reads.
-    QSqlDatabase db = openDatabaseConnection(s, name, SqliteOpenMode::ReadWrite, error);
+    DatabaseSettings writeTarget = s;
+    if (!sqlite && !s.writeDatabase.isEmpty())
+        writeTarget.database = s.writeDatabase;
+    QSqlDatabase db = openDatabaseConnection(writeTarget, name, SqliteOpenMode::ReadWrite, error);
     if (!db.isValid())
         return false;
     error = sessionRoleRefusal(db);
@@ -116,7 +121,7 @@ bool ServiceConnections::open(const QString &name, bool &readOnly, QString &erro
         drop(name);
         return false;
     }
-    if (sqlite &&
+    if (readName(name) != name &&
         !openDatabaseConnection(s, readName(name), SqliteOpenMode::ReadOnly, error).isValid()) {
         drop(name);
         return false;

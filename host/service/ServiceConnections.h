@@ -11,7 +11,8 @@
 // gets the read one only, and write methods are refused with a message; a WAL-mode file there,
 // whose WAL index SQLite cannot make, is read as the file holds it when nothing is pending. Neither
 // attaches other files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection
-// serves both; read methods run in a read-only transaction there.
+// serves both, read methods in a read-only transaction there, unless write methods are given a
+// database entry of their own (a transaction pooler's write pool): then a thread has two.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -28,7 +29,11 @@
 struct DatabaseSettings {
     QString driver = QString::fromLatin1(kSqliteDriver);  // or kPostgresDriver
     QString database;  // SQLite: the file, which must exist; PostgreSQL: the database name
-    QString host;      // PostgreSQL: name, address or socket folder; empty: the library's default
+    // PostgreSQL: the name write methods connect to, when not `database`: behind a transaction
+    // pooler, an entry for the same database with a pool of its own, so that a write never
+    // waits for a server connection behind the reads.
+    QString writeDatabase;
+    QString host;  // PostgreSQL: name, address or socket folder; empty: the library's default
     int port = -1;
     QString user;
     // PostgreSQL: more connection keywords of the client library, "key='value'" separated by

@@ -38,6 +38,12 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // Every statement is bounded: on PostgreSQL the transaction's own lock and statement timeouts
 // (SET LOCAL, so a transaction pooler keeps them to the transaction), on SQLite the busy
 // timeout and the thread's deadline.
+//
+// The PostgreSQL driver prepares a named statement and frees it when its query goes. Behind a
+// transaction pooler that must happen inside the transaction: after it, the free lands on any
+// server connection, and the statement stays on the one that prepared it, where the next
+// process's statement of the same name is refused. A failed statement aborts the transaction,
+// so a savepoint taken at the start lets abandon() bring it back to where the free works.
 class StatementScope {
 public:
     StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write)
@@ -58,6 +64,15 @@ public:
         if (m_open)
             m_db.rollback();
         m_open = false;
+    }
+    // Undoes the method's statement and keeps the transaction open for its free; on SQLite the
+    // transaction ends at once, as a statement there is freed at any time.
+    void abandon() {
+        if (!m_open || m_settings.kind() == DatabaseKind::Sqlite)
+            return rollback();
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_method")))
+            rollback();
     }
     void commit() {
         if (!m_open)
@@ -91,7 +106,7 @@ private:
             const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
                                          : QStringLiteral("READ ONLY");
             if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
-                                       "SET LOCAL statement_timeout = %3")
+                                       "SET LOCAL statement_timeout = %3; SAVEPOINT qv_method")
                             .arg(mode)
                             .arg(qMax(1, m_settings.lockTimeoutMs))
                             .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000))) {
@@ -148,8 +163,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
-            // freed only outside it: the rollback comes before the query goes.
+            // The query goes (and frees its statement) before the scope's rollback.
             try {
                 // One row past the cap is enough to refuse the reply. A statement that cannot be
                 // nested so (WITH ... DELETE) runs as it is, in a new transaction: the failed
@@ -175,10 +189,10 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
                 text =
                     sqlResultToRowset(query, *m, {settings.maxReplyRows, settings.maxReplyBytes});
             } catch (const SqlStepError &e) {
-                scope.rollback();
+                scope.abandon();
                 scope.fail(e.error, "读取结果失败：");
             } catch (...) {
-                scope.rollback();
+                scope.abandon();
                 throw;
             }
         }
