@@ -150,10 +150,22 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         error = "未知的业务方法：" + method;
         return -1;
     }
+    const int result = invokeOnce(*m, request, reply, error);
+    // A read whose standby went away under it runs once more, on another server.
+    if (result < 0 && m_connections.standbyLost())
+        return invokeOnce(*m, request, reply, error);
+    return result;
+}
+
+int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const BusinessRequest &request,
+                                   std::string &reply, std::string &error) {
+    const CatalogueMethod *m = &method;
     const DatabaseSettings &settings = m_connections.settings();
     try {
         QString openError;
-        QSqlDatabase db = m_connections.database(m->write, openError);
+        QSqlDatabase db = m_connections.database(*m, openError);
+        if (!db.isValid() && openError == QString::fromUtf8(kNoPrimaryText))
+            throw Busy{kNoPrimaryText};
         if (!db.isValid())
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
@@ -197,6 +209,8 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
             }
         }
         scope.commit();
+        if (m->write)
+            m_connections.committed(*m, db);
         reply = std::move(text);
         return 0;
     } catch (const Conflict &) {
@@ -204,10 +218,11 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
     } catch (const Busy &b) {
         error = b.text;
     } catch (const Failure &f) {
-        error = f.text.rfind("业务方法 ", 0) == 0 ? f.text
-                                                  : "业务方法 " + method + " 执行失败：" + f.text;
+        error = f.text.rfind("业务方法 ", 0) == 0
+                    ? f.text
+                    : "业务方法 " + method.name + " 执行失败：" + f.text;
     } catch (const std::exception &e) {
-        error = "业务方法 " + method + " 执行失败：" + e.what();
+        error = "业务方法 " + method.name + " 执行失败：" + e.what();
     }
     return -1;
 }

@@ -79,6 +79,12 @@ const TestPgServer &TestPgServer::get() {
                 s.poolerPort = value.toInt();
             else if (key == "QV_PGB_SCRIPT")
                 s.poolerScript = value;
+            else if (key == "QV_PGR_PORTS")
+                for (const QString &port :
+                     value.mid(1, value.size() - 2).split(' ', Qt::SkipEmptyParts))
+                    s.standbyPorts.append(port.toInt());
+            else if (key == "QV_PGR_SCRIPT")
+                s.standbyScript = value;
         }
         // The password reaches the client library only through its password file.
         qputenv("PGPASSFILE", s.passFile.toLocal8Bit());
@@ -107,6 +113,15 @@ QString TestPgServer::url(const QString &database) const {
                             .arg(pooled() ? poolerPort : port)
                             .arg(database);
     return pooled() ? url + QStringLiteral("?write_db=%1_write").arg(database) : url;
+}
+
+void TestPgServer::standbys(const QStringList &args) const {
+    if (standbyScript.isEmpty())
+        throw Exception("没有测试用的备用服务器");
+    if (QProcess::execute(standbyScript,
+                          QStringList{args.value(0), qEnvironmentVariable("QV_TEST_PG_STATE")} +
+                              args.mid(1)) != 0)
+        throw Exception("备用服务器操作失败：" + args.join(' ').toStdString());
 }
 
 QString TestPgServer::createDatabase(const QString &stem) {

@@ -34,6 +34,13 @@ struct TestPgServer {
 
     bool pooled() const { return poolerPort > 0; }
 
+    // With the two hot standbys pg-standbys started (the state file is theirs): their ports, and
+    // the script that starts, stops and promotes them ("ctl N start|stop|promote") or ends the
+    // primary ("kill-primary"); run() raises Exception when it fails.
+    QList<int> standbyPorts;
+    QString standbyScript;
+    void standbys(const QStringList &args) const;
+
     // Raises Exception when no server was started for this test.
     static const TestPgServer &get();
     // As the owner role, or as `role` (a desktop role, or the superuser to see it refused).
