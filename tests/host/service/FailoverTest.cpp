@@ -7,6 +7,10 @@
 
 namespace {
 
+// The primary dies (kill -9): reads go on on the standbys, writes are refused with the text for
+// a missing primary, and after a standby's promotion they work again on it, nothing done twice.
+// With synchronous replication no write the desktop was told succeeded is lost; asynchronous
+// replication may lose those the standby had not received.
 class FailoverPromotion : public StandbyFixture {
 protected:
     // The database ends with its primary, which is gone.
@@ -14,12 +18,10 @@ protected:
         m_name.clear();
         StandbyFixture::TearDown();
     }
+    void failover(bool synchronous);
 };
 
-// The primary dies (kill -9): reads go on on the standbys, writes are refused with the text for
-// a missing primary, and after a standby's promotion they work again on it. With synchronous
-// replication no write the desktop was told succeeded is lost.
-TEST_F(FailoverPromotion, WritesWaitForThePromotionAndNoAcknowledgedWriteIsLost) {
+void FailoverPromotion::failover(bool synchronous) {
     const TestPgServer &server = TestPgServer::get();
     auto s = service(replicated(), catalogue());
     std::int64_t acknowledged = 0, n = -1;
@@ -33,11 +35,16 @@ TEST_F(FailoverPromotion, WritesWaitForThePromotionAndNoAcknowledgedWriteIsLost)
     // A write may still pass on the connection the primary's backend holds, then the next is
     // refused: every one the desktop was told succeeded counts.
     std::string error;
-    int place = 0;
-    for (int i = 0; i < 5 && (place = where(*s, "Bump", &n, &error)) == 0; ++i)
-        acknowledged = n;
-    if (place == -1 && error != kNoPrimaryText)
+    int place = 0, tried = 20;
+    for (int i = 0; i < 5 && place == 0; ++i) {
+        ++tried;
+        if ((place = where(*s, "Bump", &n, &error)) == 0)
+            acknowledged = n;
+    }
+    if (place == -1 && error != kNoPrimaryText) {
+        ++tried;
         place = where(*s, "Bump", &n, &error);
+    }
     EXPECT_EQ(place, -1);
     EXPECT_EQ(error, kNoPrimaryText);
     EXPECT_EQ(where(*s, "ReadOther", nullptr, &error), 1) << error;
@@ -48,9 +55,25 @@ TEST_F(FailoverPromotion, WritesWaitForThePromotionAndNoAcknowledgedWriteIsLost)
     while ((place = where(*s, "Bump", &n, &error)) != 0 && std::chrono::steady_clock::now() < until)
         QThread::msleep(200);
     ASSERT_EQ(place, 0) << error;
-    EXPECT_EQ(n, acknowledged + 1) << "every acknowledged write is on the new primary, once";
+    // A write whose connection broke at its commit may have happened or not; one refused for
+    // want of a primary did not.
+    if (synchronous) {
+        EXPECT_GE(n, acknowledged + 1) << "every acknowledged write is on the new primary";
+    }
+    EXPECT_LE(n, tried + 1) << "nothing done twice";
     EXPECT_EQ(scalar(on(server.standbyPorts.value(0)), QStringLiteral("SELECT n FROM t")).toInt(),
-              acknowledged + 1);
+              n);
+}
+
+class FailoverSync : public FailoverPromotion {};
+class FailoverAsync : public FailoverPromotion {};
+
+TEST_F(FailoverSync, WritesWaitForThePromotionAndNoAcknowledgedWriteIsLost) {
+    failover(true);
+}
+
+TEST_F(FailoverAsync, WritesWaitForThePromotionAndNothingIsDoneTwice) {
+    failover(false);
 }
 
 }  // namespace
