@@ -32,19 +32,19 @@ void FailoverPromotion::failover(bool synchronous) {
     ASSERT_EQ(acknowledged, 20);
 
     server.standbys({"kill-primary"});
-    // A write may still pass on the connection the primary's backend holds, then the next is
-    // refused: every one the desktop was told succeeded counts.
+    // Writes may still pass on the connection until the primary's backend notices its
+    // postmaster is gone; then they are refused: every one the desktop was told succeeded counts.
     std::string error;
     int place = 0, tried = 20;
-    for (int i = 0; i < 5 && place == 0; ++i) {
+    const auto refusedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < refusedBy) {
         ++tried;
         if ((place = where(*s, "Bump", &n, &error)) == 0)
             acknowledged = n;
+        else if (error == kNoPrimaryText)
+            break;
     }
-    if (place == -1 && error != kNoPrimaryText) {
-        ++tried;
-        place = where(*s, "Bump", &n, &error);
-    }
+    --tried;  // the refused one did nothing
     EXPECT_EQ(place, -1);
     EXPECT_EQ(error, kNoPrimaryText);
     EXPECT_EQ(where(*s, "ReadOther", nullptr, &error), 1) << error;

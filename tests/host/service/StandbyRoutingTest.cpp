@@ -8,10 +8,31 @@ namespace {
 
 class StandbysRouting : public StandbyFixture {
 protected:
+    // A pause is a request the standby takes at its next log record: until each says "paused",
+    // a write on the primary gives it one.
     void pauseReplay(bool pause) {
-        for (const int port : TestPgServer::get().standbyPorts)
+        const TestPgServer &server = TestPgServer::get();
+        for (const int port : server.standbyPorts)
             scalar(on(port, true), pause ? QStringLiteral("SELECT pg_wal_replay_pause()")
                                          : QStringLiteral("SELECT pg_wal_replay_resume()"));
+        if (!pause)
+            return;
+        for (int round = 0;
+             round < 100 &&
+             !each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'"));
+             ++round) {
+            scalar(on(server.port), QStringLiteral("UPDATE other SET x = x"));
+            QThread::msleep(50);
+        }
+        ASSERT_TRUE(each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'")));
+    }
+    // Whether `sql` is true on every standby.
+    bool each(const QString &sql) {
+        for (const int port : TestPgServer::get().standbyPorts) {
+            if (!scalar(on(port, true), sql).toBool())
+                return false;
+        }
+        return true;
     }
     void TearDown() override {
         pauseReplay(false);
@@ -53,8 +74,13 @@ TEST_F(StandbysRouting, AStandbyLaggingPastTheBoundIsLeft) {
     EXPECT_EQ(where(*s, "ReadOther"), 1);
     pauseReplay(true);
     scalar(on(TestPgServer::get().port), QStringLiteral("UPDATE t SET n = n + 10"));
-    // The lag counts from the last replayed commit's time.
-    QThread::msleep(2100);
+    // Both have received it and not replayed it, and their last replayed commit is more than
+    // the bound ago.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!each(QStringLiteral("SELECT pg_last_wal_receive_lsn() > pg_last_wal_replay_lsn() AND "
+                                "now() - pg_last_xact_replay_timestamp() > interval '1.5 s'")) &&
+           std::chrono::steady_clock::now() < until)
+        QThread::msleep(100);
     std::int64_t x = -1;
     EXPECT_EQ(where(*s, "ReadOther", &x), 0);
     EXPECT_EQ(x, 7);
