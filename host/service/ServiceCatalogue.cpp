@@ -38,6 +38,40 @@ CatalogueStatement readStatement(const std::string &method, const pugi::xml_node
     return st;
 }
 
+// Statements by driver ("" the default one), of which the default must be there.
+void readDriverStatements(const std::string &method, const pugi::xml_node &parent,
+                          const char *element, const std::vector<CatalogueParam> &params,
+                          std::map<std::string, CatalogueStatement> &out) {
+    for (pugi::xml_node s : parent.children(element)) {
+        if (!out.emplace(s.attribute("driver").value(), readStatement(method, s, params)).second)
+            invalid(method, std::string(element) + " 的 SQL 重复");
+    }
+    if (!out.count({}))
+        invalid(method, std::string("缺少默认的 ") + element);
+}
+
+CatalogueChanges readChanges(const CatalogueMethod &m, const pugi::xml_node &node) {
+    if (m.write)
+        invalid(m.name, "changes 只用于读方法");
+    CatalogueChanges changes;
+    changes.key = node.attribute("key").value();
+    std::vector<CatalogueParam> params = m.params;
+    params.push_back({CatalogueChanges::kSince, ParamType::Integer, false});
+    readDriverStatements(m.name, node, "touched", params, changes.touched);
+    if (changes.key.empty()) {
+        if (node.child("rows"))
+            invalid(m.name, "没有 key 的 changes 不应有 rows");
+        return changes;
+    }
+    const RsField *key = m.column(changes.key);
+    if (!key || (key->type != RsType::Integer && key->type != RsType::BigInt &&
+                 key->type != RsType::SmallInt))
+        invalid(m.name, "changes 的 key 须为声明的整数列：" + changes.key);
+    params.push_back({CatalogueChanges::kKeys, ParamType::Text, false});
+    readDriverStatements(m.name, node, "rows", params, changes.rows);
+    return changes;
+}
+
 CatalogueMethod readMethod(const pugi::xml_node &node) {
     CatalogueMethod m;
     m.name = node.attribute("name").value();
@@ -103,6 +137,8 @@ CatalogueMethod readMethod(const pugi::xml_node &node) {
     }
     if (!haveDefault)
         invalid(m.name, "缺少默认 SQL");
+    if (const pugi::xml_node changes = node.child("changes"))
+        m.changes = readChanges(m, changes);
     return m;
 }
 

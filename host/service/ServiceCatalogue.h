@@ -19,8 +19,19 @@
 // act on the same record at once, the second finds that state gone, changes no row and gets
 // kRecordChangedText, with nothing written. unchanged="ok" on a write method whose statement
 // may rightly change no row turns that off.
+//
+// A read method may be refreshed by change (ChangeCache.h):
+//
+//       <changes key="l_ztbh">                 an int reply column, unique, the rows' order
+//         <touched>SELECT ... WHERE l_rowver >= :Since</touched>   keys changed since :Since
+//         <rows>SELECT ... WHERE key IN :Keys</rows>               those rows now (:Keys is a
+//       </changes>                                                 JSON array of the keys)
+//
+// Without key the answer is kept whole and read again when <touched> gives any row. Both take
+// driver="..." as <sql> does, and the method's own parameters.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +57,16 @@ struct CatalogueStatement {
 inline constexpr const char *kRecordChangedText =
     QT_TRANSLATE_NOOP("ServiceCatalogue", "记录已被他人修改，请刷新后重试");
 
+struct CatalogueChanges {
+    std::string key;                                    // empty: the answer is kept whole
+    std::map<std::string, CatalogueStatement> touched;  // by Qt driver name; "" the default
+    std::map<std::string, CatalogueStatement> rows;
+
+    // The parameters the cache binds itself.
+    static constexpr const char *kSince = "Since";
+    static constexpr const char *kKeys = "Keys";
+};
+
 struct CatalogueMethod {
     std::string name;
     bool write = false;
@@ -54,6 +75,7 @@ struct CatalogueMethod {
     std::vector<RsField> columns;  // declared reply columns; others are typed from the result
     CatalogueStatement statement;
     std::map<std::string, CatalogueStatement> driverStatements;  // by Qt driver name
+    std::optional<CatalogueChanges> changes;                     // refreshed by change
 
     const CatalogueStatement &statementFor(const std::string &driver) const;
     const CatalogueParam *param(std::string_view name) const;

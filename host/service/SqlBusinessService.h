@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "host/service/ChangeCache.h"
 #include "host/service/ServiceCatalogue.h"
 #include "host/service/ServiceConnections.h"
 #include "hostapi/keloLib.h"
@@ -27,8 +28,10 @@ public:
     void threadDetach() override;
 
     const ServiceCatalogue &catalogue() const { return m_catalogue; }
+    const ChangeCache &changes() const { return m_changes; }
 
 private:
     ServiceCatalogue m_catalogue;
     ServiceConnections m_connections;
+    ChangeCache m_changes;  // the read methods refreshed by change
 };

@@ -1,0 +1,259 @@
+#include "host/service/ChangeCache.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <algorithm>
+#include <set>
+
+#include "host/service/ChangeTracking.h"
+#include "host/service/RequestBinding.h"
+#include "hostapi/core/RowsetXml.h"
+#include "platform/data/AsciiFold.h"
+
+namespace {
+
+// A full re-read is cheaper past this many touched keys (and a quarter of the rows).
+constexpr std::size_t kMaxTouchedKeys = 4096;
+
+struct Unusable {};  // the full read answers instead
+
+const CatalogueStatement &forDriver(const std::map<std::string, CatalogueStatement> &statements,
+                                    const QString &driver) {
+    const auto it = statements.find(driver.toStdString());
+    return it == statements.end() ? statements.at({}) : it->second;
+}
+
+// Binds the method's parameters from the request and the cache's own ones.
+void prepare(QSqlQuery &query, const CatalogueMethod &method, const CatalogueStatement &st,
+             const std::string &sql, const BusinessRequest &request, const QVariant &since,
+             const QString &keys) {
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromStdString(sql)))
+        throw SqlStepError{query.lastError()};
+    CatalogueStatement own = st;
+    std::erase_if(own.placeholders, [](const std::string &p) {
+        return p == CatalogueChanges::kSince || p == CatalogueChanges::kKeys;
+    });
+    std::string error;
+    if (!bindRequest(query, method, own, request, error))
+        throw Unusable{};
+    for (const std::string &p : st.placeholders) {
+        if (p == CatalogueChanges::kSince)
+            query.bindValue(QStringLiteral(":Since"), since);
+        else if (p == CatalogueChanges::kKeys)
+            query.bindValue(QStringLiteral(":Keys"), keys);
+    }
+    if (!query.exec())
+        throw SqlStepError{query.lastError()};
+}
+
+void endOfRows(const QSqlQuery &query) {
+    if (query.lastError().type() != QSqlError::NoError)
+        throw SqlStepError{query.lastError()};
+}
+
+// Rows as the reply writes them: the document before the rows, then each row's text by key.
+struct KeyedRows {
+    std::string head;
+    std::string tail;
+    std::map<std::int64_t, std::string> rows;
+    std::size_t bytes = 0;  // of the rows' texts
+};
+
+KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
+                        const ReplyLimits &limits) {
+    const QSqlRecord record = query.record();
+    std::vector<RsField> fields;
+    int keyColumn = -1;
+    for (int i = 0; i < record.count(); ++i) {
+        const std::string name = record.fieldName(i).toStdString();
+        const RsField *declared = method.column(name);
+        if (!declared)
+            throw Unusable{};  // typed from the result by the full read alone
+        RsField f = *declared;
+        f.name = name;
+        fields.push_back(std::move(f));
+        if (equalsIgnoringAsciiCase(name, method.changes->key))
+            keyColumn = i;
+    }
+    if (keyColumn < 0)
+        throw Unusable{};
+    RowsetXmlWriter writer(fields);
+    const std::size_t head = writer.size();
+    std::vector<std::pair<std::int64_t, std::size_t>> ends;  // key, end of its row's text
+    std::vector<Variant> values(fields.size());
+    while (query.next()) {
+        if (static_cast<std::int64_t>(ends.size()) >= limits.rows)
+            throw Unusable{};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            auto v = sqlValueToVariant(query.value(static_cast<int>(i)), fields[i].type);
+            if (!v)
+                throw Unusable{};
+            values[i] = std::move(*v);
+        }
+        writer.addRow(values.data(), values.size());
+        if (static_cast<std::int64_t>(writer.size()) > limits.bytes)
+            throw Unusable{};
+        ends.emplace_back(query.value(keyColumn).toLongLong(), writer.size());
+    }
+    endOfRows(query);
+    std::string text = writer.finish();
+    KeyedRows out;
+    out.head = text.substr(0, head);
+    std::size_t start = head;
+    for (const auto &[key, end] : ends) {
+        out.bytes += end - start;
+        out.rows[key] = text.substr(start, end - start);
+        start = end;
+    }
+    out.tail = text.substr(start);
+    return out;
+}
+
+}  // namespace
+
+struct ChangeCache::Entry {
+    std::mutex mutex;
+    bool filled = false;
+    qlonglong since = 0;  // the horizon of the snapshot the answer reflects
+    std::string whole;    // the reply of a method kept whole
+    KeyedRows keyed;
+};
+
+std::size_t ChangeCache::entries() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+std::shared_ptr<ChangeCache::Entry> ChangeCache::entry(const std::string &key) {
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_entries.find(key); it != m_entries.end()) {
+        m_recent.splice(m_recent.begin(), m_recent, it->second.second);
+        return it->second.first;
+    }
+    const std::string method = key.substr(0, key.find('\n'));
+    std::size_t same = 0;
+    for (auto it = m_recent.begin(); it != m_recent.end();) {
+        const bool ofMethod = it->compare(0, method.size() + 1, method + '\n') == 0;
+        if (ofMethod && ++same >= kParameterSets) {
+            m_entries.erase(*it);
+            it = m_recent.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_recent.push_front(key);
+    auto made = std::make_shared<Entry>();
+    m_entries.emplace(key, std::make_pair(made, m_recent.begin()));
+    return made;
+}
+
+std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueMethod &method,
+                                              const BusinessRequest &request,
+                                              const ReplyLimits &limits) {
+    const CatalogueChanges &changes = *method.changes;
+    std::string key = method.name + '\n';
+    for (const CatalogueParam &p : method.params) {
+        const std::string *value = request.find(p.name);
+        key += value ? "=" + *value + '\n' : "\n";
+    }
+    const std::shared_ptr<Entry> e = entry(key);
+    std::lock_guard lock(e->mutex);
+    const QString driver = db.driverName();
+    try {
+        QSqlQuery horizonQuery(db);
+        if (!horizonQuery.exec(QString::fromLatin1(snapshotHorizonQuery(databaseKind(driver)))))
+            throw SqlStepError{horizonQuery.lastError()};
+        if (!horizonQuery.next())
+            throw SqlStepError{horizonQuery.lastError()};
+        const qlonglong horizon = horizonQuery.value(0).toLongLong();
+
+        bool full = !e->filled;
+        std::set<std::int64_t> touched;
+        if (!full) {
+            const CatalogueStatement &st = forDriver(changes.touched, driver);
+            QSqlQuery q(db);
+            prepare(q, method, st, st.sql, request, e->since, {});
+            while (q.next()) {
+                if (changes.key.empty()) {
+                    full = true;
+                    break;
+                }
+                touched.insert(q.value(0).toLongLong());
+            }
+            if (!full)
+                endOfRows(q);
+            full = full ||
+                   (touched.size() > kMaxTouchedKeys && touched.size() > e->keyed.rows.size() / 4);
+        }
+
+        if (full && changes.key.empty()) {
+            const CatalogueStatement &st = method.statementFor(driver.toStdString());
+            QSqlQuery q(db);
+            const std::string sql = databaseKind(driver) == DatabaseKind::Postgres
+                                        ? rowLimitedQuery(st.sql, limits.rows + 1)
+                                        : st.sql;
+            prepare(q, method, st, sql, request, {}, {});
+            e->whole = sqlResultToRowset(q, method, limits);
+        } else if (full) {
+            const CatalogueStatement &st = method.statementFor(driver.toStdString());
+            QSqlQuery q(db);
+            const std::string sql = databaseKind(driver) == DatabaseKind::Postgres
+                                        ? rowLimitedQuery(st.sql, limits.rows + 1)
+                                        : st.sql;
+            prepare(q, method, st, sql, request, {}, {});
+            e->keyed = readKeyedRows(q, method, limits);
+        } else if (!touched.empty()) {
+            std::string keys = "[";
+            for (const std::int64_t k : touched)
+                keys += (keys.size() > 1 ? "," : "") + std::to_string(k);
+            keys += "]";
+            const CatalogueStatement &st = forDriver(changes.rows, driver);
+            QSqlQuery q(db);
+            prepare(q, method, st, st.sql, request, {}, QString::fromStdString(keys));
+            KeyedRows now = readKeyedRows(q, method, limits);
+            if (!e->keyed.rows.empty() && now.head != e->keyed.head && !now.rows.empty())
+                throw Unusable{};
+            for (const std::int64_t k : touched) {
+                if (auto it = e->keyed.rows.find(k); it != e->keyed.rows.end()) {
+                    e->keyed.bytes -= it->second.size();
+                    e->keyed.rows.erase(it);
+                }
+            }
+            for (auto &[k, text] : now.rows) {
+                if (auto it = e->keyed.rows.find(k); it != e->keyed.rows.end())
+                    e->keyed.bytes -= it->second.size();
+                e->keyed.bytes += text.size();
+                e->keyed.rows[k] = std::move(text);
+            }
+        }
+        e->since = horizon;
+        e->filled = true;
+    } catch (const Unusable &) {
+        e->filled = false;
+        e->keyed = {};
+        return std::nullopt;
+    } catch (...) {
+        // Whatever was merged so far stays consistent only with the snapshot it came from.
+        e->filled = false;
+        e->keyed = {};
+        throw;
+    }
+    if (changes.key.empty())
+        return e->whole;
+    const KeyedRows &k = e->keyed;
+    // The limits as the full read applies them: the document before its tail.
+    if (static_cast<std::int64_t>(k.rows.size()) > limits.rows ||
+        static_cast<std::int64_t>(k.head.size() + k.bytes) > limits.bytes) {
+        e->filled = false;
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(k.head.size() + k.bytes + k.tail.size());
+    out += k.head;
+    for (const auto &[key, text] : k.rows)
+        out += text;
+    out += k.tail;
+    return out;
+}

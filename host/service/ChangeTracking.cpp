@@ -1,0 +1,163 @@
+#include "host/service/ChangeTracking.h"
+
+#include "host/service/ServiceDatabase.h"
+
+namespace {
+
+struct TrackedTable {
+    const char *table;
+    const char *versions;
+    std::vector<std::string> keys;
+    std::vector<std::string> shown;  // the columns some read method shows
+};
+
+const std::vector<TrackedTable> &trackedTables() {
+    static const std::vector<TrackedTable> tables = {
+        {"account_sets",
+         "account_set_versions",
+         {"l_ztbh"},
+         {"vc_name", "fzr", "state", "VC_LLR", "VC_FHR", "l_version"}},
+        {"account_stages", "account_stage_versions", {"l_ywrq", "l_ztbh"}, {"l_type"}},
+        {"persons_in_charge", "person_versions", {"fzr"}, {"vc_name"}},
+    };
+    return tables;
+}
+
+std::string joined(const std::vector<std::string> &names, const std::string &prefix,
+                   const char *separator = ", ") {
+    std::string out;
+    for (const std::string &n : names)
+        out += (out.empty() ? "" : separator) + prefix + n;
+    return out;
+}
+
+std::string keyMatch(const TrackedTable &t, const char *row) {
+    std::string out;
+    for (const std::string &k : t.keys)
+        out += (out.empty() ? "" : " AND ") + k + " = " + row + "." + k;
+    return out;
+}
+
+// 1 when a later action of the same statement (a rule's cleanup) removed the row already.
+std::string goneFlag(const TrackedTable &t, const char *row) {
+    return std::string("CASE WHEN EXISTS (SELECT 1 FROM ") + t.table + " WHERE " +
+           keyMatch(t, row) + ") THEN 0 ELSE 1 END";
+}
+
+std::vector<std::string> commonTables(const char *versionType) {
+    std::vector<std::string> out;
+    for (const TrackedTable &t : trackedTables()) {
+        std::string columns;
+        for (const std::string &k : t.keys)
+            columns += k + (k == "fzr" ? " VARCHAR(32)" : " INTEGER") + " NOT NULL, ";
+        out.push_back(std::string("CREATE TABLE ") + t.versions + " (" + columns + "l_rowver " +
+                      versionType + " NOT NULL, l_deleted INTEGER NOT NULL DEFAULT 0," +
+                      " PRIMARY KEY (" + joined(t.keys, "") + "))");
+        out.push_back(std::string("CREATE INDEX ix_") + t.versions + "_rowver ON " + t.versions +
+                      " (l_rowver)");
+    }
+    return out;
+}
+
+std::string sqliteRecord(const TrackedTable &t, const char *row, const std::string &deleted,
+                         const std::string &where = {}) {
+    return std::string("INSERT OR REPLACE INTO ") + t.versions + " SELECT " +
+           joined(t.keys, std::string(row) + ".") + ", n, " + deleted +
+           " FROM row_version_counter" + (where.empty() ? "" : " WHERE " + where) + ";\n";
+}
+
+std::string postgresRecord(const TrackedTable &t, const char *row, const std::string &deleted) {
+    return std::string("INSERT INTO ") + t.versions + " (" + joined(t.keys, "") +
+           ", l_rowver, l_deleted) VALUES (" + joined(t.keys, std::string(row) + ".") +
+           ", qv_row_version(), " + deleted + ") ON CONFLICT (" + joined(t.keys, "") +
+           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = EXCLUDED.l_deleted;\n";
+}
+
+}  // namespace
+
+const std::vector<std::string> &sqliteChangeTracking() {
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> out = commonTables("INTEGER");
+        out.push_back("CREATE TABLE row_version_counter (n INTEGER NOT NULL)");
+        out.push_back("INSERT INTO row_version_counter (n) VALUES (0)");
+        const std::string raise = "UPDATE row_version_counter SET n = n + 1;\n";
+        for (const TrackedTable &t : trackedTables()) {
+            const std::string name = std::string("tr_") + t.table + "_version";
+            out.push_back("CREATE TRIGGER " + name + "_new AFTER INSERT ON " + t.table +
+                          " BEGIN\n" + raise + sqliteRecord(t, "NEW", goneFlag(t, "NEW")) + "END");
+            std::string moved;  // the key itself changed: the old key's row is gone
+            for (const std::string &k : t.keys)
+                moved += (moved.empty() ? "" : " OR ") + ("NEW." + k + " IS NOT OLD." + k);
+            std::string changed = moved;
+            for (const std::string &c : t.shown)
+                changed += " OR NEW." + c + " IS NOT OLD." + c;
+            out.push_back("CREATE TRIGGER " + name + "_change AFTER UPDATE ON " + t.table +
+                          " WHEN " + changed + " BEGIN\n" + raise +
+                          sqliteRecord(t, "OLD", "1", moved) +
+                          sqliteRecord(t, "NEW", goneFlag(t, "NEW")) + "END");
+            out.push_back("CREATE TRIGGER " + name + "_gone AFTER DELETE ON " + t.table +
+                          " BEGIN\n" + raise + sqliteRecord(t, "OLD", "1") + "END");
+        }
+        return out;
+    }();
+    return statements;
+}
+
+const std::vector<std::string> &postgresChangeTracking() {
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> out = commonTables("BIGINT");
+        out.push_back(
+            "CREATE FUNCTION qv_row_version() RETURNS bigint LANGUAGE sql VOLATILE AS"
+            " $$SELECT CAST(CAST(pg_current_xact_id() AS text) AS bigint)$$");
+        std::string readable;
+        for (const TrackedTable &t : trackedTables()) {
+            const std::string function = std::string("qv_track_") + t.table;
+            const std::string sameKey = "ROW(" + joined(t.keys, "NEW.") +
+                                        ") IS NOT DISTINCT FROM ROW(" + joined(t.keys, "OLD.") +
+                                        ")";
+            const std::string sameShown = "ROW(" + joined(t.shown, "NEW.") +
+                                          ") IS NOT DISTINCT FROM ROW(" + joined(t.shown, "OLD.") +
+                                          ")";
+            // NEW is not read in a DELETE, nor OLD in an INSERT: nested IFs, no OR.
+            out.push_back("CREATE FUNCTION " + function +
+                          "() RETURNS trigger LANGUAGE plpgsql\n"
+                          "SECURITY DEFINER SET search_path FROM CURRENT AS $$\n"
+                          "BEGIN\n"
+                          "    IF TG_OP = 'DELETE' THEN\n        " +
+                          postgresRecord(t, "OLD", "1") +
+                          "        RETURN NULL;\n"
+                          "    END IF;\n"
+                          "    IF TG_OP = 'UPDATE' THEN\n"
+                          "        IF NOT (" +
+                          sameKey + ") THEN\n            " + postgresRecord(t, "OLD", "1") +
+                          "        ELSIF " + sameShown +
+                          " THEN\n"
+                          "            RETURN NULL;\n"
+                          "        END IF;\n"
+                          "    END IF;\n    " +
+                          postgresRecord(t, "NEW", goneFlag(t, "NEW")) +
+                          "    RETURN NULL;\n"
+                          "END $$");
+            out.push_back(std::string("CREATE TRIGGER tr_") + t.table + "_version AFTER INSERT" +
+                          " OR UPDATE OR DELETE ON " + t.table + " FOR EACH ROW EXECUTE FUNCTION " +
+                          function + "()");
+            readable += (readable.empty() ? "" : ", ") + std::string(t.versions);
+        }
+        // Read only: a desktop can neither forge a version nor drop the record of a deletion.
+        out.push_back("GRANT SELECT ON " + readable + " TO qv_desktop");
+        return out;
+    }();
+    return statements;
+}
+
+void createChangeTracking(ServiceDatabase &database) {
+    const bool sqlite = database.kind() == DatabaseKind::Sqlite;
+    for (const std::string &sql : sqlite ? sqliteChangeTracking() : postgresChangeTracking())
+        database.exec(QString::fromStdString(sql));
+}
+
+const char *snapshotHorizonQuery(DatabaseKind kind) {
+    return kind == DatabaseKind::Postgres
+               ? "SELECT CAST(CAST(pg_snapshot_xmin(pg_current_snapshot()) AS text) AS bigint)"
+               : "SELECT n + 1 FROM row_version_counter";
+}
