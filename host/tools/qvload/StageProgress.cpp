@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -21,7 +22,8 @@ StageProgressResult runStageProgress(const DatabaseSettings &settings, std::int3
         return result;
     std::mt19937_64 rng(day);
     try {
-        ServiceDatabase database(settings, false);
+        // Opened when the first change is due: a short run at a low rate takes no connection.
+        std::optional<ServiceDatabase> database;
         const Clock::time_point start = Clock::now();
         const auto tick = std::chrono::milliseconds(100);
         std::int64_t scheduled = 0;
@@ -31,7 +33,9 @@ StageProgressResult runStageProgress(const DatabaseSettings &settings, std::int3
             const auto due = static_cast<std::int64_t>(seconds * perSecond);
             if (due <= scheduled)
                 continue;
-            QSqlDatabase &db = database.db();
+            if (!database)
+                database.emplace(settings, false);
+            QSqlDatabase &db = database->db();
             QSqlQuery q(db);
             bool ok = db.transaction() &&
                       q.prepare(QStringLiteral(
