@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "host/service/ChangeTracking.h"
 #include "host/service/RequestBinding.h"
@@ -53,41 +54,74 @@ void endOfRows(const QSqlQuery &query) {
         throw SqlStepError{query.lastError()};
 }
 
-// Rows as the reply writes them: the document before the rows, then each row's text by key.
+// Rows as the reply writes them: the document before the rows, each row's text in reply order
+// (order value, key), and after the rows.
 struct KeyedRows {
     std::string head;
     std::string tail;
-    std::map<std::int64_t, std::string> rows;
-    std::size_t bytes = 0;  // of the rows' texts
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> rows;
+    std::unordered_map<std::int64_t, std::int64_t> orderOf;  // by key
+    std::size_t bytes = 0;                                   // of the rows' texts
+
+    void erase(std::int64_t key) {
+        const auto at = orderOf.find(key);
+        if (at == orderOf.end())
+            return;
+        const auto row = rows.find({at->second, key});
+        bytes -= row->second.size();
+        rows.erase(row);
+        orderOf.erase(at);
+    }
+    void put(std::int64_t order, std::int64_t key, std::string text) {
+        erase(key);
+        bytes += text.size();
+        orderOf[key] = order;
+        rows[{order, key}] = std::move(text);
+    }
 };
 
 KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
                         const ReplyLimits &limits) {
+    const CatalogueChanges &changes = *method.changes;
     const QSqlRecord record = query.record();
     std::vector<RsField> fields;
+    std::vector<int> shown;  // result column of each field
     int keyColumn = -1;
+    int orderColumn = -1;
     for (int i = 0; i < record.count(); ++i) {
         const std::string name = record.fieldName(i).toStdString();
+        if (equalsIgnoringAsciiCase(name, changes.key))
+            keyColumn = i;
+        if (!changes.order.empty() && equalsIgnoringAsciiCase(name, changes.order))
+            orderColumn = i;
         const RsField *declared = method.column(name);
-        if (!declared)
+        if (!declared) {
+            if (i == keyColumn || i == orderColumn)
+                continue;      // read, not sent
             throw Unusable{};  // typed from the result by the full read alone
+        }
         RsField f = *declared;
         f.name = name;
         fields.push_back(std::move(f));
-        if (equalsIgnoringAsciiCase(name, method.changes->key))
-            keyColumn = i;
+        shown.push_back(i);
     }
-    if (keyColumn < 0)
+    if (keyColumn < 0 || (!changes.order.empty() && orderColumn < 0))
         throw Unusable{};
+    if (orderColumn < 0)
+        orderColumn = keyColumn;
     RowsetXmlWriter writer(fields);
     const std::size_t head = writer.size();
-    std::vector<std::pair<std::int64_t, std::size_t>> ends;  // key, end of its row's text
+    struct End {
+        std::int64_t order, key;
+        std::size_t end;  // of its row's text
+    };
+    std::vector<End> ends;
     std::vector<Variant> values(fields.size());
     while (query.next()) {
         if (static_cast<std::int64_t>(ends.size()) >= limits.rows)
             throw Unusable{};
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            auto v = sqlValueToVariant(query.value(static_cast<int>(i)), fields[i].type);
+            auto v = sqlValueToVariant(query.value(shown[i]), fields[i].type);
             if (!v)
                 throw Unusable{};
             values[i] = std::move(*v);
@@ -95,17 +129,17 @@ KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
         writer.addRow(values.data(), values.size());
         if (static_cast<std::int64_t>(writer.size()) > limits.bytes)
             throw Unusable{};
-        ends.emplace_back(query.value(keyColumn).toLongLong(), writer.size());
+        ends.push_back({query.value(orderColumn).toLongLong(), query.value(keyColumn).toLongLong(),
+                        writer.size()});
     }
     endOfRows(query);
     std::string text = writer.finish();
     KeyedRows out;
     out.head = text.substr(0, head);
     std::size_t start = head;
-    for (const auto &[key, end] : ends) {
-        out.bytes += end - start;
-        out.rows[key] = text.substr(start, end - start);
-        start = end;
+    for (const End &e : ends) {
+        out.put(e.order, e.key, text.substr(start, e.end - start));
+        start = e.end;
     }
     out.tail = text.substr(start);
     return out;
@@ -197,7 +231,9 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
             prepare(q, method, st, sql, request, {}, {});
             e->whole = sqlResultToRowset(q, method, limits);
         } else if (full) {
-            const CatalogueStatement &st = method.statementFor(driver.toStdString());
+            const CatalogueStatement &st = changes.all.empty()
+                                               ? method.statementFor(driver.toStdString())
+                                               : forDriver(changes.all, driver);
             QSqlQuery q(db);
             const std::string sql = databaseKind(driver) == DatabaseKind::Postgres
                                         ? rowLimitedQuery(st.sql, limits.rows + 1)
@@ -215,18 +251,10 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
             KeyedRows now = readKeyedRows(q, method, limits);
             if (!e->keyed.rows.empty() && now.head != e->keyed.head && !now.rows.empty())
                 throw Unusable{};
-            for (const std::int64_t k : touched) {
-                if (auto it = e->keyed.rows.find(k); it != e->keyed.rows.end()) {
-                    e->keyed.bytes -= it->second.size();
-                    e->keyed.rows.erase(it);
-                }
-            }
-            for (auto &[k, text] : now.rows) {
-                if (auto it = e->keyed.rows.find(k); it != e->keyed.rows.end())
-                    e->keyed.bytes -= it->second.size();
-                e->keyed.bytes += text.size();
-                e->keyed.rows[k] = std::move(text);
-            }
+            for (const std::int64_t k : touched)
+                e->keyed.erase(k);
+            for (auto &[at, text] : now.rows)
+                e->keyed.put(at.first, at.second, std::move(text));
         }
         e->since = horizon;
         e->filled = true;

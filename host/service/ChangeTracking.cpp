@@ -9,6 +9,7 @@ struct TrackedTable {
     const char *versions;
     std::vector<std::string> keys;
     std::vector<std::string> shown;  // the columns some read method shows
+    std::vector<std::string> extra;  // copied beside the key, for finding the row's answers
 };
 
 const std::vector<TrackedTable> &trackedTables() {
@@ -16,9 +17,15 @@ const std::vector<TrackedTable> &trackedTables() {
         {"account_sets",
          "account_set_versions",
          {"l_ztbh"},
-         {"vc_name", "fzr", "state", "VC_LLR", "VC_FHR", "l_version"}},
-        {"account_stages", "account_stage_versions", {"l_ywrq", "l_ztbh"}, {"l_type"}},
-        {"persons_in_charge", "person_versions", {"fzr"}, {"vc_name"}},
+         {"vc_name", "fzr", "state", "VC_LLR", "VC_FHR", "l_version"},
+         {}},
+        {"account_stages", "account_stage_versions", {"l_ywrq", "l_ztbh"}, {"l_type"}, {}},
+        {"persons_in_charge", "person_versions", {"fzr"}, {"vc_name"}, {}},
+        {"account_exceptions",
+         "account_exception_versions",
+         {"l_id"},
+         {"l_ywrq", "l_ztbh", "l_errCode", "vc_error", "vc_source", "vc_exception", "l_resolved"},
+         {"l_ywrq", "l_ztbh"}},
     };
     return tables;
 }
@@ -50,6 +57,8 @@ std::vector<std::string> commonTables(const char *versionType) {
         std::string columns;
         for (const std::string &k : t.keys)
             columns += k + (k == "fzr" ? " VARCHAR(32)" : " INTEGER") + " NOT NULL, ";
+        for (const std::string &k : t.extra)
+            columns += k + " INTEGER NOT NULL, ";
         out.push_back(std::string("CREATE TABLE ") + t.versions + " (" + columns + "l_rowver " +
                       versionType + " NOT NULL, l_deleted INTEGER NOT NULL DEFAULT 0," +
                       " PRIMARY KEY (" + joined(t.keys, "") + "))");
@@ -59,18 +68,33 @@ std::vector<std::string> commonTables(const char *versionType) {
     return out;
 }
 
+std::string columnsOf(const TrackedTable &t) {
+    std::string out = joined(t.keys, "");
+    return t.extra.empty() ? out : out + ", " + joined(t.extra, "");
+}
+
+std::string valuesOf(const TrackedTable &t, const char *row) {
+    const std::string prefix = std::string(row) + ".";
+    std::string out = joined(t.keys, prefix);
+    return t.extra.empty() ? out : out + ", " + joined(t.extra, prefix);
+}
+
 std::string sqliteRecord(const TrackedTable &t, const char *row, const std::string &deleted,
                          const std::string &where = {}) {
-    return std::string("INSERT OR REPLACE INTO ") + t.versions + " SELECT " +
-           joined(t.keys, std::string(row) + ".") + ", n, " + deleted +
+    return std::string("INSERT OR REPLACE INTO ") + t.versions + " (" + columnsOf(t) +
+           ", l_rowver, l_deleted) SELECT " + valuesOf(t, row) + ", n, " + deleted +
            " FROM row_version_counter" + (where.empty() ? "" : " WHERE " + where) + ";\n";
 }
 
 std::string postgresRecord(const TrackedTable &t, const char *row, const std::string &deleted) {
-    return std::string("INSERT INTO ") + t.versions + " (" + joined(t.keys, "") +
-           ", l_rowver, l_deleted) VALUES (" + joined(t.keys, std::string(row) + ".") +
-           ", qv_row_version(), " + deleted + ") ON CONFLICT (" + joined(t.keys, "") +
-           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = EXCLUDED.l_deleted;\n";
+    std::string extra;
+    for (const std::string &c : t.extra)
+        extra += ", " + c + " = EXCLUDED." + c;
+    return std::string("INSERT INTO ") + t.versions + " (" + columnsOf(t) +
+           ", l_rowver, l_deleted) VALUES (" + valuesOf(t, row) + ", qv_row_version(), " + deleted +
+           ") ON CONFLICT (" + joined(t.keys, "") +
+           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = EXCLUDED.l_deleted" + extra +
+           ";\n";
 }
 
 }  // namespace

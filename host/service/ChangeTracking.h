@@ -8,6 +8,8 @@
 //                                                VC_FHR, l_version)
 //   account_stage_versions  l_ywrq, l_ztbh       account_stages (l_type)
 //   person_versions         fzr                  persons_in_charge (vc_name)
+//   account_exception_      l_id, and the row's  account_exceptions (every column)
+//     versions              l_ywrq, l_ztbh
 //
 // l_rowver is indexed. On PostgreSQL it is the id of the writing transaction
 // (pg_current_xact_id): every transaction a snapshot does not see has an id of at least that

@@ -63,10 +63,19 @@ CatalogueChanges readChanges(const CatalogueMethod &m, const pugi::xml_node &nod
             invalid(m.name, "没有 key 的 changes 不应有 rows");
         return changes;
     }
-    const RsField *key = m.column(changes.key);
-    if (!key || (key->type != RsType::Integer && key->type != RsType::BigInt &&
-                 key->type != RsType::SmallInt))
-        invalid(m.name, "changes 的 key 须为声明的整数列：" + changes.key);
+    changes.order = node.attribute("order").value();
+    bool hidden = false;
+    for (const std::string &name : {changes.key, changes.order}) {
+        const RsField *column = name.empty() ? nullptr : m.column(name);
+        if (column && column->type != RsType::Integer && column->type != RsType::BigInt &&
+            column->type != RsType::SmallInt)
+            invalid(m.name, "changes 的 key 与 order 须为整数列：" + name);
+        hidden = hidden || (!name.empty() && !column);
+    }
+    if (node.child("all"))
+        readDriverStatements(m.name, node, "all", m.params, changes.all);
+    else if (hidden)
+        invalid(m.name, "changes 的 key 或 order 不是回复列时须有 all");
     params.push_back({CatalogueChanges::kKeys, ParamType::Text, false});
     readDriverStatements(m.name, node, "rows", params, changes.rows);
     return changes;

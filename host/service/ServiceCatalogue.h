@@ -22,13 +22,15 @@
 //
 // A read method may be refreshed by change (ChangeCache.h):
 //
-//       <changes key="l_ztbh">                 an int reply column, unique, the rows' order
+//       <changes key="l_ztbh">                 an integer column, unique, the rows' order
 //         <touched>SELECT ... WHERE l_rowver >= :Since</touched>   keys changed since :Since
 //         <rows>SELECT ... WHERE key IN :Keys</rows>               those rows now (:Keys is a
 //       </changes>                                                 JSON array of the keys)
 //
-// Without key the answer is kept whole and read again when <touched> gives any row. Both take
-// driver="..." as <sql> does, and the method's own parameters.
+// order="col" names an integer column the rows are ordered by instead (ties by key). A key or
+// order column that is no declared reply column is read, not sent: <all> then gives every row
+// with them, in place of <sql>. Without key the answer is kept whole and read again when
+// <touched> gives any row. All take driver="..." as <sql> does, and the method's parameters.
 
 #include <map>
 #include <optional>
@@ -59,8 +61,10 @@ inline constexpr const char *kRecordChangedText =
 
 struct CatalogueChanges {
     std::string key;                                    // empty: the answer is kept whole
+    std::string order;                                  // empty: the key
     std::map<std::string, CatalogueStatement> touched;  // by Qt driver name; "" the default
     std::map<std::string, CatalogueStatement> rows;
+    std::map<std::string, CatalogueStatement> all;  // empty: the method's own statement
 
     // The parameters the cache binds itself.
     static constexpr const char *kSince = "Since";

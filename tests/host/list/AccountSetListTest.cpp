@@ -543,12 +543,14 @@ TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
         return failed;
     };
     QStringList versionTables;
-    for (const char *table : {"account_sets", "account_stages", "persons_in_charge"})
+    for (const char *table :
+         {"account_sets", "account_stages", "persons_in_charge", "account_exceptions"})
         for (const char *what : {"new", "change", "gone"})
             versionTables << QStringLiteral("DROP TRIGGER tr_%1_version_%2").arg(table, what);
     versionTables << "DROP TABLE account_set_versions"
                   << "DROP TABLE account_stage_versions"
                   << "DROP TABLE person_versions"
+                  << "DROP TABLE account_exception_versions"
                   << "DROP TABLE row_version_counter";
     ASSERT_EQ(exec(versionTables), QStringList());
     ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",

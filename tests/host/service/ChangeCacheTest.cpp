@@ -27,6 +27,7 @@ struct Writer {
     QSqlDatabase db;
     bool open = false;
     std::vector<int> created;  // account sets it added that may still be there
+    int made = 0;              // ids it took, never taken again
 };
 
 class RefreshByChange : public DriverFixture {
@@ -99,7 +100,7 @@ protected:
             return 1 + index + writers * static_cast<int>(rng() % static_cast<unsigned>(upTo));
         };
         const QString actor = QStringLiteral("w%1").arg(index);
-        switch (rng() % 6) {
+        switch (rng() % 8) {
             case 0: {  // a stage moves on, is set or is removed
                 const int ztbh = own(300 / writers);
                 exec(w,
@@ -123,8 +124,7 @@ protected:
                      {actor, own(300 / writers)});
                 break;
             case 3: {  // a new account set
-                const int ztbh =
-                    1000 + index + writers * static_cast<int>(w.created.size() + 100 * m_round);
+                const int ztbh = 1000 + index + writers * w.made++;
                 exec(w,
                      QStringLiteral("INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, "
                                     "vc_actor) SELECT ?, 'new', MIN(fzr), 'new', ? FROM "
@@ -146,6 +146,29 @@ protected:
                      {actor, ztbh});
                 break;
             }
+            case 6: {  // an exception cleared, reopened or moved to the day before
+                static const char *const kChanges[] = {"l_resolved = 1", "l_resolved = 0",
+                                                       "l_ywrq = l_ywrq - 1"};
+                exec(w,
+                     QStringLiteral("UPDATE account_exceptions SET %1 WHERE l_id IN (SELECT l_id "
+                                    "FROM account_exceptions WHERE l_ztbh = ? ORDER BY l_id "
+                                    "LIMIT 1)")
+                         .arg(QString::fromLatin1(kChanges[rng() % 3])),
+                     {own(300 / writers)});
+                break;
+            }
+            case 7: {  // an exception raised or removed
+                const int ztbh = own(300 / writers);
+                const int id = 100000 + ztbh * 10 + static_cast<int>(rng() % 3);
+                exec(w, QStringLiteral("DELETE FROM account_exceptions WHERE l_id = ?"), {id});
+                if (rng() % 2 == 0)
+                    exec(w,
+                         QStringLiteral("INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, "
+                                        "l_errCode, vc_error, vc_source) VALUES (?, ?, ?, 9, "
+                                        "'e', 'GZ')"),
+                         {id, kDate, ztbh});
+                break;
+            }
             default:
                 if (index == 0)  // one writer renames people: their rows change in both lists
                     exec(w,
@@ -160,7 +183,6 @@ protected:
     std::unique_ptr<SqlBusinessService> m_cached;
     std::unique_ptr<SqlBusinessService> m_full;
     std::vector<Writer> m_writers;
-    int m_round = 0;
 };
 
 QV_INSTANTIATE_ON_BOTH_DRIVERS(RefreshByChange);
@@ -173,14 +195,12 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
     const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
     const std::string otherDay = "<Param Ywrq=\"" + std::to_string(kDate - 1) + "\"/>";
     const std::vector<std::pair<std::string, std::string>> calls = {
-        {"ProcessOverview", day},
-        {"ProcessOverview", otherDay},
-        {"Account_Set_List", "<Param/>"},
-        {"ZZJDZL_Chart_List", day},
+        {"ProcessOverview", day},         {"ProcessOverview", otherDay},
+        {"ProcessException", day},        {"ProcessException", otherDay},
+        {"Account_Set_List", "<Param/>"}, {"ZZJDZL_Chart_List", day},
     };
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         std::mt19937 rng(seed);
-        m_round = static_cast<int>(seed);
         for (int step = 0; step < 150; ++step) {
             const int w = static_cast<int>(rng() % m_writers.size());
             const unsigned what = rng() % 10;
@@ -214,10 +234,13 @@ TEST_P(RefreshByChange, OnlyAShownChangeRaisesAVersion) {
     openWriters(1);
     auto versions = [&] {
         return scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM account_stage_versions")).toInt() +
-               scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM person_versions")).toInt();
+               scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM person_versions")).toInt() +
+               scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM account_exception_versions"))
+                   .toInt();
     };
     exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = l_type"), {});
     exec(m_writers[0], QStringLiteral("UPDATE persons_in_charge SET vc_name = vc_name"), {});
+    exec(m_writers[0], QStringLiteral("UPDATE account_exceptions SET l_resolved = l_resolved"), {});
     end(m_writers[0], true);
     EXPECT_EQ(versions(), 0);
     exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = 7 WHERE l_ztbh = 3"), {});

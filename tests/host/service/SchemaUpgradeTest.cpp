@@ -59,7 +59,8 @@ protected:
         const DatabaseSettings settings = database("v3.sqlite");
         createServiceDatabase(settings);
         QStringList drop;
-        for (const char *table : {"account_sets", "account_stages", "persons_in_charge"}) {
+        for (const char *table :
+             {"account_sets", "account_stages", "persons_in_charge", "account_exceptions"}) {
             if (postgres()) {
                 drop << QStringLiteral("DROP FUNCTION qv_track_%1() CASCADE").arg(table);
             } else {
@@ -70,6 +71,7 @@ protected:
         drop << "DROP TABLE account_set_versions"
              << "DROP TABLE account_stage_versions"
              << "DROP TABLE person_versions"
+             << "DROP TABLE account_exception_versions"
              << (postgres() ? "DROP FUNCTION qv_row_version()" : "DROP TABLE row_version_counter")
              << "UPDATE schema_version SET l_version = 3"
              << "INSERT INTO persons_in_charge (fzr, vc_name) VALUES ('fzr01', '张伟')"
