@@ -80,23 +80,32 @@ std::int64_t shownVersion(int ztbh, LatencyLog &log) {
     return rs->value("l_version").toInt();
 }
 
-// The backend behind this thread's reading connection; 0 when it is not known.
-int backendPid() {
+struct Backend {
+    int pid = 0;  // 0: not known
+    int socket = -1;
+};
+
+// The backend behind this thread's reading connection, and this end of its socket.
+Backend backendOfThread() {
     Variant reply;
     std::string error;
     if (BussinessMethod(kBackendPidMethod, "<Param/>", reply, error) < 0)
-        return 0;
+        return {};
     const RecordsetPtr rs = XmlToRecordSet(reply.toString());
     if (!rs || rs->RecordCount() <= 0)
-        return 0;
+        return {};
     rs->MoveFirst();
-    return rs->value(0).toInt();
+    Backend backend;
+    backend.pid = static_cast<int>(rs->value(0).toInt());
+    if (!rs->value(1).isNull())
+        backend.socket = socketOfLocalPort(static_cast<int>(rs->value(1).toInt()));
+    return backend;
 }
 
-std::optional<ServerUsage> usageNow(bool postgres, int pid) {
+std::optional<ServerUsage> usageNow(bool postgres, const Backend &backend) {
     if (!postgres)
         return threadUsage();
-    return pid > 0 ? backendUsage(pid) : std::nullopt;
+    return backend.pid > 0 ? backendUsage(backend.pid, backend.socket) : std::nullopt;
 }
 
 }  // namespace
@@ -117,7 +126,7 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
         Clock::now() + std::chrono::milliseconds(
                            plan.periodMs > 0 ? rng() % static_cast<unsigned>(plan.periodMs) : 0);
     bool first = true;
-    int pid = 0;
+    Backend backend;
     while (true) {
         std::this_thread::sleep_until(std::min(next, plan.end));
         if (Clock::now() >= plan.end)
@@ -127,11 +136,11 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
         for (const char *method : {"ProcessOverview", "ProcessException", "ZZJDZL_Chart_List"}) {
             Variant reply;
             std::string error;
-            const std::optional<ServerUsage> before = usageNow(plan.postgres, pid);
+            const std::optional<ServerUsage> before = usageNow(plan.postgres, backend);
             const Clock::time_point start = Clock::now();
             const int rc = BussinessMethod(method, request, reply, error);
             const std::int64_t micros = microsSince(start);
-            const std::optional<ServerUsage> after = usageNow(plan.postgres, pid);
+            const std::optional<ServerUsage> after = usageNow(plan.postgres, backend);
             if (rc < 0) {
                 if (first && error.find("无法连接数据库服务器") != std::string::npos) {
                     result.connectFailed = true;
@@ -143,7 +152,7 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
                 continue;
             }
             if (first && plan.postgres)
-                pid = backendPid();  // the connection is there now
+                backend = backendOfThread();  // the connection is there now
             first = false;
             result.log.success(method, micros);
             const std::string text = reply.takeString();

@@ -38,7 +38,8 @@ struct DesktopResult {
     std::int64_t connectFailMicros = 0;  // how long that took
 };
 
-// The read method qvload adds to the catalogue: the desktop's backend process on PostgreSQL.
+// The read method qvload adds to the catalogue: the desktop's backend process and its client
+// port on PostgreSQL.
 inline constexpr const char *kBackendPidMethod = "qvload_Backend_Pid";
 
 // The key of an exception as Liquidate_Exception names it.

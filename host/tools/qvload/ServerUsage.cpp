@@ -1,12 +1,17 @@
 #include "host/tools/qvload/ServerUsage.h"
 
+#include <dirent.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-std::optional<ServerUsage> backendUsage(int pid) {
+std::optional<ServerUsage> backendUsage(int pid, int fd) {
     const std::string dir = "/proc/" + std::to_string(pid);
     std::ifstream stat(dir + "/stat");
     std::string line;
@@ -28,12 +33,36 @@ std::optional<ServerUsage> backendUsage(int pid) {
     ServerUsage usage;
     usage.cpuSeconds =
         static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::ifstream io(dir + "/io");
-    while (std::getline(io, line)) {
-        if (line.rfind("wchar:", 0) == 0)
-            usage.bytes = std::stoll(line.substr(6));
-    }
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd >= 0 && getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+        usage.bytes = static_cast<std::int64_t>(info.tcpi_bytes_received);
     return usage;
+}
+
+int socketOfLocalPort(int port) {
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    int found = -1;
+    while (const dirent *entry = readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            continue;
+        int local = -1;
+        if (address.ss_family == AF_INET)
+            local = ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+        else if (address.ss_family == AF_INET6)
+            local = ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+        if (local == port) {
+            found = fd;
+            break;
+        }
+    }
+    closedir(fds);
+    return found;
 }
 
 ServerUsage threadUsage() {

@@ -89,8 +89,8 @@ ServiceCatalogue loadCatalogue() {
     if (end == std::string::npos)
         throw Exception("业务方法目录无效：根元素应为 catalogue");
     xml.insert(end, std::string("<method name=\"") + kBackendPidMethod +
-                        "\" access=\"read\"><sql>SELECT 0</sql>"
-                        "<sql driver=\"QPSQL\">SELECT pg_backend_pid()</sql></method>");
+                        "\" access=\"read\"><sql>SELECT 0, NULL</sql><sql driver=\"QPSQL\">"
+                        "SELECT pg_backend_pid(), inet_client_port()</sql></method>");
     return ServiceCatalogue::parse(xml);
 }
 
