@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <unordered_map>
 
@@ -150,9 +151,29 @@ KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
 struct ChangeCache::Entry {
     std::mutex mutex;
     bool filled = false;
-    qlonglong since = 0;  // the horizon of the snapshot the answer reflects
-    std::string whole;    // the reply of a method kept whole
+    qlonglong since = 0;                          // the horizon of the snapshot the answer reflects
+    std::chrono::steady_clock::time_point taken;  // before that snapshot was taken
+    std::string whole;                            // the reply of a method kept whole
     KeyedRows keyed;
+
+    // The reply from memory; nullopt past `limits`.
+    std::optional<std::string> reply(const ReplyLimits &limits) {
+        if (keyed.head.empty())
+            return whole;
+        // The limits as the full read applies them: the document before its tail.
+        if (static_cast<std::int64_t>(keyed.rows.size()) > limits.rows ||
+            static_cast<std::int64_t>(keyed.head.size() + keyed.bytes) > limits.bytes) {
+            filled = false;
+            return std::nullopt;
+        }
+        std::string out;
+        out.reserve(keyed.head.size() + keyed.bytes + keyed.tail.size());
+        out += keyed.head;
+        for (const auto &[at, text] : keyed.rows)
+            out += text;
+        out += keyed.tail;
+        return out;
+    }
 };
 
 std::size_t ChangeCache::entries() const {
@@ -190,12 +211,22 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
     std::string key = method.name + '\n';
     for (const CatalogueParam &p : method.params) {
         const std::string *value = request.find(p.name);
-        key += value ? "=" + *value + '\n' : "\n";
+        if (value) {
+            key += '=';
+            key += *value;
+        }
+        key += '\n';
     }
     const std::shared_ptr<Entry> e = entry(key);
+    const auto arrived = std::chrono::steady_clock::now();
     std::lock_guard lock(e->mutex);
+    // Another thread's refresh, of a snapshot taken after this call came, answers it too: many
+    // desktops of one service wait for one refresh, not each for its own.
+    if (e->filled && e->taken > arrived)
+        return e->reply(limits);
     const QString driver = db.driverName();
     try {
+        const auto taken = std::chrono::steady_clock::now();
         QSqlQuery horizonQuery(db);
         if (!horizonQuery.exec(QString::fromLatin1(snapshotHorizonQuery(databaseKind(driver)))))
             throw SqlStepError{horizonQuery.lastError()};
@@ -242,8 +273,11 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
             e->keyed = readKeyedRows(q, method, limits);
         } else if (!touched.empty()) {
             std::string keys = "[";
-            for (const std::int64_t k : touched)
-                keys += (keys.size() > 1 ? "," : "") + std::to_string(k);
+            for (const std::int64_t k : touched) {
+                if (keys.size() > 1)
+                    keys += ',';
+                keys += std::to_string(k);
+            }
             keys += "]";
             const CatalogueStatement &st = forDriver(changes.rows, driver);
             QSqlQuery q(db);
@@ -257,6 +291,7 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
                 e->keyed.put(at.first, at.second, std::move(text));
         }
         e->since = horizon;
+        e->taken = taken;
         e->filled = true;
     } catch (const Unusable &) {
         e->filled = false;
@@ -268,20 +303,5 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
         e->keyed = {};
         throw;
     }
-    if (changes.key.empty())
-        return e->whole;
-    const KeyedRows &k = e->keyed;
-    // The limits as the full read applies them: the document before its tail.
-    if (static_cast<std::int64_t>(k.rows.size()) > limits.rows ||
-        static_cast<std::int64_t>(k.head.size() + k.bytes) > limits.bytes) {
-        e->filled = false;
-        return std::nullopt;
-    }
-    std::string out;
-    out.reserve(k.head.size() + k.bytes + k.tail.size());
-    out += k.head;
-    for (const auto &[key, text] : k.rows)
-        out += text;
-    out += k.tail;
-    return out;
+    return e->reply(limits);
 }
