@@ -7,9 +7,12 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "ServiceFixture.h"
+#include "hostapi/core/RowsetXml.h"
 
 namespace {
 
@@ -220,6 +223,37 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
         for (const auto &[method, param] : calls)
             ASSERT_EQ(call(*m_cached, method, param), call(*m_full, method, param)) << method;
     }
+}
+
+// Desktops of one service refresh at once while stages move on: each gets a whole answer, and
+// the answer after the last write is a full read's.
+TEST_P(RefreshByChange, ThreadsRefreshingAtOnceShareTheAnswer) {
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> desktops;
+    std::atomic<int> incomplete = 0;
+    for (int t = 0; t < 4; ++t)
+        desktops.emplace_back([&] {
+            m_cached->threadAttach();
+            while (!stop) {
+                std::string reply, error;
+                if (m_cached->call("ProcessOverview", day, reply, error) != 0 ||
+                    !readRowsetXml(reply) || readRowsetXml(reply)->RecordCount() != 300)
+                    ++incomplete;
+            }
+            m_cached->threadDetach();
+        });
+    for (int i = 1; i <= 40; ++i) {
+        exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = ? WHERE l_ztbh = ?"),
+             {1 + i % 7, i});
+        end(m_writers[0], true);
+    }
+    stop = true;
+    for (std::thread &t : desktops)
+        t.join();
+    EXPECT_EQ(incomplete, 0);
+    EXPECT_EQ(call(*m_cached, "ProcessOverview", day), call(*m_full, "ProcessOverview", day));
 }
 
 TEST_P(RefreshByChange, KeepsFewParameterSetsPerMethod) {
