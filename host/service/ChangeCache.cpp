@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "host/service/ChangeTracking.h"
@@ -55,29 +57,57 @@ void endOfRows(const QSqlQuery &query) {
         throw SqlStepError{query.lastError()};
 }
 
-// Rows as the reply writes them: the document before the rows, each row's text in reply order
-// (order value, key), and after the rows.
+// A key as an element of the JSON array :Keys: a number, or a string for a text key.
+std::string jsonKey(const QVariant &value) {
+    bool integral = false;
+    const qlonglong n = value.toLongLong(&integral);
+    const int type = value.metaType().id();
+    if (integral && type != QMetaType::QString && type != QMetaType::QByteArray)
+        return std::to_string(n);
+    std::string out = "\"";
+    for (const char c : value.toString().toStdString()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+// Where a row stands in the reply: its order value, then an integer key's value (a text key
+// needs an order of its own), then the key.
+using RowPlace = std::tuple<std::int64_t, std::int64_t, std::string>;
+
+// Rows as the reply writes them: the document before the rows, each row's text in reply order,
+// and after the rows.
 struct KeyedRows {
     std::string head;
     std::string tail;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::string> rows;
-    std::unordered_map<std::int64_t, std::int64_t> orderOf;  // by key
-    std::size_t bytes = 0;                                   // of the rows' texts
+    std::map<RowPlace, std::string> rows;
+    std::unordered_map<std::string, RowPlace> placeOf;  // by key
+    std::size_t bytes = 0;                              // of the rows' texts
 
-    void erase(std::int64_t key) {
-        const auto at = orderOf.find(key);
-        if (at == orderOf.end())
+    void erase(const std::string &key) {
+        const auto at = placeOf.find(key);
+        if (at == placeOf.end())
             return;
-        const auto row = rows.find({at->second, key});
+        const auto row = rows.find(at->second);
         bytes -= row->second.size();
         rows.erase(row);
-        orderOf.erase(at);
+        placeOf.erase(at);
     }
-    void put(std::int64_t order, std::int64_t key, std::string text) {
+    void put(RowPlace place, std::string text) {
+        const std::string key = std::get<2>(place);
         erase(key);
         bytes += text.size();
-        orderOf[key] = order;
-        rows[{order, key}] = std::move(text);
+        placeOf[key] = place;
+        rows[std::move(place)] = std::move(text);
     }
 };
 
@@ -113,7 +143,7 @@ KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
     RowsetXmlWriter writer(fields);
     const std::size_t head = writer.size();
     struct End {
-        std::int64_t order, key;
+        RowPlace place;
         std::size_t end;  // of its row's text
     };
     std::vector<End> ends;
@@ -130,7 +160,8 @@ KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
         writer.addRow(values.data(), values.size());
         if (static_cast<std::int64_t>(writer.size()) > limits.bytes)
             throw Unusable{};
-        ends.push_back({query.value(orderColumn).toLongLong(), query.value(keyColumn).toLongLong(),
+        const QVariant key = query.value(keyColumn);
+        ends.push_back({{query.value(orderColumn).toLongLong(), key.toLongLong(), jsonKey(key)},
                         writer.size()});
     }
     endOfRows(query);
@@ -139,7 +170,7 @@ KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
     out.head = text.substr(0, head);
     std::size_t start = head;
     for (const End &e : ends) {
-        out.put(e.order, e.key, text.substr(start, e.end - start));
+        out.put(e.place, text.substr(start, e.end - start));
         start = e.end;
     }
     out.tail = text.substr(start);
@@ -235,7 +266,7 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
         const qlonglong horizon = horizonQuery.value(0).toLongLong();
 
         bool full = !e->filled;
-        std::set<std::int64_t> touched;
+        std::set<std::string> touched;  // as jsonKey() writes them
         if (!full) {
             const CatalogueStatement &st = forDriver(changes.touched, driver);
             QSqlQuery q(db);
@@ -245,7 +276,7 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
                     full = true;
                     break;
                 }
-                touched.insert(q.value(0).toLongLong());
+                touched.insert(jsonKey(q.value(0)));
             }
             if (!full)
                 endOfRows(q);
@@ -273,10 +304,10 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
             e->keyed = readKeyedRows(q, method, limits);
         } else if (!touched.empty()) {
             std::string keys = "[";
-            for (const std::int64_t k : touched) {
+            for (const std::string &k : touched) {
                 if (keys.size() > 1)
                     keys += ',';
-                keys += std::to_string(k);
+                keys += k;
             }
             keys += "]";
             const CatalogueStatement &st = forDriver(changes.rows, driver);
@@ -285,10 +316,10 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
             KeyedRows now = readKeyedRows(q, method, limits);
             if (!e->keyed.rows.empty() && now.head != e->keyed.head && !now.rows.empty())
                 throw Unusable{};
-            for (const std::int64_t k : touched)
+            for (const std::string &k : touched)
                 e->keyed.erase(k);
-            for (auto &[at, text] : now.rows)
-                e->keyed.put(at.first, at.second, std::move(text));
+            for (auto &[place, text] : now.rows)
+                e->keyed.put(place, std::move(text));
         }
         e->since = horizon;
         e->taken = taken;

@@ -10,6 +10,10 @@ struct TrackedTable {
     std::vector<std::string> keys;
     std::vector<std::string> shown;  // the columns some read method shows
     std::vector<std::string> extra;  // copied beside the key, for finding the row's answers
+    // A column naming a person in charge: account_moves records the person when this row comes,
+    // goes or names another, so what counts a person's rows (the chart) knows whom to count
+    // again. Appended, never updated: concurrent writers do not wait for each other there.
+    std::string member;
 };
 
 const std::vector<TrackedTable> &trackedTables() {
@@ -18,14 +22,16 @@ const std::vector<TrackedTable> &trackedTables() {
          "account_set_versions",
          {"l_ztbh"},
          {"vc_name", "fzr", "state", "VC_LLR", "VC_FHR", "l_version"},
-         {}},
-        {"account_stages", "account_stage_versions", {"l_ywrq", "l_ztbh"}, {"l_type"}, {}},
-        {"persons_in_charge", "person_versions", {"fzr"}, {"vc_name"}, {}},
+         {},
+         "fzr"},
+        {"account_stages", "account_stage_versions", {"l_ywrq", "l_ztbh"}, {"l_type"}, {}, {}},
+        {"persons_in_charge", "person_versions", {"fzr"}, {"vc_name"}, {}, {}},
         {"account_exceptions",
          "account_exception_versions",
          {"l_id"},
          {"l_ywrq", "l_ztbh", "l_errCode", "vc_error", "vc_source", "vc_exception", "l_resolved"},
-         {"l_ywrq", "l_ztbh"}},
+         {"l_ywrq", "l_ztbh"},
+         {}},
     };
     return tables;
 }
@@ -65,6 +71,9 @@ std::vector<std::string> commonTables(const char *versionType) {
         out.push_back(std::string("CREATE INDEX ix_") + t.versions + "_rowver ON " + t.versions +
                       " (l_rowver)");
     }
+    out.push_back(std::string("CREATE TABLE account_moves (l_rowver ") + versionType +
+                  " NOT NULL, fzr VARCHAR(32) NOT NULL)");
+    out.push_back("CREATE INDEX ix_account_moves_rowver ON account_moves (l_rowver)");
     return out;
 }
 
@@ -77,6 +86,24 @@ std::string valuesOf(const TrackedTable &t, const char *row) {
     const std::string prefix = std::string(row) + ".";
     std::string out = joined(t.keys, prefix);
     return t.extra.empty() ? out : out + ", " + joined(t.extra, prefix);
+}
+
+// The person `row` names, when it names one and `when` holds.
+std::string sqliteMove(const TrackedTable &t, const char *row, const std::string &when) {
+    if (t.member.empty())
+        return {};
+    const std::string person = std::string(row) + "." + t.member;
+    return "INSERT INTO account_moves (l_rowver, fzr) SELECT n, " + person +
+           " FROM row_version_counter WHERE " + person + " IS NOT NULL" +
+           (when.empty() ? "" : " AND (" + when + ")") + ";\n";
+}
+
+std::string postgresMove(const TrackedTable &t, const char *row) {
+    if (t.member.empty())
+        return {};
+    const std::string person = std::string(row) + "." + t.member;
+    return "IF " + person + " IS NOT NULL THEN INSERT INTO account_moves (l_rowver, fzr) VALUES " +
+           "(qv_row_version(), " + person + "); END IF;\n";
 }
 
 std::string sqliteRecord(const TrackedTable &t, const char *row, const std::string &deleted,
@@ -108,19 +135,25 @@ const std::vector<std::string> &sqliteChangeTracking() {
         for (const TrackedTable &t : trackedTables()) {
             const std::string name = std::string("tr_") + t.table + "_version";
             out.push_back("CREATE TRIGGER " + name + "_new AFTER INSERT ON " + t.table +
-                          " BEGIN\n" + raise + sqliteRecord(t, "NEW", goneFlag(t, "NEW")) + "END");
+                          " BEGIN\n" + raise + sqliteRecord(t, "NEW", goneFlag(t, "NEW")) +
+                          sqliteMove(t, "NEW", {}) + "END");
             std::string moved;  // the key itself changed: the old key's row is gone
             for (const std::string &k : t.keys)
                 moved += (moved.empty() ? "" : " OR ") + ("NEW." + k + " IS NOT OLD." + k);
             std::string changed = moved;
             for (const std::string &c : t.shown)
                 changed += " OR NEW." + c + " IS NOT OLD." + c;
+            const std::string personMoved =
+                t.member.empty() ? std::string() : "OLD." + t.member + " IS NOT NEW." + t.member;
+            const std::string moves =
+                sqliteMove(t, "OLD", personMoved) + sqliteMove(t, "NEW", personMoved);
             out.push_back("CREATE TRIGGER " + name + "_change AFTER UPDATE ON " + t.table +
                           " WHEN " + changed + " BEGIN\n" + raise +
                           sqliteRecord(t, "OLD", "1", moved) +
-                          sqliteRecord(t, "NEW", goneFlag(t, "NEW")) + "END");
+                          sqliteRecord(t, "NEW", goneFlag(t, "NEW")) + moves + "END");
             out.push_back("CREATE TRIGGER " + name + "_gone AFTER DELETE ON " + t.table +
-                          " BEGIN\n" + raise + sqliteRecord(t, "OLD", "1") + "END");
+                          " BEGIN\n" + raise + sqliteRecord(t, "OLD", "1") +
+                          sqliteMove(t, "OLD", {}) + "END");
         }
         return out;
     }();
@@ -148,13 +181,20 @@ const std::vector<std::string> &postgresChangeTracking() {
                           "SECURITY DEFINER SET search_path FROM CURRENT AS $$\n"
                           "BEGIN\n"
                           "    IF TG_OP = 'DELETE' THEN\n        " +
-                          postgresRecord(t, "OLD", "1") +
+                          postgresRecord(t, "OLD", "1") + postgresMove(t, "OLD") +
                           "        RETURN NULL;\n"
                           "    END IF;\n"
-                          "    IF TG_OP = 'UPDATE' THEN\n"
-                          "        IF NOT (" +
-                          sameKey + ") THEN\n            " + postgresRecord(t, "OLD", "1") +
-                          "        ELSIF " + sameShown +
+                          "    IF TG_OP = 'INSERT' THEN\n" +
+                          postgresMove(t, "NEW") +
+                          "    END IF;\n"
+                          "    IF TG_OP = 'UPDATE' THEN\n" +
+                          (t.member.empty()
+                               ? std::string()
+                               : "        IF NEW." + t.member + " IS DISTINCT FROM OLD." +
+                                     t.member + " THEN\n" + postgresMove(t, "OLD") +
+                                     postgresMove(t, "NEW") + "        END IF;\n") +
+                          "        IF NOT (" + sameKey + ") THEN\n            " +
+                          postgresRecord(t, "OLD", "1") + "        ELSIF " + sameShown +
                           " THEN\n"
                           "            RETURN NULL;\n"
                           "        END IF;\n"
@@ -167,6 +207,7 @@ const std::vector<std::string> &postgresChangeTracking() {
                           function + "()");
             readable += (readable.empty() ? "" : ", ") + std::string(t.versions);
         }
+        readable += ", account_moves";
         // Read only: a desktop can neither forge a version nor drop the record of a deletion.
         out.push_back("GRANT SELECT ON " + readable + " TO qv_desktop");
         return out;

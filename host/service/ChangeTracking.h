@@ -11,6 +11,9 @@
 //   account_exception_      l_id, and the row's  account_exceptions (every column)
 //     versions              l_ywrq, l_ztbh
 //
+// and account_moves (l_rowver, fzr), appended when an account set comes to a person, leaves one
+// or is deleted: what counts a person's account sets (the chart) knows whom to count again.
+//
 // l_rowver is indexed. On PostgreSQL it is the id of the writing transaction
 // (pg_current_xact_id): every transaction a snapshot does not see has an id of at least that
 // snapshot's xmin, so "l_rowver >= xmin of the last snapshot" finds every change the last

@@ -67,9 +67,10 @@ CatalogueChanges readChanges(const CatalogueMethod &m, const pugi::xml_node &nod
     bool hidden = false;
     for (const std::string &name : {changes.key, changes.order}) {
         const RsField *column = name.empty() ? nullptr : m.column(name);
+        // A text key is ordered by the database alone: its rows need an integer order.
         if (column && column->type != RsType::Integer && column->type != RsType::BigInt &&
-            column->type != RsType::SmallInt)
-            invalid(m.name, "changes 的 key 与 order 须为整数列：" + name);
+            column->type != RsType::SmallInt && (name == changes.order || changes.order.empty()))
+            invalid(m.name, "changes 的 order（无 order 时 key）须为整数列：" + name);
         hidden = hidden || (!name.empty() && !column);
     }
     if (node.child("all"))

@@ -27,7 +27,8 @@
 //         <rows>SELECT ... WHERE key IN :Keys</rows>               those rows now (:Keys is a
 //       </changes>                                                 JSON array of the keys)
 //
-// order="col" names an integer column the rows are ordered by instead (ties by key). A key or
+// order="col" names an integer column the rows are ordered by instead (ties by key; a text key
+// needs one, the database's own rank of it, as the database orders text). A key or
 // order column that is no declared reply column is read, not sent: <all> then gives every row
 // with them, in place of <sql>. Without key the answer is kept whole and read again when
 // <touched> gives any row. All take driver="..." as <sql> does, and the method's parameters.

@@ -551,6 +551,7 @@ TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
                   << "DROP TABLE account_stage_versions"
                   << "DROP TABLE person_versions"
                   << "DROP TABLE account_exception_versions"
+                  << "DROP TABLE account_moves"
                   << "DROP TABLE row_version_counter";
     ASSERT_EQ(exec(versionTables), QStringList());
     ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",

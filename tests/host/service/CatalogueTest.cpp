@@ -94,6 +94,11 @@ TEST(Catalogue, RefusesMalformedCatalogues) {
          method("<column name='k' type='string'/><sql>SELECT 1</sql><changes key='k'>"
                 "<touched>SELECT 1</touched><rows>SELECT :Keys</rows></changes>"),
          "整数列"},
+        {"text order",
+         method("<column name='k' type='string'/><sql>SELECT 1</sql><changes key='n' order='k'>"
+                "<touched>SELECT 1</touched><all>SELECT 1</all><rows>SELECT :Keys</rows>"
+                "</changes>"),
+         "整数列"},
         {"hidden key without all",
          method("<sql>SELECT 1</sql><changes key='k'><touched>SELECT 1</touched>"
                 "<rows>SELECT :Keys</rows></changes>"),

@@ -119,11 +119,12 @@ protected:
                      QStringLiteral("UPDATE account_stages SET l_type = l_type WHERE l_ztbh = ?"),
                      {own(300 / writers)});
                 break;
-            case 2:  // an edit, where the state allows it
+            case 2:  // an edit, where the state allows it, now and then to another person
                 exec(w,
                      QStringLiteral("UPDATE account_sets SET vc_action = 'edit', vc_actor = ?, "
-                                    "vc_name = vc_name || 'x' WHERE l_ztbh = ? AND state IN "
-                                    "(0, 1, 2, 3)"),
+                                    "vc_name = vc_name || 'x', fzr = %1 WHERE l_ztbh = ? AND "
+                                    "state IN (0, 1, 2, 3)")
+                         .arg(rng() % 3 == 0 ? "(SELECT MAX(fzr) FROM persons_in_charge)" : "fzr"),
                      {actor, own(300 / writers)});
                 break;
             case 3: {  // a new account set

@@ -72,6 +72,7 @@ protected:
              << "DROP TABLE account_stage_versions"
              << "DROP TABLE person_versions"
              << "DROP TABLE account_exception_versions"
+             << "DROP TABLE account_moves"
              << (postgres() ? "DROP FUNCTION qv_row_version()" : "DROP TABLE row_version_counter")
              << "UPDATE schema_version SET l_version = 3"
              << "INSERT INTO persons_in_charge (fzr, vc_name) VALUES ('fzr01', '张伟')"
