@@ -184,26 +184,34 @@ struct ChangeCache::Entry {
     bool filled = false;
     qlonglong since = 0;                          // the horizon of the snapshot the answer reflects
     std::chrono::steady_clock::time_point taken;  // before that snapshot was taken
-    std::string whole;                            // the reply of a method kept whole
     KeyedRows keyed;
+    // The reply as last written, shared by the callers until the rows change; a method kept
+    // whole has only this.
+    std::shared_ptr<const std::string> written;
 
-    // The reply from memory; nullopt past `limits`.
-    std::optional<std::string> reply(const ReplyLimits &limits) {
-        if (keyed.head.empty())
-            return whole;
+    void clear() {
+        filled = false;
+        keyed = {};
+        written.reset();
+    }
+    // The reply from memory; null past `limits`.
+    std::shared_ptr<const std::string> reply(const ReplyLimits &limits) {
+        if (written)
+            return written;
         // The limits as the full read applies them: the document before its tail.
         if (static_cast<std::int64_t>(keyed.rows.size()) > limits.rows ||
             static_cast<std::int64_t>(keyed.head.size() + keyed.bytes) > limits.bytes) {
-            filled = false;
-            return std::nullopt;
+            clear();
+            return nullptr;
         }
-        std::string out;
-        out.reserve(keyed.head.size() + keyed.bytes + keyed.tail.size());
-        out += keyed.head;
+        auto out = std::make_shared<std::string>();
+        out->reserve(keyed.head.size() + keyed.bytes + keyed.tail.size());
+        *out += keyed.head;
         for (const auto &[at, text] : keyed.rows)
-            out += text;
-        out += keyed.tail;
-        return out;
+            *out += text;
+        *out += keyed.tail;
+        written = std::move(out);
+        return written;
     }
 };
 
@@ -238,6 +246,17 @@ std::shared_ptr<ChangeCache::Entry> ChangeCache::entry(const std::string &key) {
 std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueMethod &method,
                                               const BusinessRequest &request,
                                               const ReplyLimits &limits) {
+    // Copied outside the entry's lock: the other callers do not wait for it.
+    const std::shared_ptr<const std::string> text = written(db, method, request, limits);
+    if (!text)
+        return std::nullopt;
+    return *text;
+}
+
+std::shared_ptr<const std::string> ChangeCache::written(QSqlDatabase &db,
+                                                        const CatalogueMethod &method,
+                                                        const BusinessRequest &request,
+                                                        const ReplyLimits &limits) {
     const CatalogueChanges &changes = *method.changes;
     std::string key = method.name + '\n';
     for (const CatalogueParam &p : method.params) {
@@ -284,24 +303,22 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
                    (touched.size() > kMaxTouchedKeys && touched.size() > e->keyed.rows.size() / 4);
         }
 
-        if (full && changes.key.empty()) {
-            const CatalogueStatement &st = method.statementFor(driver.toStdString());
-            QSqlQuery q(db);
-            const std::string sql = databaseKind(driver) == DatabaseKind::Postgres
-                                        ? rowLimitedQuery(st.sql, limits.rows + 1)
-                                        : st.sql;
-            prepare(q, method, st, sql, request, {}, {});
-            e->whole = sqlResultToRowset(q, method, limits);
-        } else if (full) {
+        if (full) {
             const CatalogueStatement &st = changes.all.empty()
                                                ? method.statementFor(driver.toStdString())
                                                : forDriver(changes.all, driver);
             QSqlQuery q(db);
+            // The row cap before the rows reach the host, as the full read puts it.
             const std::string sql = databaseKind(driver) == DatabaseKind::Postgres
                                         ? rowLimitedQuery(st.sql, limits.rows + 1)
                                         : st.sql;
             prepare(q, method, st, sql, request, {}, {});
-            e->keyed = readKeyedRows(q, method, limits);
+            e->written.reset();
+            if (changes.key.empty())
+                e->written =
+                    std::make_shared<const std::string>(sqlResultToRowset(q, method, limits));
+            else
+                e->keyed = readKeyedRows(q, method, limits);
         } else if (!touched.empty()) {
             std::string keys = "[";
             for (const std::string &k : touched) {
@@ -316,6 +333,7 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
             KeyedRows now = readKeyedRows(q, method, limits);
             if (!e->keyed.rows.empty() && now.head != e->keyed.head && !now.rows.empty())
                 throw Unusable{};
+            e->written.reset();
             for (const std::string &k : touched)
                 e->keyed.erase(k);
             for (auto &[place, text] : now.rows)
@@ -325,13 +343,11 @@ std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueM
         e->taken = taken;
         e->filled = true;
     } catch (const Unusable &) {
-        e->filled = false;
-        e->keyed = {};
-        return std::nullopt;
+        e->clear();
+        return nullptr;
     } catch (...) {
         // Whatever was merged so far stays consistent only with the snapshot it came from.
-        e->filled = false;
-        e->keyed = {};
+        e->clear();
         throw;
     }
     return e->reply(limits);

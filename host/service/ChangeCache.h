@@ -42,6 +42,9 @@ public:
 private:
     struct Entry;
     std::shared_ptr<Entry> entry(const std::string &key);
+    std::shared_ptr<const std::string> written(QSqlDatabase &db, const CatalogueMethod &method,
+                                               const BusinessRequest &request,
+                                               const ReplyLimits &limits);
 
     mutable std::mutex m_mutex;       // the maps below, not the entries' contents
     std::list<std::string> m_recent;  // most recent first
