@@ -33,7 +33,9 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // The transaction of a write method; on PostgreSQL also the read-only transaction of a read
 // method. A read method on SQLite runs as it is: its connection is read-only. A write on
 // PostgreSQL is repeatable read: a row another desktop changed since it began is refused, not
-// overwritten, whatever the statement reads. SQLite runs one writer at a time.
+// overwritten, whatever the statement reads. SQLite runs one writer at a time. A read refreshed
+// by change (`snapshot`) reads one snapshot with all its statements: repeatable read on
+// PostgreSQL, a read transaction on SQLite.
 //
 // Every statement is bounded: on PostgreSQL the transaction's own lock and statement timeouts
 // (SET LOCAL, so a transaction pooler keeps them to the transaction), on SQLite the busy
@@ -46,10 +48,12 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // so a savepoint taken at the start lets abandon() bring it back to where the free works.
 class StatementScope {
 public:
-    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write)
+    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write,
+                   bool snapshot = false)
         : m_db(db),
           m_settings(settings),
           m_write(write),
+          m_snapshot(snapshot),
           m_deadline(settings.kind() == DatabaseKind::Sqlite ? statementTimeoutS(settings, write)
                                                              : 0) {
         begin();
@@ -96,7 +100,7 @@ public:
 private:
     void begin() {
         const bool sqlite = m_settings.kind() == DatabaseKind::Sqlite;
-        if (sqlite && !m_write)
+        if (sqlite && !m_write && !m_snapshot)
             return;
         if (!m_db.transaction())
             fail(m_db.lastError(), "无法开始事务：");
@@ -104,7 +108,9 @@ private:
         if (!sqlite) {
             QSqlQuery q(m_db);
             const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
-                                         : QStringLiteral("READ ONLY");
+                                 : m_snapshot
+                                     ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                                     : QStringLiteral("READ ONLY");
             if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
                                        "SET LOCAL statement_timeout = %3; SAVEPOINT qv_method")
                             .arg(mode)
@@ -121,6 +127,7 @@ private:
     QSqlDatabase &m_db;
     const DatabaseSettings &m_settings;
     bool m_write;
+    bool m_snapshot;
     SqliteDeadline m_deadline;
     bool m_open = false;
 };
@@ -170,7 +177,23 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        StatementScope scope(db, settings, m->write);
+        const bool byChange = !m->write && m->changes;
+        StatementScope scope(db, settings, m->write, byChange);
+        if (byChange) {
+            std::optional<std::string> cached;
+            try {
+                cached = m_changes.reply(db, *m, request,
+                                         {settings.maxReplyRows, settings.maxReplyBytes});
+            } catch (const SqlStepError &e) {
+                scope.rollback();
+                scope.fail(e.error, "读取结果失败：");
+            }
+            if (cached) {
+                scope.commit();
+                reply = std::move(*cached);
+                return 0;
+            }
+        }
         std::string text;
         {
             QSqlQuery query(db);

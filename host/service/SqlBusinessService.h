@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "host/service/ChangeCache.h"
 #include "host/service/ServiceCatalogue.h"
 #include "host/service/ServiceConnections.h"
 #include "hostapi/keloLib.h"
@@ -27,6 +28,7 @@ public:
     void threadDetach() override;
 
     const ServiceCatalogue &catalogue() const { return m_catalogue; }
+    const ChangeCache &changes() const { return m_changes; }
 
 private:
     int invokeOnce(const CatalogueMethod &m, const BusinessRequest &request, std::string &reply,
@@ -34,4 +36,5 @@ private:
 
     ServiceCatalogue m_catalogue;
     ServiceConnections m_connections;
+    ChangeCache m_changes;  // the read methods refreshed by change
 };
