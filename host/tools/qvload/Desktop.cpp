@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/service/ServiceCatalogue.h"
+#include "host/tools/qvload/DesktopService.h"
 #include "host/tools/qvload/ServerUsage.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
@@ -116,6 +117,7 @@ std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::str
 
 DesktopResult runDesktop(const DesktopPlan &plan) {
     DesktopResult result;
+    const DesktopServiceScope service(*plan.catalogue, *plan.settings);
     TGatewayThreadScope gateway;
     std::mt19937_64 rng(static_cast<std::uint64_t>(plan.id) * 7919 + 1);
     const std::string request = "<Param Ywrq=\"" + std::to_string(plan.businessDay) + "\" />";

@@ -15,8 +15,8 @@
 #include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
 #include "host/service/ServiceDatabase.h"
-#include "host/service/SqlBusinessService.h"
 #include "host/tools/qvload/Desktop.h"
+#include "host/tools/qvload/DesktopService.h"
 #include "host/tools/qvload/LoadOptions.h"
 #include "host/tools/qvload/StageProgress.h"
 #include "host/tools/qvload/WriteAudit.h"
@@ -103,8 +103,9 @@ struct RunTotals {
     std::int64_t audited = 0;  // lost + doubled + unreported
 };
 
-RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings, int desktops,
-                    std::int32_t day, int accountSets) {
+RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogue,
+                    const DatabaseSettings &settings, int desktops, std::int32_t day,
+                    int accountSets) {
     const WriteAudit audit(settings, day);
     const int writers =
         std::max(options.writerPercent > 0 ? 1 : 0, desktops * options.writerPercent / 100);
@@ -128,6 +129,8 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         plan.businessDay = day;
         plan.postgres = settings.kind() == DatabaseKind::Postgres;
         plan.end = end;
+        plan.catalogue = &catalogue;
+        plan.settings = &settings;
         running.push_back(std::async(std::launch::async, runDesktop, plan));
     }
     std::future<StageProgressResult> progress = std::async(
@@ -238,12 +241,13 @@ int main(int argc, char **argv) {
         say("数据库：" + describeDatabase(settings).toStdString() +
             "，业务日期 Ywrq=" + std::to_string(day));
 
-        SqlBusinessService service(loadCatalogue(), settings);
+        const ServiceCatalogue catalogue = loadCatalogue();
+        PerDesktopService service;
         SetBusinessService(&service);
         RunTotals all;
         for (const int desktops : options.desktops) {
             const RunTotals t =
-                runOffice(options, settings, desktops, day, accountSetCount(settings));
+                runOffice(options, catalogue, settings, desktops, day, accountSetCount(settings));
             all.errors += t.errors;
             all.audited += t.audited;
         }
