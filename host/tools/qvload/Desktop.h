@@ -1,10 +1,10 @@
 #pragma once
 
 // One simulated desktop: its own thread and business service (DesktopService.h), so its own
-// database connections and refresh cache. Every period it refreshes the dashboards as the frames do. A clearer
-// also clears one of the first open exceptions it was shown, as a user would; a verifier
-// cancels or gives the verification of one of the first account sets (qvlist's commands). So
-// several desktops often act on the same record at once.
+// database connections and refresh cache. Every period it refreshes the dashboards as the frames
+// do. A clearer also clears one of the first open exceptions it was shown, as a user would; a
+// verifier cancels or gives the verification of one of the first account sets (qvlist's commands).
+// So several desktops often act on the same record at once.
 
 #include <atomic>
 #include <chrono>
@@ -46,6 +46,9 @@ struct DesktopResult {
 // The read method qvload adds to the catalogue: the desktop's backend process and its client
 // port on PostgreSQL.
 inline constexpr const char *kBackendPidMethod = "qvload_Backend_Pid";
+
+// What a desktop's first call of a dashboard method is filed under: "ProcessOverview（首次）".
+inline constexpr const char *kColdReadSuffix = "（首次）";
 
 // The key of an exception as Liquidate_Exception names it.
 std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::string &errText);

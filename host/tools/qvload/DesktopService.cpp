@@ -11,8 +11,8 @@ int refused(const std::string &method, std::string &error) {
 
 }  // namespace
 
-int PerDesktopService::call(const std::string &method, const std::string &param,
-                            std::string &reply, std::string &error) {
+int PerDesktopService::call(const std::string &method, const std::string &param, std::string &reply,
+                            std::string &error) {
     return t_service ? t_service->call(method, param, reply, error) : refused(method, error);
 }
 
