@@ -250,7 +250,11 @@ int main(int argc, char **argv) {
             // The planner's statistics now, not when autovacuum comes to it: without them the
             // first minute's refreshes are planned for empty tables (40 ms instead of 2 ms for
             // ProcessException at 100,000 account sets).
-            ServiceDatabase(primaryOf(settings), false).exec(QStringLiteral("ANALYZE"));
+            ServiceDatabase(primaryOf(settings), false)
+                .exec(settings.kind() == DatabaseKind::Postgres
+                          ? QStringLiteral("ANALYZE account_sets, account_stages, "
+                                           "account_exceptions, persons_in_charge")
+                          : QStringLiteral("ANALYZE"));
             say("演示数据：" + std::to_string(counts.accountSets) + " 个账套，" +
                 std::to_string(counts.exceptions) + " 项异常，用时 " +
                 fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) + " 秒");
