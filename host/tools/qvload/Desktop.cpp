@@ -101,7 +101,8 @@ Backend backendOfThread() {
     backend.asked = true;
     backend.pid = static_cast<int>(rs->value(0).toInt());
     if (!rs->value(1).isNull()) {
-        backend.socket = socketOfLocalPort(static_cast<int>(rs->value(1).toInt()));
+        backend.socket = socketBetweenPorts(static_cast<int>(rs->value(1).toInt()),
+                                            static_cast<int>(rs->value(2).toInt()));
         // The server's client is not this process (a pooler between): its backend serves
         // others too, so its cost is not this desktop's.
         if (backend.socket < 0)

@@ -44,7 +44,7 @@ struct DesktopResult {
 };
 
 // The read method qvload adds to the catalogue: the desktop's backend process and its client
-// port on PostgreSQL.
+// port and the server's port on PostgreSQL.
 inline constexpr const char *kBackendPidMethod = "qvload_Backend_Pid";
 
 // What a desktop's first call of a dashboard method is filed under: "ProcessOverview（首次）".

@@ -90,9 +90,10 @@ ServiceCatalogue loadCatalogue() {
     const std::size_t end = xml.rfind("</catalogue>");
     if (end == std::string::npos)
         throw Exception("业务方法目录无效：根元素应为 catalogue");
-    xml.insert(end, std::string("<method name=\"") + kBackendPidMethod +
-                        "\" access=\"read\"><sql>SELECT 0, NULL</sql><sql driver=\"QPSQL\">"
-                        "SELECT pg_backend_pid(), inet_client_port()</sql></method>");
+    xml.insert(
+        end, std::string("<method name=\"") + kBackendPidMethod +
+                 "\" access=\"read\"><sql>SELECT 0, NULL, NULL</sql><sql driver=\"QPSQL\">"
+                 "SELECT pg_backend_pid(), inet_client_port(), inet_server_port()</sql></method>");
     return ServiceCatalogue::parse(xml);
 }
 
