@@ -13,16 +13,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One value of `sql` on `settings`' server; nullopt when it cannot be had.
-std::optional<QVariant> scalar(const DatabaseSettings &settings, const char *sql) {
+// One value of `sql` on `settings`' server, on the connection `db` keeps (opened when there is
+// none, dropped when it failed); nullopt when it cannot be had.
+std::optional<QVariant> valueOn(std::unique_ptr<ServiceDatabase> &db,
+                                const DatabaseSettings &settings, const QString &sql) {
     try {
-        ServiceDatabase database(settings, false);
-        QSqlQuery q(database.db());
-        if (q.exec(QString::fromLatin1(sql)) && q.next())
+        if (!db)
+            db = std::make_unique<ServiceDatabase>(settings, false);
+        QSqlQuery q(db->db());
+        if (q.exec(sql) && q.next())
             return q.value(0);
     } catch (const std::exception &) {
     }
+    db.reset();
     return std::nullopt;
+}
+
+std::int64_t millisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -62,16 +70,18 @@ bool waitForReplay(const DatabaseSettings &settings, std::chrono::milliseconds t
     const std::vector<DatabaseSettings> standbys = standbysOf(settings);
     if (standbys.empty())
         return true;
+    std::unique_ptr<ServiceDatabase> db;
     const std::optional<QVariant> lsn =
-        scalar(primaryOf(settings), "SELECT pg_current_wal_lsn()::text");
+        valueOn(db, primaryOf(settings), QStringLiteral("SELECT pg_current_wal_lsn()::text"));
     if (!lsn)
         return false;
-    const std::string sql =
-        "SELECT pg_last_wal_replay_lsn() >= '" + lsn->toString().toStdString() + "'::pg_lsn";
+    const QString sql =
+        QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'::pg_lsn").arg(lsn->toString());
     const Clock::time_point until = Clock::now() + timeout;
     for (const DatabaseSettings &s : standbys) {
+        db.reset();
         while (true) {
-            const std::optional<QVariant> done = scalar(s, sql.c_str());
+            const std::optional<QVariant> done = valueOn(db, s, sql);
             if (!done || done->toBool())
                 break;  // replayed, or not there to wait for
             if (Clock::now() >= until)
@@ -82,36 +92,44 @@ bool waitForReplay(const DatabaseSettings &settings, std::chrono::milliseconds t
     return true;
 }
 
-ReplicationLag sampleReplicationLag(const std::vector<DatabaseSettings> &standbys,
+ReplicationLag sampleReplicationLag(const DatabaseSettings &primary,
+                                    const std::vector<DatabaseSettings> &standbys,
                                     Clock::time_point end) {
     ReplicationLag lag;
     if (standbys.empty())
         return lag;
-    // Each standby's connection is kept; one that failed is opened again at the next sample.
+    // Connections are kept; one that failed is opened again at the next sample.
+    std::unique_ptr<ServiceDatabase> source;
     std::vector<std::unique_ptr<ServiceDatabase>> open(standbys.size());
-    // -1: promoted, no standby any more.
-    const char *sql =
-        "SELECT CASE WHEN NOT pg_is_in_recovery() THEN -1 "
-        "WHEN pg_last_wal_receive_lsn() = pg_last_wal_replay_lsn() "
-        "THEN 0 ELSE CAST(EXTRACT(EPOCH FROM clock_timestamp() - "
-        "pg_last_xact_replay_timestamp()) * 1000 AS bigint) END";
     for (Clock::time_point next = Clock::now(); next < end;
          next += std::chrono::milliseconds(250)) {
         std::this_thread::sleep_until(next);
-        for (std::size_t i = 0; i < standbys.size(); ++i) {
-            try {
-                if (!open[i])
-                    open[i] = std::make_unique<ServiceDatabase>(standbys[i], false);
-                QSqlQuery q(open[i]->db());
-                if (q.exec(QString::fromLatin1(sql)) && q.next() && !q.value(0).isNull()) {
-                    if (const qlonglong ms = q.value(0).toLongLong(); ms >= 0)
-                        lag.millis.push_back(ms);
-                    continue;
-                }
-            } catch (const std::exception &) {
-            }
-            open[i].reset();
+        // The time from the primary's log position now until each standby has replayed it.
+        const Clock::time_point asked = Clock::now();
+        const std::optional<QVariant> lsn =
+            valueOn(source, primary, QStringLiteral("SELECT pg_current_wal_lsn()::text"));
+        if (!lsn) {
             ++lag.unreachable;
+            continue;
+        }
+        const QString replayed =
+            QStringLiteral(
+                "SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= '%1'::pg_lsn")
+                .arg(lsn->toString());
+        for (std::size_t i = 0; i < standbys.size(); ++i) {
+            while (true) {
+                const std::optional<QVariant> done = valueOn(open[i], standbys[i], replayed);
+                if (!done) {
+                    ++lag.unreachable;
+                    break;
+                }
+                // One not there by the end counts as lagging until then.
+                if (done->toBool() || Clock::now() >= end) {
+                    lag.millis.push_back(millisSince(asked));
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
     }
     return lag;

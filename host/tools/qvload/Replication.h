@@ -24,10 +24,12 @@ bool waitForReplay(const DatabaseSettings &settings, std::chrono::milliseconds t
 
 struct ReplicationLag {
     std::vector<std::int64_t> millis;  // every sample of every standby
-    std::int64_t unreachable = 0;      // samples of a standby that did not answer
+    std::int64_t unreachable = 0;      // samples a server did not answer
 };
 
-// Samples each standby's replay lag every 250 ms until `end`: 0 when it has replayed all it
-// received, else the age of the last transaction it replayed; a promoted one is left out.
-ReplicationLag sampleReplicationLag(const std::vector<DatabaseSettings> &standbys,
+// Every 250 ms until `end`: the time from the primary's log position then until each standby
+// has replayed it (a promoted one counts as there at once). It includes a round trip to each
+// server, a millisecond or two here.
+ReplicationLag sampleReplicationLag(const DatabaseSettings &primary,
+                                    const std::vector<DatabaseSettings> &standbys,
                                     std::chrono::steady_clock::time_point end);

@@ -141,7 +141,7 @@ RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogu
                    stageRate, end);
     const std::vector<DatabaseSettings> standbys = standbysOf(settings);
     std::future<ReplicationLag> lagging =
-        std::async(std::launch::async, sampleReplicationLag, standbys, end);
+        std::async(std::launch::async, sampleReplicationLag, primaryOf(settings), standbys, end);
     LatencyLog log;
     std::vector<std::string> cleared;
     std::vector<std::pair<int, int>> verifications;
