@@ -217,6 +217,10 @@ void RecordsetView::setFilter(std::string_view criteria) {
 
 void RecordsetView::setSort(std::string_view sort) {
     sync();
+    // The same sort again gives the same order: a list that re-applies its sort to rows sorted
+    // on a worker costs nothing.
+    if (sort == m_sortText && !m_sortKeys.empty())
+        return;
     auto keys = parseSortText(sort, *m_store);  // raises before any change
     const std::int64_t current = currentRow();  // read while the old order still holds
     m_sortKeys = std::move(keys);
