@@ -19,6 +19,7 @@
 #include "hostapi/qvLib.h"
 #include "listframe/BaseListFrame.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/TextPool.h"
 #include "platform/widgets/ColumnEh.h"
 #include "platform/widgets/DBGridEh.h"
 
@@ -37,12 +38,13 @@ RecordsetPtr fundRows() {
     std::mt19937 random(20261226);
     auto rs = Recordset::create({{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}});
     rs->reserve(kMillion);
+    TextPool names;  // as the reply reader makes them
     for (int i = 1; i <= kMillion; ++i) {
         std::string name = kPlaces[random() % std::size(kPlaces)];
         name += kThemes[random() % std::size(kThemes)];
         name += kKinds[random() % std::size(kKinds)];
         name += "（" + std::to_string(random() % 100000) + "）";
-        rs->appendRow({Variant(i), Variant(name)});
+        rs->appendRow({Variant(i), names.make(name)});
     }
     return rs;
 }
