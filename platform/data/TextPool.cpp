@@ -10,7 +10,7 @@ namespace {
 
 // Big enough that a block holds about a thousand cells, small enough that a value kept
 // elsewhere holds on to little.
-constexpr std::uint32_t kBlockBytes = 64 * 1024 - sizeof(Variant::Payload) - 16;
+constexpr std::uint32_t kBlockBytes = 65536 - sizeof(Variant::Payload) - 16;
 // Longer texts are rare and keep a payload of their own.
 constexpr std::size_t kLongestPacked = 2048;
 // After this many texts a column that shared fewer than one in eight stops looking for repeats.
