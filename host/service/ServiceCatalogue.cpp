@@ -38,6 +38,23 @@ CatalogueStatement readStatement(const std::string &method, const pugi::xml_node
     return st;
 }
 
+std::vector<std::string> splitTableNames(std::string_view text) {
+    std::vector<std::string> names;
+    std::string current;
+    for (const char c : text) {
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n') {
+            if (!current.empty())
+                names.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        names.push_back(std::move(current));
+    return names;
+}
+
 CatalogueMethod readMethod(const pugi::xml_node &node) {
     CatalogueMethod m;
     m.name = node.attribute("name").value();
@@ -52,6 +69,15 @@ CatalogueMethod readMethod(const pugi::xml_node &node) {
     if (!unchanged.empty() && (!m.write || (unchanged != "ok" && unchanged != "conflict")))
         invalid(m.name, "unchanged 只用于写方法，须为 ok 或 conflict");
     m.unchangedIsConflict = m.write && unchanged != "ok";
+    if (!node.attribute(m.write ? "reads" : "writes").empty())
+        invalid(m.name, m.write ? "写方法用 writes 声明其表" : "读方法用 reads 声明其表");
+    const pugi::xml_attribute tables = node.attribute(m.write ? "writes" : "reads");
+    std::vector<std::string> &declared = m.write ? m.writes : m.reads;
+    declared = tables.empty() ? std::vector<std::string>{"*"} : splitTableNames(tables.value());
+    for (const std::string &table : declared) {
+        if (table != "*" && !std::all_of(table.begin(), table.end(), isNameChar))
+            invalid(m.name, "表名无效：" + table);
+    }
 
     for (pugi::xml_node p : node.children("param")) {
         CatalogueParam param;

@@ -19,6 +19,11 @@
 // act on the same record at once, the second finds that state gone, changes no row and gets
 // kRecordChangedText, with nothing written. unchanged="ok" on a write method whose statement
 // may rightly change no row turns that off.
+//
+// reads="t1 t2" on a read method and writes="t1" on a write method name the tables they touch:
+// with hot standbys, a desktop's reads of a table it just wrote go to the primary until a standby
+// has replayed that write. Left out (or "*"), a read reads and a write writes every table;
+// reads="" reads none.
 
 #include <map>
 #include <string>
@@ -54,6 +59,8 @@ struct CatalogueMethod {
     std::vector<RsField> columns;  // declared reply columns; others are typed from the result
     CatalogueStatement statement;
     std::map<std::string, CatalogueStatement> driverStatements;  // by Qt driver name
+    std::vector<std::string> reads;                              // read method: tables; "*": any
+    std::vector<std::string> writes;                             // write method: tables; "*": any
 
     const CatalogueStatement &statementFor(const std::string &driver) const;
     const CatalogueParam *param(std::string_view name) const;

@@ -38,6 +38,12 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // Every statement is bounded: on PostgreSQL the transaction's own lock and statement timeouts
 // (SET LOCAL, so a transaction pooler keeps them to the transaction), on SQLite the busy
 // timeout and the thread's deadline.
+//
+// The PostgreSQL driver prepares a named statement and frees it when its query goes. Behind a
+// transaction pooler that must happen inside the transaction: after it, the free lands on any
+// server connection, and the statement stays on the one that prepared it, where the next
+// process's statement of the same name is refused. A failed statement aborts the transaction,
+// so a savepoint taken at the start lets abandon() bring it back to where the free works.
 class StatementScope {
 public:
     StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write)
@@ -58,6 +64,15 @@ public:
         if (m_open)
             m_db.rollback();
         m_open = false;
+    }
+    // Undoes the method's statement and keeps the transaction open for its free; on SQLite the
+    // transaction ends at once, as a statement there is freed at any time.
+    void abandon() {
+        if (!m_open || m_settings.kind() == DatabaseKind::Sqlite)
+            return rollback();
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_method")))
+            rollback();
     }
     void commit() {
         if (!m_open)
@@ -91,7 +106,7 @@ private:
             const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
                                          : QStringLiteral("READ ONLY");
             if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
-                                       "SET LOCAL statement_timeout = %3")
+                                       "SET LOCAL statement_timeout = %3; SAVEPOINT qv_method")
                             .arg(mode)
                             .arg(qMax(1, m_settings.lockTimeoutMs))
                             .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000))) {
@@ -135,10 +150,22 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         error = "未知的业务方法：" + method;
         return -1;
     }
+    const int result = invokeOnce(*m, request, reply, error);
+    // A read whose standby went away under it runs once more, on another server.
+    if (result < 0 && m_connections.standbyLost())
+        return invokeOnce(*m, request, reply, error);
+    return result;
+}
+
+int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const BusinessRequest &request,
+                                   std::string &reply, std::string &error) {
+    const CatalogueMethod *m = &method;
     const DatabaseSettings &settings = m_connections.settings();
     try {
         QString openError;
-        QSqlDatabase db = m_connections.database(m->write, openError);
+        QSqlDatabase db = m_connections.database(*m, openError);
+        if (!db.isValid() && openError == QString::fromUtf8(kNoPrimaryText))
+            throw Busy{kNoPrimaryText};
         if (!db.isValid())
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
@@ -148,8 +175,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
-            // freed only outside it: the rollback comes before the query goes.
+            // The query goes (and frees its statement) before the scope's rollback.
             try {
                 // One row past the cap is enough to refuse the reply. A statement that cannot be
                 // nested so (WITH ... DELETE) runs as it is, in a new transaction: the failed
@@ -175,14 +201,16 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
                 text =
                     sqlResultToRowset(query, *m, {settings.maxReplyRows, settings.maxReplyBytes});
             } catch (const SqlStepError &e) {
-                scope.rollback();
+                scope.abandon();
                 scope.fail(e.error, "读取结果失败：");
             } catch (...) {
-                scope.rollback();
+                scope.abandon();
                 throw;
             }
         }
         scope.commit();
+        if (m->write)
+            m_connections.committed(*m, db);
         reply = std::move(text);
         return 0;
     } catch (const Conflict &) {
@@ -190,10 +218,11 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
     } catch (const Busy &b) {
         error = b.text;
     } catch (const Failure &f) {
-        error = f.text.rfind("业务方法 ", 0) == 0 ? f.text
-                                                  : "业务方法 " + method + " 执行失败：" + f.text;
+        error = f.text.rfind("业务方法 ", 0) == 0
+                    ? f.text
+                    : "业务方法 " + method.name + " 执行失败：" + f.text;
     } catch (const std::exception &e) {
-        error = "业务方法 " + method + " 执行失败：" + e.what();
+        error = "业务方法 " + method.name + " 执行失败：" + e.what();
     }
     return -1;
 }

@@ -29,6 +29,9 @@ public:
     const ServiceCatalogue &catalogue() const { return m_catalogue; }
 
 private:
+    int invokeOnce(const CatalogueMethod &m, const BusinessRequest &request, std::string &reply,
+                   std::string &error);
+
     ServiceCatalogue m_catalogue;
     ServiceConnections m_connections;
 };

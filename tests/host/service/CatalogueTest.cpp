@@ -82,6 +82,12 @@ TEST(Catalogue, RefusesMalformedCatalogues) {
         {"unchanged unknown",
          method("<sql>UPDATE t SET a = 1</sql>", "name='M' access='write' unchanged='maybe'"),
          "unchanged"},
+        {"writes on a read", method("<sql>SELECT 1</sql>", "name='M' access='read' writes='t'"),
+         "reads"},
+        {"reads on a write",
+         method("<sql>DELETE FROM t</sql>", "name='M' access='write' reads='t'"), "writes"},
+        {"bad table name", method("<sql>SELECT 1</sql>", "name='M' access='read' reads='t;u'"),
+         "表名无效"},
         {"twice",
          "<catalogue><method name='M' access='read'><sql>SELECT 1</sql></method>"
          "<method name='M' access='read'><sql>SELECT 2</sql></method></catalogue>",
