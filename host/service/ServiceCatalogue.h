@@ -20,6 +20,7 @@
 // kRecordChangedText, with nothing written. unchanged="ok" on a write method whose statement
 // may rightly change no row turns that off.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -81,3 +82,8 @@ private:
 // Sql finds them ("::" casts are none). Catalogue SQL keeps such words out of comments and
 // double-quoted names.
 std::vector<std::string> sqlPlaceholders(std::string_view sql);
+// The same scan, calling `found` for each placeholder in order (repeats included), with its
+// offset and length in `sql` (the colon included) and its name.
+void forEachSqlPlaceholder(std::string_view sql,
+                           const std::function<void(std::size_t offset, std::size_t length,
+                                                    std::string_view name)> &found);

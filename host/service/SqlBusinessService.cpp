@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "host/service/DatabaseBusy.h"
+#include "host/service/NativeRead.h"
 #include "host/service/RequestBinding.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqlReply.h"
@@ -110,6 +111,27 @@ private:
     bool m_open = false;
 };
 
+// A read method's reply through the driver's own library; nullopt when that path does not
+// serve it.
+std::optional<std::string> readNative(QSqlDatabase &db, StatementScope &scope,
+                                      const NativeReadContext &context, ReplySizeHints &hints) {
+    try {
+        auto text = readNatively(db, context);
+        if (text)
+            hints.record(context.method.name, text->size());
+        return text;
+    } catch (const NativeSqlError &e) {
+        scope.rollback();
+        scope.fail(e.error, e.lead);
+    } catch (const NativeRequestError &e) {
+        scope.rollback();
+        throw Failure{e.text};
+    } catch (...) {
+        scope.rollback();
+        throw;
+    }
+}
+
 }  // namespace
 
 SqlBusinessService::SqlBusinessService(ServiceCatalogue catalogue, DatabaseSettings settings)
@@ -144,8 +166,17 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
         StatementScope scope(db, settings, m->write);
+        const ReplyLimits limits{settings.maxReplyRows, settings.maxReplyBytes};
+        std::optional<std::string> native;
+        if (!m->write)
+            native = readNative(db, scope,
+                                {*m, st, request, limits, m_replySizes.expected(m->name),
+                                 [&scope] { scope.restart(); }},
+                                m_replySizes);
         std::string text;
-        {
+        if (native) {
+            text = std::move(*native);
+        } else {
             QSqlQuery query(db);
             query.setForwardOnly(true);
             // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
@@ -172,8 +203,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
                 // The expected state was gone: the scope rolls back whatever else ran.
                 if (m->unchangedIsConflict && !query.isSelect() && query.numRowsAffected() == 0)
                     throw Conflict{};
-                text =
-                    sqlResultToRowset(query, *m, {settings.maxReplyRows, settings.maxReplyBytes});
+                text = sqlResultToRowset(query, *m, limits);
             } catch (const SqlStepError &e) {
                 scope.rollback();
                 scope.fail(e.error, "读取结果失败：");

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "host/service/NativeRead.h"
 #include "host/service/ServiceCatalogue.h"
 #include "host/service/ServiceConnections.h"
 #include "hostapi/keloLib.h"
@@ -31,4 +32,5 @@ public:
 private:
     ServiceCatalogue m_catalogue;
     ServiceConnections m_connections;
+    ReplySizeHints m_replySizes;
 };
