@@ -1,7 +1,8 @@
-// A read method's reply on PostgreSQL, from the server's text format. A query is read through a
-// cursor in batches, so a reply past its limits is refused before the rest of the result
-// reaches the host; parameters are bound to an unnamed statement, which stays correct behind a
-// transaction-mode connection pooler.
+// A read method's reply on PostgreSQL, from the server's text format. The rows are read one by
+// one as the server sends them (single-row mode: faster here than a cursor's batches, whose
+// round trips leave the server idle while the host writes), so a reply past its limits is
+// refused before the rest of the result reaches the host. Parameters are bound to the unnamed
+// statement, which stays correct behind a transaction-mode connection pooler.
 
 #include <libpq-fe.h>
 #include <QByteArray>
@@ -25,9 +26,6 @@ struct Clear {
     void operator()(PGresult *result) const { PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, Clear>;
-
-// Rows per FETCH: a few megabytes of reply, a few dozen round trips for a million rows.
-constexpr std::int64_t kBatchRows = 20'000;
 
 // How QPSQL reads a column of a type (its type table); Declined for the types whose values it
 // converts in ways this path does not repeat.
@@ -211,11 +209,6 @@ std::optional<Bound> bind(const NativeReadContext &context) {
     return bound;
 }
 
-Result run(PGconn *conn, const std::string &sql, const Bound &bound) {
-    return Result(PQexecParams(conn, sql.c_str(), static_cast<int>(bound.values.size()), nullptr,
-                               bound.values.data(), nullptr, nullptr, 0));
-}
-
 bool failed(const Result &result) {
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
@@ -275,57 +268,63 @@ private:
     throw NativeSqlError{postgresError(conn, result.get(), driverText)};
 }
 
-// Statements a cursor cannot hold (WITH ... DELETE) are refused as features or syntax.
-bool cursorRefused(const Result &result) {
-    const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    return state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "42601") == 0);
-}
-
 }  // namespace
+
+// The results of a statement sent once, its rows read as they arrive (single-row mode). Left
+// early (a reply past its limits), the statement is cancelled; every result is read before
+// the connection serves anything else.
+class Stream {
+public:
+    explicit Stream(PGconn *conn) : m_conn(conn) {}
+    ~Stream() {
+        if (m_done)
+            return;
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
+        while (PGresult *rest = PQgetResult(m_conn))
+            PQclear(rest);
+    }
+    Result next() {
+        Result r(PQgetResult(m_conn));
+        m_done = !r;
+        return r;
+    }
+
+private:
+    PGconn *m_conn;
+    bool m_done = false;
+};
 
 std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext &context) {
     const auto bound = bind(context);
     if (!bound)
         return std::nullopt;
     Reader reader(context);
-    auto declined = [&]() -> std::optional<std::string> {
+    if (!PQsendQueryParams(conn, bound->sql.c_str(), static_cast<int>(bound->values.size()),
+                           nullptr, bound->values.data(), nullptr, nullptr, 0))
+        fail(conn, {}, "Unable to create query");
+    PQsetSingleRowMode(conn);
+    Result last;
+    bool declined = false;
+    {
+        Stream stream(conn);
+        while (Result r = stream.next()) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (!declined && (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK))
+                declined = !reader.add(r.get());
+            last = std::move(r);
+        }
+    }
+    if (declined) {
         context.restart();
         return std::nullopt;
-    };
-    if (queryBody(bound->sql)) {
-        // The plan of the statement as it runs on its own: a cursor's would favour its first
-        // rows.
-        Result set(PQexec(conn, "SET LOCAL cursor_tuple_fraction = 1"));
-        if (failed(set))
-            fail(conn, set, "Unable to create query");
-        const Result declared = run(
-            conn,
-            "DECLARE qv_reply NO SCROLL CURSOR FOR " + std::string(*queryBody(bound->sql)) + "\n",
-            *bound);
-        if (!failed(declared)) {
-            for (;;) {
-                const std::int64_t want = std::min(
-                    kBatchRows, std::max<std::int64_t>(context.limits.rows - reader.rows(), 0) + 1);
-                const Result batch(PQexec(
-                    conn, ("FETCH FORWARD " + std::to_string(want) + " FROM qv_reply").c_str()));
-                if (failed(batch))
-                    fail(conn, batch, "Unable to create query");
-                if (!reader.add(batch.get()))
-                    return declined();
-                if (PQntuples(batch.get()) < want)
-                    return reader.finish();
-            }
-        }
-        if (!cursorRefused(declared))
-            fail(conn, declared, "Unable to prepare statement");
-        context.restart();
     }
-    const Result result = run(conn, bound->sql, *bound);
-    if (failed(result))
-        fail(conn, result, "Unable to create query");
-    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
-        return affectedRowsReply(QString::fromLatin1(PQcmdTuples(result.get())).toInt());
-    if (!reader.add(result.get()))
-        return declined();
+    if (failed(last))
+        fail(conn, last, "Unable to create query");
+    if (PQresultStatus(last.get()) == PGRES_COMMAND_OK)
+        return affectedRowsReply(QString::fromLatin1(PQcmdTuples(last.get())).toInt());
     return reader.finish();
 }

@@ -162,7 +162,7 @@ void throwValueMismatch(const CatalogueMethod &method, const RsField &field,
                     rsTypeName(field.type) + "：" + value.toString().left(60).toStdString());
 }
 
-std::optional<std::string_view> queryBody(const std::string &sql) {
+std::string rowLimitedQuery(const std::string &sql, std::int64_t rows) {
     std::string_view body = trimScanBlanks(sql);
     while (!body.empty() && body.back() == ';')
         body = trimScanBlanks(body.substr(0, body.size() - 1));
@@ -171,16 +171,9 @@ std::optional<std::string_view> queryBody(const std::string &sql) {
         ++word;
     const std::string first = asciiUppercased(body.substr(0, word));
     if (first != "SELECT" && first != "WITH" && first != "VALUES" && first != "TABLE")
-        return std::nullopt;
-    return body;
-}
-
-std::string rowLimitedQuery(const std::string &sql, std::int64_t rows) {
-    const auto body = queryBody(sql);
-    if (!body)
         return sql;
     // The line break ends a trailing line comment.
-    return "SELECT * FROM (" + std::string(*body) + "\n) AS qv_reply LIMIT " + std::to_string(rows);
+    return "SELECT * FROM (" + std::string(body) + "\n) AS qv_reply LIMIT " + std::to_string(rows);
 }
 
 std::string affectedRowsReply(std::int64_t count) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "host/service/ServiceCatalogue.h"
 #include "platform/data/Variant.h"
@@ -37,10 +36,6 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method,
 // begin as a query (SELECT, WITH, VALUES, TABLE); one that begins so but cannot be nested
 // (WITH ... DELETE) fails to prepare.
 std::string rowLimitedQuery(const std::string &sql, std::int64_t rows);
-// The statement without blanks and semicolons at its ends when it begins as a query (SELECT,
-// WITH, VALUES, TABLE); nullopt otherwise.
-std::optional<std::string_view> queryBody(const std::string &sql);
-
 // The reply of a statement without a result set: one row with the affected row count.
 std::string affectedRowsReply(std::int64_t count);
 
