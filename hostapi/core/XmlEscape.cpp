@@ -1,13 +1,21 @@
 #include "hostapi/core/XmlEscape.h"
 
+#include <array>
+
 #include "platform/data/Exceptions.h"
 #include "platform/data/ShownText.h"
 
 namespace {
 
-bool needsEscape(unsigned char c) {
-    return c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
-}
+// One lookup per byte: replies are mostly text, hundreds of megabytes of it.
+constexpr auto kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[static_cast<std::size_t>(c)] = true;
+    for (const char c : {'&', '<', '>', '"', '\''})
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 }  // namespace
 
@@ -15,7 +23,7 @@ void appendXmlAttributeEscaped(std::string &out, std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c))
+        if (!kNeedsEscape[c])
             continue;
         out.append(text.data() + start, i - start);
         start = i + 1;
@@ -73,6 +81,13 @@ std::size_t findNonXmlCharacter(std::string_view text) {
             if (c < 0x20 && c != 0x9 && c != 0xa && c != 0xd)
                 return i;
             ++i;
+            continue;
+        }
+        // Three bytes hold most CJK text: U+0800..U+FFFF without the surrogates, of which only
+        // U+FFFE and U+FFFF are no XML characters.
+        if (c >= 0xe1 && c <= 0xec && n - i >= 3 && (p[i + 1] & 0xc0) == 0x80 &&
+            (p[i + 2] & 0xc0) == 0x80) {
+            i += 3;
             continue;
         }
         // Well-formed UTF-8 only (no overlong forms, no surrogates, nothing past U+10FFFF).

@@ -4,6 +4,7 @@
 //
 //   bench_service_reads [--rounds 5] [--sizes 100000,1000000] [--pg-state FILE]
 //                       (default: $QV_TEST_PG_STATE; none: PostgreSQL skipped)
+//                       [--methods A,B]      only these methods
 //                       [--explain METHOD]   also print PostgreSQL's plan of that method's
 //                                            statement (EXPLAIN ANALYZE, BUFFERS)
 //
@@ -141,10 +142,9 @@ private:
 class PostgresFetch {
 public:
     explicit PostgresFetch(const DatabaseSettings &s) {
-        const std::string info = "host=" + s.host.toStdString() +
-                                 " port=" + std::to_string(s.port) +
-                                 " user=" + s.user.toStdString() +
-                                 " dbname=" + s.database.toStdString();
+        const std::string info =
+            "host=" + s.host.toStdString() + " port=" + std::to_string(s.port) +
+            " user=" + s.user.toStdString() + " dbname=" + s.database.toStdString();
         m_conn = PQconnectdb(info.c_str());
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw Exception(PQerrorMessage(m_conn));
@@ -193,6 +193,16 @@ private:
     PGconn *m_conn = nullptr;
 };
 
+struct Options {
+    int rounds = 5;
+    std::vector<int> sizes = {100'000, 1'000'000};
+    QString pgState = qEnvironmentVariable("QV_TEST_PG_STATE");
+    std::string explain;
+    QStringList methods;  // empty: all
+};
+
+Options g_options;
+
 template <typename Fetch>
 void benchDriver(const char *driver, int size, const DatabaseSettings &settings, Fetch &baseline,
                  int rounds) {
@@ -201,6 +211,8 @@ void benchDriver(const char *driver, int size, const DatabaseSettings &settings,
             (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString()),
         settings);
     for (const Call &c : calls()) {
+        if (!g_options.methods.isEmpty() && !g_options.methods.contains(QLatin1String(c.method)))
+            continue;
         const CatalogueMethod &m = *service.catalogue().find(c.method);
         const std::string request = requestText(c);
         std::vector<double> project, raw;
@@ -223,20 +235,13 @@ void benchDriver(const char *driver, int size, const DatabaseSettings &settings,
             }
         }
         const double p = median(project), b = median(raw);
-        std::printf("%-10s %8d  %-22s %8zu rows %8.1f MB  service %9.3f ms  raw fetch %9.3f ms  "
-                    "ratio %5.2f\n",
-                    driver, size, c.method, rows, static_cast<double>(replyBytes) / 1e6, p, b,
-                    p / b);
+        std::printf(
+            "%-10s %8d  %-22s %8zu rows %8.1f MB  service %9.3f ms  raw fetch %9.3f ms  "
+            "ratio %5.2f\n",
+            driver, size, c.method, rows, static_cast<double>(replyBytes) / 1e6, p, b, p / b);
         std::fflush(stdout);
     }
 }
-
-struct Options {
-    int rounds = 5;
-    std::vector<int> sizes = {100'000, 1'000'000};
-    QString pgState = qEnvironmentVariable("QV_TEST_PG_STATE");
-    std::string explain;
-};
 
 Options parse(const QStringList &args) {
     Options o;
@@ -246,6 +251,8 @@ Options parse(const QStringList &args) {
             o.rounds = std::max(1, v.toInt());
         else if (a == "--pg-state")
             o.pgState = v;
+        else if (a == "--methods")
+            o.methods = v.split(',');
         else if (a == "--explain")
             o.explain = v.toStdString();
         else if (a == "--sizes") {
@@ -253,8 +260,9 @@ Options parse(const QStringList &args) {
             for (const QString &n : v.split(','))
                 o.sizes.push_back(std::clamp(n.toInt(), 1, kDemoMaxAccountSets));
         } else {
-            std::fprintf(stderr, "usage: bench_service_reads [--rounds N] [--sizes A,B] "
-                                 "[--pg-state FILE] [--explain METHOD]\n");
+            std::fprintf(stderr,
+                         "usage: bench_service_reads [--rounds N] [--sizes A,B] "
+                         "[--pg-state FILE] [--methods A,B] [--explain METHOD]\n");
             std::exit(2);
         }
     }
@@ -265,7 +273,8 @@ Options parse(const QStringList &args) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const Options o = parse(app.arguments());
+    g_options = parse(app.arguments());
+    const Options &o = g_options;
     try {
         for (const int size : o.sizes) {
             const DemoDataOptions demo{size, 30, 1, kDate, 20};
@@ -280,8 +289,9 @@ int main(int argc, char **argv) {
                 benchDriver("SQLite", size, sqlite, baseline, o.rounds);
             }
             if (o.pgState.isEmpty()) {
-                std::printf("PostgreSQL: skipped (no server: --pg-state FILE or "
-                            "QV_TEST_PG_STATE)\n");
+                std::printf(
+                    "PostgreSQL: skipped (no server: --pg-state FILE or "
+                    "QV_TEST_PG_STATE)\n");
                 continue;
             }
             qputenv("QV_TEST_PG_STATE", o.pgState.toLocal8Bit());
@@ -304,8 +314,7 @@ int main(int argc, char **argv) {
                     (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString());
                 std::size_t rows = 0;
                 std::printf("%s:\n", c.method);
-                baseline.fetch(*catalogue.find(c.method), c, rows,
-                               "EXPLAIN (ANALYZE, BUFFERS) ");
+                baseline.fetch(*catalogue.find(c.method), c, rows, "EXPLAIN (ANALYZE, BUFFERS) ");
             }
             benchDriver("PostgreSQL", size, pg, baseline, o.rounds);
         }
