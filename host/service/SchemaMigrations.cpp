@@ -34,6 +34,10 @@ void addAccountSetRules(ServiceDatabase &database) {
     createAccountSetRules(database);
 }
 
+void addStageDayIndex(ServiceDatabase &database) {
+    database.exec(QString::fromLatin1(kStageDayIndex));
+}
+
 struct Migration {
     int to;
     void (*run)(ServiceDatabase &);
@@ -43,6 +47,7 @@ struct Migration {
 constexpr Migration kMigrations[] = {
     {2, addVerificationColumns},
     {3, addAccountSetRules},
+    {4, addStageDayIndex},
 };
 static_assert(kMigrations[std::size(kMigrations) - 1].to == kServiceSchemaVersion);
 

@@ -305,8 +305,11 @@ int main(int argc, char **argv) {
             createDemoDatabase(pg, demo);
             std::printf("PostgreSQL: %d account sets made in %.1f s\n", size, msSince(t0) / 1000);
             PostgresFetch baseline(pg);
-            // The statistics autovacuum would have gathered by the time desktops read.
-            baseline.exec("ANALYZE");
+            // What autovacuum would have done by the time desktops read: statistics, and the
+            // visibility map that lets index-only scans skip the table.
+            baseline.exec(
+                "VACUUM (ANALYZE) account_sets, account_stages, account_exceptions, "
+                "persons_in_charge, dictionaries, sys_params");
             for (const Call &c : calls()) {
                 if (c.method != o.explain)
                     continue;
