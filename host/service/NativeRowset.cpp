@@ -26,6 +26,14 @@ void NativeRowset::text(std::size_t column, std::string_view text) {
     m_out += '\'';
 }
 
+bool NativeRowset::xmlText(std::size_t column, std::string_view text) {
+    m_out += m_writer.attributeStart(column);
+    if (!appendXmlAttributeEscapedIfXml(m_out, text))
+        return false;
+    m_out += '\'';
+    return true;
+}
+
 void NativeRowset::rewriteRow(const std::vector<QVariant> &values) {
     m_out.resize(m_rowStart);
     const std::vector<RsField> &fields = m_writer.fields();

@@ -46,6 +46,9 @@ public:
         plain(column, std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
     void text(std::size_t column, std::string_view text);
+    // The same for a text that must be well-formed UTF-8 of XML characters; false (the row
+    // left to rewriteRow) otherwise.
+    bool xmlText(std::size_t column, std::string_view text);
     // Raises the byte cap's Exception past it.
     void endRow() {
         m_out += "/>\n";

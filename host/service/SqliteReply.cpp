@@ -10,7 +10,6 @@
 #include "host/service/NativeRowset.h"
 #include "host/service/NativeSqlError.h"
 #include "host/service/RequestBinding.h"
-#include "hostapi/core/XmlEscape.h"
 
 namespace {
 
@@ -91,10 +90,7 @@ bool writeValue(NativeRowset &out, sqlite3_stmt *statement, int column) {
             const std::string_view text(
                 bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
             // Through UTF-16 only well-formed UTF-8 comes back as it was.
-            if (findNonXmlCharacter(text) != std::string_view::npos)
-                return false;
-            out.text(c, text);
-            return true;
+            return out.xmlText(c, text);
         }
         default:
             return false;
