@@ -34,10 +34,6 @@ void addAccountSetRules(ServiceDatabase &database) {
     createAccountSetRules(database);
 }
 
-void addStageDayIndex(ServiceDatabase &database) {
-    database.exec(QString::fromLatin1(kStageDayIndex));
-}
-
 struct Migration {
     int to;
     void (*run)(ServiceDatabase &);
@@ -47,7 +43,6 @@ struct Migration {
 constexpr Migration kMigrations[] = {
     {2, addVerificationColumns},
     {3, addAccountSetRules},
-    {4, addStageDayIndex},
 };
 static_assert(kMigrations[std::size(kMigrations) - 1].to == kServiceSchemaVersion);
 

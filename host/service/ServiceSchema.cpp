@@ -52,7 +52,6 @@ const std::vector<std::string> &serviceSchemaStatements() {
         " l_ztbh INTEGER NOT NULL,"
         " l_type INTEGER NOT NULL,"
         " PRIMARY KEY (l_ywrq, l_ztbh))",
-        kStageDayIndex,
         "CREATE TABLE account_exceptions ("
         " l_id INTEGER NOT NULL PRIMARY KEY,"
         " l_ywrq INTEGER NOT NULL,"

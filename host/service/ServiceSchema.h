@@ -26,12 +26,6 @@
 
 class ServiceDatabase;
 
-// A day's stages in account-set order with their stage, read from the index alone: the
-// overview merges them with the account sets instead of sorting a million rows (which
-// PostgreSQL's default work_mem spills to disk).
-inline constexpr const char *kStageDayIndex =
-    "CREATE INDEX IF NOT EXISTS ix_account_stages_day ON account_stages (l_ywrq, l_ztbh, l_type)";
-
 struct SchemaColumn {
     std::string name;
     std::string definition;

@@ -19,6 +19,13 @@
 // one PQexecParams (the whole result in one go, text format) and every byte of every value
 // summed. It writes no reply, checks no limit and runs no transaction: the ratio is what the
 // service adds to the fetch itself. Rounds alternate between the two; medians are compared.
+//
+// On PostgreSQL at 1M account sets the overview's plan (--explain ProcessOverview) hashes the
+// joins in parallel and sorts the result, spilling the sort to disk at the default work_mem.
+// Neither an index of a day's stages in account-set order (the planner keeps the sort, which
+// is cheaper than ordered index scans; forced, they take 1.4-1.5 s against 0.95-1.2 s) nor
+// 64 MB of work_mem (the sort in memory, about 5 % faster) pays for itself, so the schema and
+// the transaction's settings stay as they are.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -150,7 +157,12 @@ public:
             throw Exception(PQerrorMessage(m_conn));
     }
     ~PostgresFetch() { PQfinish(m_conn); }
-    void exec(const char *sql) { PQclear(PQexec(m_conn, sql)); }
+    void exec(const char *sql) {
+        PGresult *r = PQexec(m_conn, sql);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "%s: %s", sql, PQerrorMessage(m_conn));
+        PQclear(r);
+    }
     std::size_t fetch(const CatalogueMethod &m, const Call &c, std::size_t &rows,
                       const char *prefix = "") {
         const std::string sql = prefix + m.statementFor("QPSQL").sql;

@@ -409,7 +409,7 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
         PrepareListDatabase(old);
         FAIL() << "a database qvlist did not make is refused";
     } catch (const Exception &e) {
-        EXPECT_NE(std::string(e.what()).find("的版本 1 低于本程序所需的版本 4"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("的版本 1 低于本程序所需的版本 3"), std::string::npos)
             << e.what();
     }
     const QString fresh = folder.filePath(QStringLiteral("new.sqlite"));

@@ -96,7 +96,7 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         int migrations;
         const char *maker;  // VC_LLR of account set 2 afterwards ("" for NULL)
     };
-    for (const Shape shape : {Shape{1, 3, ""}, Shape{2, 2, "fzr01"}, Shape{3, 1, ""}}) {
+    for (const Shape shape : {Shape{1, 2, ""}, Shape{2, 1, "fzr01"}, Shape{3, 0, ""}}) {
         SCOPED_TRACE(shape.version);
         const DatabaseSettings db = shape.version < 3 ? older(shape.version) : unrecorded();
         const SchemaVersion before = version(db);
@@ -104,7 +104,8 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         EXPECT_FALSE(before.recorded);
         // What an older database may not be shown as: refused until upgraded, unless current.
         const std::string refused = refusal([&] { checkServiceSchema(desktop(db), true); });
-        EXPECT_NE(refused.find("--upgrade-schema"), std::string::npos) << refused;
+        EXPECT_EQ(refused.find("--upgrade-schema") != std::string::npos, shape.version < 3)
+            << refused;
 
         const ::SchemaUpgrade upgrade = upgradeServiceSchema(db);
         EXPECT_EQ(upgrade.found.version, shape.version);
@@ -112,12 +113,6 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         const SchemaVersion after = checkServiceSchema(desktop(db), true);
         EXPECT_EQ(after.version, kServiceSchemaVersion);
         EXPECT_TRUE(after.recorded);
-        EXPECT_EQ(scalar(db, postgres() ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname = "
-                                          "'ix_account_stages_day'"
-                                        : "SELECT COUNT(*) FROM sqlite_master WHERE name = "
-                                          "'ix_account_stages_day'")
-                      .toInt(),
-                  1);
         EXPECT_EQ(scalar(db, "SELECT vc_name FROM account_sets WHERE l_ztbh = 1").toString(),
                   QStringLiteral("甲"));
         if (shape.version < 3) {
@@ -139,7 +134,7 @@ TEST_P(SchemaUpgrade, ANewerDatabaseIsRefusedAndLeftAsItIs) {
     const DatabaseSettings db = database("newer.sqlite");
     createServiceDatabase(db);
     ASSERT_EQ(exec(db, {"UPDATE schema_version SET l_version = 7"}), QStringList());
-    const std::string expected = "数据库版本 7 高于本程序支持的版本 4，请升级程序";
+    const std::string expected = "数据库版本 7 高于本程序支持的版本 3，请升级程序";
     for (const std::string &text : {refusal([&] { upgradeServiceSchema(db); }),
                                     refusal([&] { checkServiceSchema(desktop(db), false); })})
         EXPECT_NE(text.find(expected), std::string::npos) << text;
