@@ -322,8 +322,13 @@ std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext 
         context.restart();
         return std::nullopt;
     }
-    if (failed(last))
-        fail(conn, last, "Unable to create query");
+    if (failed(last)) {
+        // Qt Sql prepares first: what parse analysis refuses (SQLSTATE class 42) is a failed
+        // preparation there, the rest a failed execution.
+        const char *state = last ? PQresultErrorField(last.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const bool analysis = reader.rows() == 0 && state && std::strncmp(state, "42", 2) == 0;
+        fail(conn, last, analysis ? "Unable to prepare statement" : "Unable to create query");
+    }
     if (PQresultStatus(last.get()) == PGRES_COMMAND_OK)
         return affectedRowsReply(QString::fromLatin1(PQcmdTuples(last.get())).toInt());
     return reader.finish();

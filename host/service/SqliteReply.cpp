@@ -149,8 +149,9 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
     if (tail && !QString::fromUtf8(tail).trimmed().isEmpty())
         throw NativeSqlError{sqliteError(db, "Unable to execute multiple statements at a time",
                                          QSqlError::StatementError, SQLITE_MISUSE)};
-    if (!statement)  // blanks or a comment alone: Qt Sql runs nothing either
-        return affectedRowsReply(sqlite3_changes(db));
+    if (!statement)  // blanks or a comment alone: what Qt Sql says of no statement
+        throw NativeSqlError{QSqlError(QStringLiteral("Unable to fetch row"),
+                                       QStringLiteral("No query"), QSqlError::ConnectionError)};
     bind(db, raw, context);
 
     int rc = sqlite3_step(raw);

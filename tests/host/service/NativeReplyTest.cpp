@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstring>
 #include <set>
 
 #include "ServiceFixture.h"
@@ -66,9 +67,20 @@ protected:
                 if (native == qt)
                     break;
             }
+            for (const char *failed : {"prepare: ", "exec: "}) {
+                // The service describes the driver's error after its own lead.
+                if (qt.rfind(failed, 0) == 0)
+                    qt = "error: " + QString::fromStdString(qt.substr(std::strlen(failed)))
+                                         .trimmed()
+                                         .toStdString();
+            }
             if (qt.rfind("error: ", 0) == 0) {
                 // The service names the method before the reason the reply was refused for.
-                EXPECT_NE(native.find(qt.substr(7)), std::string::npos)
+                // Qt Sql prepares on PostgreSQL with PREPARE ... AS, which moves the position
+                // the server's message shows below its first line.
+                const std::string reason =
+                    qt.substr(7, postgres() ? qt.find('\n') - 7 : std::string::npos);
+                EXPECT_NE(native.find(reason), std::string::npos)
                     << method << param << "\nnative: " << native << "\nqt sql: " << qt;
                 continue;
             }
@@ -155,13 +167,22 @@ TEST_P(NativeReply, ValuesOfEveryKindAgainstEveryColumnType) {
               i + 1 AS e, COUNT(*) OVER () AS c, 'lit' AS s FROM kinds ORDER BY t, i</sql></method>
               <method name="Empty" access="read"><sql>SELECT i, i + 1 AS e, 'x' AS s FROM kinds
               WHERE 1 = 0</sql></method>
+              <method name="Comment" access="read"><sql>-- nothing to run</sql></method>
+              <method name="Two" access="read"><sql>SELECT 1 AS a; SELECT 2 AS b</sql></method>
+              <method name="Broken" access="read"><sql>SELECT FROM WHERE</sql></method>
+              <method name="Missing" access="read"><sql>SELECT x FROM no_such_table</sql></method>
               <method name="Quoted" access="read"><sql>SELECT 1 AS "a""b", 2 AS "1st"</sql></method>
               <method name="Bound" access="read"><param name="A" type="integer"/>
               <param name="B" type="float"/><param name="C" type="text" optional="true"/>
               <sql>SELECT :A AS a, :B AS b, :C AS c, :A + 1 AS again, ':A' AS literal</sql></method>
               </catalogue>)";
-    for (const char *name : {"Undeclared", "Empty", "Quoted"})
+    for (const char *name : {"Undeclared", "Empty", "Quoted", "Broken", "Missing"})
         calls.emplace_back(name, "<Param/>");
+    // Qt Sql's PREPARE ... AS on PostgreSQL says other things of these than the server does.
+    if (!pg) {
+        for (const char *name : {"Comment", "Two"})
+            calls.emplace_back(name, "<Param/>");
+    }
     calls.emplace_back("Bound", R"(<Param A="41" B="2.5" C="&lt;t&gt;"/>)");
     calls.emplace_back("Bound", R"(<Param A="-3" B="1e-7"/>)");
     calls.emplace_back("Bound", R"(<Param A="0" B="-1.5e20" C=""/>)");
