@@ -214,9 +214,10 @@ bool failed(const Result &result) {
     return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
 }
 
+// The reply from a statement's results, each of one row or more.
 class Reader {
 public:
-    Reader(const NativeReadContext &context) : m_context(context) {}
+    explicit Reader(const NativeReadContext &context) : m_context(context) {}
 
     // False when a column's type is declined. The first result gives the columns.
     bool add(const PGresult *result) {
