@@ -15,10 +15,12 @@
 // The baseline is what a good engineer writes to get the same rows and nothing more, on a
 // connection of its own kept open across rounds as the service keeps its own: on SQLite the
 // method's statement prepared, its parameters bound by name, every row stepped and every
-// column's text read (sqlite3_column_text and its length); on PostgreSQL the same statement in
-// one PQexecParams (the whole result in one go, text format) and every byte of every value
-// summed. It writes no reply, checks no limit and runs no transaction: the ratio is what the
-// service adds to the fetch itself. Rounds alternate between the two; medians are compared.
+// column's text read (sqlite3_column_text); on PostgreSQL the same statement in one
+// PQexecParams (the whole result in one go, text format). On both every byte of every value is
+// summed, as any consumer of the rows looks at them (the sqlite3 shell writing them to
+// /dev/null does more). It writes no reply, checks no limit and runs no transaction: the ratio is
+// what the service adds to the fetch itself. Rounds alternate between the two; medians are
+// compared.
 //
 // On PostgreSQL at 1M account sets the overview's plan (--explain ProcessOverview) hashes the
 // joins in parallel and sorts the result, spilling the sort to disk at the default work_mem.
@@ -134,7 +136,9 @@ public:
             ++rows;
             for (int i = 0; i < width; ++i) {
                 const unsigned char *text = sqlite3_column_text(st, i);
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, i)) + (text ? 1 : 0);
+                const int length = sqlite3_column_bytes(st, i);
+                for (int k = 0; k < length; ++k)
+                    bytes += text[k];
             }
         }
         sqlite3_finalize(st);
