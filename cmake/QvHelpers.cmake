@@ -44,14 +44,16 @@ function(qv_set_hardening)
 endfunction()
 
 # qv_add_gtest(NAME SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...] [POSTGRES FILTER]
-#              [SLOW FILTER])
+#              [POOLED] [SLOW FILTER])
 # One GoogleTest executable; each of its tests becomes a ctest test. GUI tests run on the
 # offscreen platform, so plain `ctest` needs no display. The cases matching the gtest POSTGRES
 # filter ("*/Postgres:Postgres*") need the tests' private PostgreSQL server: they require the
 # ctest fixture "pg" and find its state file through QV_TEST_PG_STATE. They and the cases
-# matching the SLOW filter carry the label "slow", which `ctest -LE slow` leaves out.
+# matching the SLOW filter carry the label "slow", which `ctest -LE slow` leaves out. POOLED runs
+# the POSTGRES cases a second time through the transaction pooler of the fixture "pgb", as
+# NAME.Pooled.
 function(qv_add_gtest name)
-    cmake_parse_arguments(ARG "GUI" "POSTGRES;SLOW" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;POOLED" "POSTGRES;SLOW" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} qvtestmain_qt GTest::gtest GTest::gmock)
@@ -78,6 +80,13 @@ function(qv_add_gtest name)
                              PROPERTIES FIXTURES_REQUIRED pg TIMEOUT 300 LABELS slow
                                         ${ARG_PROPERTIES}
                                         ENVIRONMENT "QV_TEST_PG_STATE=${QV_PG_STATE}")
+        if(ARG_POOLED)
+            gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                                 NO_PRETTY_VALUES TEST_FILTER "${ARG_POSTGRES}" TEST_SUFFIX .Pooled
+                                 PROPERTIES FIXTURES_REQUIRED pgb TIMEOUT 300 LABELS slow
+                                            ${ARG_PROPERTIES}
+                                            ENVIRONMENT "QV_TEST_PG_STATE=${QV_PGB_STATE}")
+        endif()
     endif()
     if(ARG_SLOW)
         set(slow "${ARG_SLOW}")

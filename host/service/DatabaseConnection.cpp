@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include "host/service/DatabaseBusy.h"
 #include "host/service/LocalFileName.h"
@@ -30,9 +31,24 @@ void configurePostgres(QSqlDatabase &db, const DatabaseSettings &s) {
     db.setUserName(s.user);
     // A full server answers at once; connect_timeout bounds one that does not answer.
     QString options = QStringLiteral("connect_timeout=%1").arg(qMax(1, s.connectTimeoutS));
+    // The driver takes one port; a list of servers has one each.
+    if (!s.ports.isEmpty())
+        options += QStringLiteral(";port='%1'").arg(s.ports);
     if (!s.options.isEmpty())
         options += QLatin1Char(';') + s.options;
     db.setConnectOptions(options);
+}
+
+// "h1:p1,h2:p2", as a URL names them.
+QString serverList(const QString &hosts, int port, const QString &ports) {
+    const QStringList h = hosts.split(QLatin1Char(','));
+    const QStringList p = ports.split(QLatin1Char(','));
+    QStringList items;
+    for (qsizetype i = 0; i < h.size(); ++i) {
+        const QString number = port > 0 ? QString::number(port) : p.value(p.size() == 1 ? 0 : i);
+        items.append(number.isEmpty() ? h[i] : h[i] + QLatin1Char(':') + number);
+    }
+    return items.join(QLatin1Char(','));
 }
 
 QString sqliteOpenError(const DatabaseSettings &s, QSqlDatabase &db) {
@@ -88,11 +104,16 @@ QString describeDatabase(const DatabaseSettings &s) {
     QString text;
     if (!s.user.isEmpty())
         text += s.user + QLatin1Char('@');
-    text += s.host.isEmpty() ? QStringLiteral("（默认主机）") : s.host;
-    if (s.port > 0)
-        text += QLatin1Char(':') + QString::number(s.port);
+    text += s.host.isEmpty() ? QStringLiteral("（默认主机）") : serverList(s.host, s.port, s.ports);
     text += QLatin1Char('/') + s.database;
+    QStringList params;
     if (!s.options.isEmpty())
-        text += QLatin1Char('?') + QString(s.options).replace(QLatin1Char(';'), QLatin1Char('&'));
+        params.append(QString(s.options).replace(QLatin1Char(';'), QLatin1Char('&')));
+    if (!s.writeDatabase.isEmpty())
+        params.append(QStringLiteral("write_db=") + s.writeDatabase);
+    if (!s.readHosts.isEmpty())
+        params.append(QStringLiteral("read_hosts=") + serverList(s.readHosts, -1, s.readPorts));
+    if (!params.isEmpty())
+        text += QLatin1Char('?') + params.join(QLatin1Char('&'));
     return text;
 }

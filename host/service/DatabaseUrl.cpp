@@ -59,6 +59,42 @@ QString keyword(const QString &key, const QString &value) {
     return key + QStringLiteral("='") + escaped + QLatin1Char('\'');
 }
 
+// "host:port,host:port" (a host may be "[IPv6]", a port may be left out) as the client library
+// takes a list: one host with `port`, several with a port each in `ports`.
+void hostList(const QString &text, QString &hosts, int &port, QString &ports) {
+    QStringList names, numbers;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        QString hostPart = item;
+        QString portPart;
+        if (item.startsWith(QLatin1Char('['))) {
+            const qsizetype close = item.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                invalid(QStringLiteral("IPv6 地址缺少 ]"));
+            hostPart = item.mid(1, close - 1);
+            const QString after = item.mid(close + 1);
+            if (after.startsWith(QLatin1Char(':')))
+                portPart = after.mid(1);
+            else if (!after.isEmpty())
+                invalid(QStringLiteral("主机“%1”之后的“%2”").arg(hostPart, after));
+        } else if (const qsizetype colon = item.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+            hostPart = item.left(colon);
+            portPart = item.mid(colon + 1);
+        }
+        const QString host = decoded(hostPart);
+        if (host.contains(QLatin1Char(',')))
+            invalid(QStringLiteral("主机名“%1”含有逗号").arg(host));
+        names.append(host);
+        numbers.append(portPart.isEmpty() ? QString() : QString::number(portOf(portPart)));
+    }
+    hosts = names.size() == 1 ? names.front() : names.join(QLatin1Char(','));
+    port = -1;
+    ports.clear();
+    if (names.size() == 1 && !numbers.front().isEmpty())
+        port = numbers.front().toInt();
+    else if (names.size() > 1)
+        ports = numbers.join(QLatin1Char(','));
+}
+
 }  // namespace
 
 bool isDatabaseUrl(const QString &text) {
@@ -90,24 +126,7 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
         s.user = decoded(userInfo);
         authority = authority.mid(at + 1);
     }
-    QString hostPart = authority;
-    if (authority.startsWith(QLatin1Char('['))) {
-        const qsizetype close = authority.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            invalid(QStringLiteral("IPv6 地址缺少 ]"));
-        hostPart = authority.mid(1, close - 1);
-        const QString after = authority.mid(close + 1);
-        if (after.startsWith(QLatin1Char(':')))
-            s.port = portOf(after.mid(1));
-        else if (!after.isEmpty())
-            invalid(QStringLiteral("主机“%1”之后的“%2”").arg(hostPart, after));
-    } else if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-        hostPart = authority.left(colon);
-        s.port = portOf(authority.mid(colon + 1));
-    }
-    if (hostPart.contains(QLatin1Char(',')))
-        invalid(QStringLiteral("只能连接一台服务器"));
-    s.host = decoded(hostPart);
+    hostList(authority, s.host, s.port, s.ports);
 
     QStringList options;
     for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
@@ -124,6 +143,17 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
             s.user = value;
         else if (key == QLatin1String("dbname"))
             s.database = value;
+        else if (key == QLatin1String("read_hosts")) {
+            int single = -1;
+            hostList(value, s.readHosts, single, s.readPorts);
+            if (single > 0)
+                s.readPorts = QString::number(single);
+            if (s.readHosts.isEmpty())
+                invalid(QStringLiteral("read_hosts 应为“主机:端口,主机:端口”"));
+        } else if (key == QLatin1String("max_standby_lag"))
+            s.maxStandbyLagMs = numberOf(key, value, 3600) * 1000;
+        else if (key == QLatin1String("write_db"))
+            s.writeDatabase = value;
         else if (key == QLatin1String("connect_timeout"))
             s.connectTimeoutS = numberOf(key, value, 3600);
         else if (key == QLatin1String("lock_timeout"))

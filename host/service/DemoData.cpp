@@ -9,6 +9,7 @@
 
 #include "context/HostEntryPoints.h"
 #include "host/service/AccountSetRules.h"
+#include "host/service/ChangeTracking.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/SchemaVersion.h"
@@ -274,6 +275,7 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDa
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent, &progress);
         createAccountSetRules(database);
+        createChangeTracking(database);
         recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();
         return counts;

@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 
 #include "host/service/AccountSetRules.h"
+#include "host/service/ChangeTracking.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/ServiceDatabase.h"
 #include "host/service/ServiceSchema.h"
@@ -43,6 +44,7 @@ struct Migration {
 constexpr Migration kMigrations[] = {
     {2, addVerificationColumns},
     {3, addAccountSetRules},
+    {4, createChangeTracking},
 };
 static_assert(kMigrations[std::size(kMigrations) - 1].to == kServiceSchemaVersion);
 

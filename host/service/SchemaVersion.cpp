@@ -34,7 +34,7 @@ int versionOfShape(ServiceDatabase &database) {
     if (!hasColumns(accountSets, columns, columns.size()) ||
         database.db().record(QStringLiteral("account_set_audit")).isEmpty())
         return 2;
-    return 3;
+    return database.db().record(QStringLiteral("account_set_versions")).isEmpty() ? 3 : 4;
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 //   1  account_sets without the verification columns
 //   2  the verification columns, without the rules of AccountSetRules.h
 //   3  the rules: l_version, vc_action, vc_actor, the audit table and the triggers
+//   4  the version tables and triggers of ChangeTracking.h (refresh by change)
 
 #include <string>
 
 class ServiceDatabase;
 
-inline constexpr int kServiceSchemaVersion = 3;
+inline constexpr int kServiceSchemaVersion = 4;
 
 struct SchemaVersion {
     int version = 0;        // 0: no account_sets table, not a service database

@@ -38,6 +38,67 @@ CatalogueStatement readStatement(const std::string &method, const pugi::xml_node
     return st;
 }
 
+std::vector<std::string> splitTableNames(std::string_view text) {
+    std::vector<std::string> names;
+    std::string current;
+    for (const char c : text) {
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n') {
+            if (!current.empty())
+                names.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        names.push_back(std::move(current));
+    return names;
+}
+
+// Statements by driver ("" the default one), of which the default must be there.
+void readDriverStatements(const std::string &method, const pugi::xml_node &parent,
+                          const char *element, const std::vector<CatalogueParam> &params,
+                          std::map<std::string, CatalogueStatement> &out) {
+    for (pugi::xml_node s : parent.children(element)) {
+        if (!out.emplace(s.attribute("driver").value(), readStatement(method, s, params)).second)
+            invalid(method, std::string(element) + " 的 SQL 重复");
+    }
+    if (!out.count({}))
+        invalid(method, std::string("缺少默认的 ") + element);
+}
+
+CatalogueChanges readChanges(const CatalogueMethod &m, const pugi::xml_node &node) {
+    if (m.write)
+        invalid(m.name, "changes 只用于读方法");
+    CatalogueChanges changes;
+    changes.key = node.attribute("key").value();
+    std::vector<CatalogueParam> params = m.params;
+    params.push_back({CatalogueChanges::kSince, ParamType::Integer, false});
+    readDriverStatements(m.name, node, "touched", params, changes.touched);
+    if (changes.key.empty()) {
+        if (node.child("rows"))
+            invalid(m.name, "没有 key 的 changes 不应有 rows");
+        return changes;
+    }
+    changes.order = node.attribute("order").value();
+    bool hidden = false;
+    for (const std::string &name : {changes.key, changes.order}) {
+        const RsField *column = name.empty() ? nullptr : m.column(name);
+        // A text key is ordered by the database alone: its rows need an integer order.
+        if (column && column->type != RsType::Integer && column->type != RsType::BigInt &&
+            column->type != RsType::SmallInt && (name == changes.order || changes.order.empty()))
+            invalid(m.name, "changes 的 order（无 order 时 key）须为整数列：" + name);
+        hidden = hidden || (!name.empty() && !column);
+    }
+    if (node.child("all"))
+        readDriverStatements(m.name, node, "all", m.params, changes.all);
+    else if (hidden)
+        invalid(m.name, "changes 的 key 或 order 不是回复列时须有 all");
+    params.push_back({CatalogueChanges::kKeys, ParamType::Text, false});
+    readDriverStatements(m.name, node, "rows", params, changes.rows);
+    return changes;
+}
+
 CatalogueMethod readMethod(const pugi::xml_node &node) {
     CatalogueMethod m;
     m.name = node.attribute("name").value();
@@ -52,6 +113,15 @@ CatalogueMethod readMethod(const pugi::xml_node &node) {
     if (!unchanged.empty() && (!m.write || (unchanged != "ok" && unchanged != "conflict")))
         invalid(m.name, "unchanged 只用于写方法，须为 ok 或 conflict");
     m.unchangedIsConflict = m.write && unchanged != "ok";
+    if (!node.attribute(m.write ? "reads" : "writes").empty())
+        invalid(m.name, m.write ? "写方法用 writes 声明其表" : "读方法用 reads 声明其表");
+    const pugi::xml_attribute tables = node.attribute(m.write ? "writes" : "reads");
+    std::vector<std::string> &declared = m.write ? m.writes : m.reads;
+    declared = tables.empty() ? std::vector<std::string>{"*"} : splitTableNames(tables.value());
+    for (const std::string &table : declared) {
+        if (table != "*" && !std::all_of(table.begin(), table.end(), isNameChar))
+            invalid(m.name, "表名无效：" + table);
+    }
 
     for (pugi::xml_node p : node.children("param")) {
         CatalogueParam param;
@@ -103,6 +173,8 @@ CatalogueMethod readMethod(const pugi::xml_node &node) {
     }
     if (!haveDefault)
         invalid(m.name, "缺少默认 SQL");
+    if (const pugi::xml_node changes = node.child("changes"))
+        m.changes = readChanges(m, changes);
     return m;
 }
 

@@ -19,9 +19,28 @@
 // act on the same record at once, the second finds that state gone, changes no row and gets
 // kRecordChangedText, with nothing written. unchanged="ok" on a write method whose statement
 // may rightly change no row turns that off.
+//
+// reads="t1 t2" on a read method and writes="t1" on a write method name the tables they touch:
+// with hot standbys, a desktop's reads of a table it just wrote go to the primary until a standby
+// has replayed that write. Left out (or "*"), a read reads and a write writes every table;
+// reads="" reads none.
+//
+// A read method may be refreshed by change (ChangeCache.h):
+//
+//       <changes key="l_ztbh">                 an integer column, unique, the rows' order
+//         <touched>SELECT ... WHERE l_rowver >= :Since</touched>   keys changed since :Since
+//         <rows>SELECT ... WHERE key IN :Keys</rows>               those rows now (:Keys is a
+//       </changes>                                                 JSON array of the keys)
+//
+// order="col" names an integer column the rows are ordered by instead (ties by key; a text key
+// needs one, the database's own rank of it, as the database orders text). A key or
+// order column that is no declared reply column is read, not sent: <all> then gives every row
+// with them, in place of <sql>. Without key the answer is kept whole and read again when
+// <touched> gives any row. All take driver="..." as <sql> does, and the method's parameters.
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +66,18 @@ struct CatalogueStatement {
 inline constexpr const char *kRecordChangedText =
     QT_TRANSLATE_NOOP("ServiceCatalogue", "记录已被他人修改，请刷新后重试");
 
+struct CatalogueChanges {
+    std::string key;                                    // empty: the answer is kept whole
+    std::string order;                                  // empty: the key
+    std::map<std::string, CatalogueStatement> touched;  // by Qt driver name; "" the default
+    std::map<std::string, CatalogueStatement> rows;
+    std::map<std::string, CatalogueStatement> all;  // empty: the method's own statement
+
+    // The parameters the cache binds itself.
+    static constexpr const char *kSince = "Since";
+    static constexpr const char *kKeys = "Keys";
+};
+
 struct CatalogueMethod {
     std::string name;
     bool write = false;
@@ -55,6 +86,9 @@ struct CatalogueMethod {
     std::vector<RsField> columns;  // declared reply columns; others are typed from the result
     CatalogueStatement statement;
     std::map<std::string, CatalogueStatement> driverStatements;  // by Qt driver name
+    std::vector<std::string> reads;                              // read method: tables; "*": any
+    std::vector<std::string> writes;                             // write method: tables; "*": any
+    std::optional<CatalogueChanges> changes;                     // refreshed by change
 
     const CatalogueStatement &statementFor(const std::string &driver) const;
     const CatalogueParam *param(std::string_view name) const;

@@ -11,7 +11,8 @@
 // gets the read one only, and write methods are refused with a message; a WAL-mode file there,
 // whose WAL index SQLite cannot make, is read as the file holds it when nothing is pending. Neither
 // attaches other files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection
-// serves both; read methods run in a read-only transaction there.
+// serves both, read methods in a read-only transaction there, unless write methods are given a
+// database entry of their own (a transaction pooler's write pool): then a thread has two.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -20,6 +21,12 @@
 #include <mutex>
 
 #include "host/service/DatabaseKind.h"
+#include "host/service/StandbyRouting.h"
+
+struct CatalogueMethod;
+
+// What a write is told while no server takes writes (the primary is gone, none promoted yet).
+inline constexpr const char *kNoPrimaryText = "数据库主服务器不可用，请稍后重试";
 
 // Which database the service uses. There is no password: on PostgreSQL the client library
 // reads it from its password file (~/.pgpass, PGPASSFILE), service file (PGSERVICEFILE) or
@@ -28,8 +35,21 @@
 struct DatabaseSettings {
     QString driver = QString::fromLatin1(kSqliteDriver);  // or kPostgresDriver
     QString database;  // SQLite: the file, which must exist; PostgreSQL: the database name
-    QString host;      // PostgreSQL: name, address or socket folder; empty: the library's default
+    // PostgreSQL: the name write methods connect to, when not `database`: behind a transaction
+    // pooler, an entry for the same database with a pool of its own, so that a write never
+    // waits for a server connection behind the reads.
+    QString writeDatabase;
+    QString host;  // PostgreSQL: name, address or socket folder; empty: the library's default
     int port = -1;
+    // PostgreSQL, a list of servers ("h1,h2" in `host`): a port for each ("5432,5433", an empty
+    // one the default) instead of `port`. Write methods go to the one that takes writes.
+    QString ports;
+    // PostgreSQL: hot standbys for read methods, the same form as host and ports. A read goes to
+    // one unless it lags more than maxStandbyLagMs behind or has not yet replayed this service's
+    // own last write to what the method reads; then, and when none is reachable, to the primary.
+    QString readHosts;
+    QString readPorts;
+    int maxStandbyLagMs = 5000;
     QString user;
     // PostgreSQL: more connection keywords of the client library, "key='value'" separated by
     // ';' (service='office'); built by parseDatabaseUrl, which quotes the values.
@@ -66,6 +86,15 @@ public:
     // `error` set when the database cannot be opened (nothing is kept then, so the next call
     // tries again).
     QSqlDatabase database(bool write, QString &error);
+    // The same for `method`: with hot standbys configured, a read method's on a standby when one
+    // serves it (see StandbyRouting.h), else the primary's, else, with the primary gone, any
+    // reachable standby's. A write's fails with kNoPrimaryText while no server takes writes.
+    QSqlDatabase database(const CatalogueMethod &method, QString &error);
+    // After a write method committed on `db`: the reads of its tables wait for its position.
+    void committed(const CatalogueMethod &method, QSqlDatabase &db);
+    // Whether the calling thread's last method ran on a standby whose connection is now lost
+    // (it is dropped then, so the next read goes elsewhere at once).
+    bool standbyLost();
 
 private:
     struct ThreadEntry {
@@ -73,17 +102,28 @@ private:
         int attachments = 0;
         bool open = false;
         bool readOnly = false;  // SQLite on a read-only mount: the read connection only
+        bool standbyOpen = false;
+        bool lastOnStandby = false;
+        StandbyState standby;
     };
 
+    bool replicated() const;
     QString readName(const QString &name) const;
+    static QString standbyName(const QString &name) { return name + QStringLiteral(".standby"); }
+    // The calling thread's standby connection if it serves a read needing `needed` (any, with
+    // `whateverItReplayed`); invalid otherwise. A connection that fails is made anew at once
+    // (`again`), one that cannot be made is tried again after a few seconds.
+    QSqlDatabase standby(std::uint64_t needed, bool whateverItReplayed, bool again = true);
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
     // `readOnly` tells that the file is on a read-only mount, where only the read one opens.
     bool open(const QString &name, bool &readOnly, QString &error);
     bool openOnReadOnlyMount(const QString &name, QString &error);
     void drop(const QString &name);
+    static void dropOne(const QString &name);
 
     DatabaseSettings m_settings;
     std::uint64_t m_id;
     std::mutex m_mutex;
     std::map<std::uint64_t, ThreadEntry> m_threads;  // by thread token
+    WrittenTables m_written;
 };

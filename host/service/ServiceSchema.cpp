@@ -1,6 +1,7 @@
 #include "host/service/ServiceSchema.h"
 
 #include "host/service/AccountSetRules.h"
+#include "host/service/ChangeTracking.h"
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/SchemaVersion.h"
@@ -94,6 +95,7 @@ void createServiceDatabase(const DatabaseSettings &settings) {
         database.begin();
         createServiceSchema(database);
         createAccountSetRules(database);
+        createChangeTracking(database);
         recordSchemaVersion(database, kServiceSchemaVersion);
         database.commit();
     } catch (...) {

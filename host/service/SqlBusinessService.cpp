@@ -34,17 +34,27 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // The transaction of a write method; on PostgreSQL also the read-only transaction of a read
 // method. A read method on SQLite runs as it is: its connection is read-only. A write on
 // PostgreSQL is repeatable read: a row another desktop changed since it began is refused, not
-// overwritten, whatever the statement reads. SQLite runs one writer at a time.
+// overwritten, whatever the statement reads. SQLite runs one writer at a time. A read refreshed
+// by change (`snapshot`) reads one snapshot with all its statements: repeatable read on
+// PostgreSQL, a read transaction on SQLite.
 //
 // Every statement is bounded: on PostgreSQL the transaction's own lock and statement timeouts
 // (SET LOCAL, so a transaction pooler keeps them to the transaction), on SQLite the busy
 // timeout and the thread's deadline.
+//
+// The PostgreSQL driver prepares a named statement and frees it when its query goes. Behind a
+// transaction pooler that must happen inside the transaction: after it, the free lands on any
+// server connection, and the statement stays on the one that prepared it, where the next
+// process's statement of the same name is refused. A failed statement aborts the transaction,
+// so a savepoint taken at the start lets abandon() bring it back to where the free works.
 class StatementScope {
 public:
-    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write)
+    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write,
+                   bool snapshot = false)
         : m_db(db),
           m_settings(settings),
           m_write(write),
+          m_snapshot(snapshot),
           m_deadline(settings.kind() == DatabaseKind::Sqlite ? statementTimeoutS(settings, write)
                                                              : 0) {
         begin();
@@ -59,6 +69,15 @@ public:
         if (m_open)
             m_db.rollback();
         m_open = false;
+    }
+    // Undoes the method's statement and keeps the transaction open for its free; on SQLite the
+    // transaction ends at once, as a statement there is freed at any time.
+    void abandon() {
+        if (!m_open || m_settings.kind() == DatabaseKind::Sqlite)
+            return rollback();
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_method")))
+            rollback();
     }
     void commit() {
         if (!m_open)
@@ -82,7 +101,7 @@ public:
 private:
     void begin() {
         const bool sqlite = m_settings.kind() == DatabaseKind::Sqlite;
-        if (sqlite && !m_write)
+        if (sqlite && !m_write && !m_snapshot)
             return;
         if (!m_db.transaction())
             fail(m_db.lastError(), "无法开始事务：");
@@ -90,9 +109,11 @@ private:
         if (!sqlite) {
             QSqlQuery q(m_db);
             const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
-                                         : QStringLiteral("READ ONLY");
+                                 : m_snapshot
+                                     ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                                     : QStringLiteral("READ ONLY");
             if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
-                                       "SET LOCAL statement_timeout = %3")
+                                       "SET LOCAL statement_timeout = %3; SAVEPOINT qv_method")
                             .arg(mode)
                             .arg(qMax(1, m_settings.lockTimeoutMs))
                             .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000))) {
@@ -107,6 +128,7 @@ private:
     QSqlDatabase &m_db;
     const DatabaseSettings &m_settings;
     bool m_write;
+    bool m_snapshot;
     SqliteDeadline m_deadline;
     bool m_open = false;
 };
@@ -157,16 +179,43 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         error = "未知的业务方法：" + method;
         return -1;
     }
+    const int result = invokeOnce(*m, request, reply, error);
+    // A read whose standby went away under it runs once more, on another server.
+    if (result < 0 && m_connections.standbyLost())
+        return invokeOnce(*m, request, reply, error);
+    return result;
+}
+
+int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const BusinessRequest &request,
+                                   std::string &reply, std::string &error) {
+    const CatalogueMethod *m = &method;
     const DatabaseSettings &settings = m_connections.settings();
     try {
         QString openError;
-        QSqlDatabase db = m_connections.database(m->write, openError);
+        QSqlDatabase db = m_connections.database(*m, openError);
+        if (!db.isValid() && openError == QString::fromUtf8(kNoPrimaryText))
+            throw Busy{kNoPrimaryText};
         if (!db.isValid())
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        StatementScope scope(db, settings, m->write);
+        const bool byChange = !m->write && m->changes;
+        StatementScope scope(db, settings, m->write, byChange);
         const ReplyLimits limits{settings.maxReplyRows, settings.maxReplyBytes};
+        if (byChange) {
+            std::optional<std::string> cached;
+            try {
+                cached = m_changes.reply(db, *m, request, limits);
+            } catch (const SqlStepError &e) {
+                scope.rollback();
+                scope.fail(e.error, "读取结果失败：");
+            }
+            if (cached) {
+                scope.commit();
+                reply = std::move(*cached);
+                return 0;
+            }
+        }
         std::optional<std::string> native;
         if (!m->write)
             native = readNative(db, scope,
@@ -179,8 +228,7 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         } else {
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            // A failed statement aborts a PostgreSQL transaction, and a prepared statement is
-            // freed only outside it: the rollback comes before the query goes.
+            // The query goes (and frees its statement) before the scope's rollback.
             try {
                 // One row past the cap is enough to refuse the reply. A statement that cannot be
                 // nested so (WITH ... DELETE) runs as it is, in a new transaction: the failed
@@ -205,14 +253,16 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
                     throw Conflict{};
                 text = sqlResultToRowset(query, *m, limits);
             } catch (const SqlStepError &e) {
-                scope.rollback();
+                scope.abandon();
                 scope.fail(e.error, "读取结果失败：");
             } catch (...) {
-                scope.rollback();
+                scope.abandon();
                 throw;
             }
         }
         scope.commit();
+        if (m->write)
+            m_connections.committed(*m, db);
         reply = std::move(text);
         return 0;
     } catch (const Conflict &) {
@@ -220,10 +270,11 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
     } catch (const Busy &b) {
         error = b.text;
     } catch (const Failure &f) {
-        error = f.text.rfind("业务方法 ", 0) == 0 ? f.text
-                                                  : "业务方法 " + method + " 执行失败：" + f.text;
+        error = f.text.rfind("业务方法 ", 0) == 0
+                    ? f.text
+                    : "业务方法 " + method.name + " 执行失败：" + f.text;
     } catch (const std::exception &e) {
-        error = "业务方法 " + method + " 执行失败：" + e.what();
+        error = "业务方法 " + method.name + " 执行失败：" + e.what();
     }
     return -1;
 }

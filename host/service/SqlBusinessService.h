@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "host/service/ChangeCache.h"
 #include "host/service/NativeRead.h"
 #include "host/service/ServiceCatalogue.h"
 #include "host/service/ServiceConnections.h"
@@ -28,9 +29,14 @@ public:
     void threadDetach() override;
 
     const ServiceCatalogue &catalogue() const { return m_catalogue; }
+    const ChangeCache &changes() const { return m_changes; }
 
 private:
+    int invokeOnce(const CatalogueMethod &m, const BusinessRequest &request, std::string &reply,
+                   std::string &error);
+
     ServiceCatalogue m_catalogue;
     ServiceConnections m_connections;
+    ChangeCache m_changes;  // the read methods refreshed by change
     ReplySizeHints m_replySizes;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +75,16 @@ const TestPgServer &TestPgServer::get() {
                 s.desktops = value.mid(1, value.size() - 2).split(' ', Qt::SkipEmptyParts);
             else if (key == "QV_PG_PASSFILE")
                 s.passFile = value;
+            else if (key == "QV_PGB_PORT")
+                s.poolerPort = value.toInt();
+            else if (key == "QV_PGB_SCRIPT")
+                s.poolerScript = value;
+            else if (key == "QV_PGR_PORTS")
+                for (const QString &port :
+                     value.mid(1, value.size() - 2).split(' ', Qt::SkipEmptyParts))
+                    s.standbyPorts.append(port.toInt());
+            else if (key == "QV_PGR_SCRIPT")
+                s.standbyScript = value;
         }
         // The password reaches the client library only through its password file.
         qputenv("PGPASSFILE", s.passFile.toLocal8Bit());
@@ -88,14 +99,29 @@ DatabaseSettings TestPgServer::settings(const QString &database, const QString &
     DatabaseSettings s;
     s.driver = QStringLiteral("QPSQL");
     s.host = QStringLiteral("127.0.0.1");
-    s.port = port;
+    s.port = pooled() ? poolerPort : port;
     s.user = role.isEmpty() ? user : role;
     s.database = database;
+    if (pooled())
+        s.writeDatabase = database + QStringLiteral("_write");
     return s;
 }
 
 QString TestPgServer::url(const QString &database) const {
-    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(user).arg(port).arg(database);
+    const QString url = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+                            .arg(user)
+                            .arg(pooled() ? poolerPort : port)
+                            .arg(database);
+    return pooled() ? url + QStringLiteral("?write_db=%1_write").arg(database) : url;
+}
+
+void TestPgServer::standbys(const QStringList &args) const {
+    if (standbyScript.isEmpty())
+        throw Exception("没有测试用的备用服务器");
+    if (QProcess::execute(standbyScript,
+                          QStringList{args.value(0), qEnvironmentVariable("QV_TEST_PG_STATE")} +
+                              args.mid(1)) != 0)
+        throw Exception("备用服务器操作失败：" + args.join(' ').toStdString());
 }
 
 QString TestPgServer::createDatabase(const QString &stem) {
@@ -103,6 +129,11 @@ QString TestPgServer::createDatabase(const QString &stem) {
         QStringLiteral("%1_%2_%3").arg(stem).arg(getpid()).arg(g_databases.fetch_add(1));
     AdminConnection().exec(
         QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, TestPgServer::get().user));
+    const TestPgServer &server = TestPgServer::get();
+    if (server.pooled() && QProcess::execute(server.poolerScript,
+                                             {QStringLiteral("add"),
+                                              qEnvironmentVariable("QV_TEST_PG_STATE"), name}) != 0)
+        throw Exception("连接池未能加入数据库 " + name.toStdString());
     return name;
 }
 
@@ -115,7 +146,10 @@ QSqlDatabase OpenTestConnection(const DatabaseSettings &settings, const QString 
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
     db.setDatabaseName(settings.database);
     db.setHostName(settings.host);
-    db.setPort(settings.port);
+    const bool behindPooler = databaseKind(settings.driver) == DatabaseKind::Postgres &&
+                              TestPgServer::get().pooled() &&
+                              settings.port == TestPgServer::get().poolerPort;
+    db.setPort(behindPooler ? TestPgServer::get().port : settings.port);
     db.setUserName(settings.user);
     db.open();
     return db;

@@ -1,9 +1,11 @@
 #include "host/tools/qvload/Desktop.h"
 
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "host/service/ServiceCatalogue.h"
+#include "host/tools/qvload/ServerUsage.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
 
@@ -24,9 +26,9 @@ std::int64_t microsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
 
-std::vector<OpenException> firstOpenExceptions(const Variant &reply) {
+std::vector<OpenException> firstOpenExceptions(const std::string &reply) {
     std::vector<OpenException> out;
-    const RecordsetPtr rs = XmlToRecordSet(reply.toString());
+    const RecordsetPtr rs = XmlToRecordSet(reply);
     if (!rs)
         return out;
     const int ztbh = rs->fieldIndex("l_ztbh");
@@ -78,6 +80,34 @@ std::int64_t shownVersion(int ztbh, LatencyLog &log) {
     return rs->value("l_version").toInt();
 }
 
+struct Backend {
+    int pid = 0;  // 0: not known
+    int socket = -1;
+};
+
+// The backend behind this thread's reading connection, and this end of its socket.
+Backend backendOfThread() {
+    Variant reply;
+    std::string error;
+    if (BussinessMethod(kBackendPidMethod, "<Param/>", reply, error) < 0)
+        return {};
+    const RecordsetPtr rs = XmlToRecordSet(reply.toString());
+    if (!rs || rs->RecordCount() <= 0)
+        return {};
+    rs->MoveFirst();
+    Backend backend;
+    backend.pid = static_cast<int>(rs->value(0).toInt());
+    if (!rs->value(1).isNull())
+        backend.socket = socketOfLocalPort(static_cast<int>(rs->value(1).toInt()));
+    return backend;
+}
+
+std::optional<ServerUsage> usageNow(bool postgres, const Backend &backend) {
+    if (!postgres)
+        return threadUsage();
+    return backend.pid > 0 ? backendUsage(backend.pid, backend.socket) : std::nullopt;
+}
+
 }  // namespace
 
 std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::string &errText) {
@@ -96,6 +126,7 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
         Clock::now() + std::chrono::milliseconds(
                            plan.periodMs > 0 ? rng() % static_cast<unsigned>(plan.periodMs) : 0);
     bool first = true;
+    Backend backend;
     while (true) {
         std::this_thread::sleep_until(std::min(next, plan.end));
         if (Clock::now() >= plan.end)
@@ -105,9 +136,11 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
         for (const char *method : {"ProcessOverview", "ProcessException", "ZZJDZL_Chart_List"}) {
             Variant reply;
             std::string error;
+            const std::optional<ServerUsage> before = usageNow(plan.postgres, backend);
             const Clock::time_point start = Clock::now();
             const int rc = BussinessMethod(method, request, reply, error);
             const std::int64_t micros = microsSince(start);
+            const std::optional<ServerUsage> after = usageNow(plan.postgres, backend);
             if (rc < 0) {
                 if (first && error.find("无法连接数据库服务器") != std::string::npos) {
                     result.connectFailed = true;
@@ -118,10 +151,17 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
                 result.log.error(method, error);
                 continue;
             }
+            if (first && plan.postgres)
+                backend = backendOfThread();  // the connection is there now
             first = false;
             result.log.success(method, micros);
+            const std::string text = reply.takeString();
+            if (before && after)
+                result.log.cost(
+                    method, {after->cpuSeconds - before->cpuSeconds, after->bytes - before->bytes,
+                             static_cast<std::int64_t>(text.size())});
             if (plan.role == DesktopRole::Clearer && std::string_view(method) == "ProcessException")
-                open = firstOpenExceptions(reply);
+                open = firstOpenExceptions(text);
         }
         if (plan.role == DesktopRole::Clearer && !open.empty()) {
             const OpenException &e = open[rng() % open.size()];

@@ -24,6 +24,7 @@ struct DesktopPlan {
     DesktopRole role = DesktopRole::Viewer;
     int periodMs = 3000;
     std::int32_t businessDay = 0;
+    bool postgres = false;  // the server's backend is measured, else the thread itself
     std::chrono::steady_clock::time_point end;
 };
 
@@ -36,6 +37,10 @@ struct DesktopResult {
     std::string connectError;
     std::int64_t connectFailMicros = 0;  // how long that took
 };
+
+// The read method qvload adds to the catalogue: the desktop's backend process and its client
+// port on PostgreSQL.
+inline constexpr const char *kBackendPidMethod = "qvload_Backend_Pid";
 
 // The key of an exception as Liquidate_Exception names it.
 std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::string &errText);

@@ -7,6 +7,14 @@ void LatencyLog::success(const std::string &method, std::int64_t micros) {
     m_methods[method].micros.push_back(micros);
 }
 
+void LatencyLog::cost(const std::string &method, const CallCost &cost) {
+    MethodLog &log = m_methods[method];
+    ++log.measured;
+    log.serverCpuSeconds += cost.serverCpuSeconds;
+    log.serverBytes += cost.serverBytes;
+    log.replyBytes += cost.replyBytes;
+}
+
 void LatencyLog::error(const std::string &method, const std::string &text) {
     MethodLog &log = m_methods[method];
     if (log.errors++ == 0)
@@ -25,6 +33,10 @@ void LatencyLog::merge(LatencyLog &&other) {
             mine.firstError = log.firstError;
         mine.errors += log.errors;
         mine.conflicts += log.conflicts;
+        mine.measured += log.measured;
+        mine.serverCpuSeconds += log.serverCpuSeconds;
+        mine.serverBytes += log.serverBytes;
+        mine.replyBytes += log.replyBytes;
     }
 }
 

@@ -12,11 +12,24 @@ struct MethodLog {
     std::int64_t errors = 0;
     std::int64_t conflicts = 0;  // writes refused because another desktop was first
     std::string firstError;
+    // Calls whose cost on the server was measured, what they cost together, and the replies'
+    // bytes (what a full read of each would have sent).
+    std::int64_t measured = 0;
+    double serverCpuSeconds = 0;
+    std::int64_t serverBytes = 0;
+    std::int64_t replyBytes = 0;
+};
+
+struct CallCost {
+    double serverCpuSeconds = 0;
+    std::int64_t serverBytes = 0;
+    std::int64_t replyBytes = 0;
 };
 
 class LatencyLog {
 public:
     void success(const std::string &method, std::int64_t micros);
+    void cost(const std::string &method, const CallCost &cost);
     void error(const std::string &method, const std::string &text);
     void conflict(const std::string &method);
     void merge(LatencyLog &&other);

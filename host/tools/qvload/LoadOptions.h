@@ -14,6 +14,7 @@ struct LoadOptions {
     int writerPercent = 20;                  // --writers: share of the desktops that also clear
     bool createDemo = false;                 // --create-demo: schema and demo data first
     int accountSets = 100000;                // --demo-accounts, with --create-demo
+    int stageChanges = -1;  // --stage-changes: per second; -1 the realistic rate, 0 none
     bool help = false;
 };
 

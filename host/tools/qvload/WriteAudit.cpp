@@ -22,6 +22,9 @@ WriteAudit::WriteAudit(DatabaseSettings settings, std::int32_t businessDay)
 
 std::map<int, int> WriteAudit::readVerified() const {
     ServiceDatabase database(m_settings, false);
+    // One transaction, which the driver's named statement lives and dies in: a transaction
+    // pooler hands each statement outside one to any server connection.
+    database.begin();
     QSqlQuery q(database.db());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT l_ztbh, state FROM account_sets WHERE l_ztbh BETWEEN 1 "
@@ -33,6 +36,8 @@ std::map<int, int> WriteAudit::readVerified() const {
     std::map<int, int> states;
     while (q.next())
         states[q.value(0).toInt()] = q.value(1).toInt();
+    q.clear();
+    database.commit();
     return states;
 }
 
@@ -58,6 +63,7 @@ AuditOutcome WriteAudit::checkVerifications(const std::vector<std::pair<int, int
 
 std::map<std::string, std::vector<bool>> WriteAudit::read() const {
     ServiceDatabase database(m_settings, false);
+    database.begin();  // as above
     QSqlQuery q(database.db());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT l_ztbh, l_errCode, vc_error, l_resolved FROM "
@@ -71,6 +77,8 @@ std::map<std::string, std::vector<bool>> WriteAudit::read() const {
         rows[exceptionKey(q.value(0).toLongLong(), q.value(1).toLongLong(),
                           q.value(2).toString().toStdString())]
             .push_back(q.value(3).toInt() == 0);
+    q.clear();
+    database.commit();
     return rows;
 }
 

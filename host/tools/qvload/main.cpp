@@ -3,6 +3,7 @@
 // afterwards, whether any concurrent update was lost or applied twice.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QVariant>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "host/service/SqlBusinessService.h"
 #include "host/tools/qvload/Desktop.h"
 #include "host/tools/qvload/LoadOptions.h"
+#include "host/tools/qvload/StageProgress.h"
 #include "host/tools/qvload/WriteAudit.h"
 #include "hostapi/core/InstallPaths.h"
 #include "hostapi/keloLib.h"
@@ -54,6 +56,16 @@ std::string padded(const std::string &text, std::size_t width) {
     return columns >= width ? text : std::string(width - columns, ' ') + text;
 }
 
+std::int64_t countOf(const DatabaseSettings &settings, const char *sql) {
+    ServiceDatabase database(settings, false);
+    QSqlQuery q(database.db());
+    return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+int accountSetCount(const DatabaseSettings &settings) {
+    return static_cast<int>(countOf(settings, "SELECT MAX(l_ztbh) FROM account_sets"));
+}
+
 // The day the demo data is for: the latest one with stages.
 std::int32_t dataDay(const DatabaseSettings &settings) {
     ServiceDatabase database(settings, false);
@@ -65,13 +77,34 @@ std::int32_t dataDay(const DatabaseSettings &settings) {
     return q.value(0).toInt();
 }
 
+// The shipped catalogue and qvload's own method that names a desktop's backend process.
+ServiceCatalogue loadCatalogue() {
+    const QString path = QString::fromStdString(InstallFile(InstallKind::Data, kCatalogueFileName));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.size() > static_cast<qint64>(ServiceCatalogue::kMaxCatalogueBytes))
+        throw Exception("无法读取业务方法目录文件：" + path.toStdString());
+    std::string xml = file.readAll().toStdString();
+    const std::size_t end = xml.rfind("</catalogue>");
+    if (end == std::string::npos)
+        throw Exception("业务方法目录无效：根元素应为 catalogue");
+    xml.insert(end, std::string("<method name=\"") + kBackendPidMethod +
+                        "\" access=\"read\"><sql>SELECT 0, NULL</sql><sql driver=\"QPSQL\">"
+                        "SELECT pg_backend_pid(), inet_client_port()</sql></method>");
+    return ServiceCatalogue::parse(xml);
+}
+
+std::string perCall(double total, std::int64_t calls, double scale, int decimals) {
+    return calls > 0 ? fixed(total * scale / static_cast<double>(calls), decimals) : "-";
+}
+
 struct RunTotals {
     std::int64_t errors = 0;
     std::int64_t audited = 0;  // lost + doubled + unreported
 };
 
 RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings, int desktops,
-                    std::int32_t day) {
+                    std::int32_t day, int accountSets) {
     const WriteAudit audit(settings, day);
     const int writers =
         std::max(options.writerPercent > 0 ? 1 : 0, desktops * options.writerPercent / 100);
@@ -79,6 +112,8 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         " 个清除异常，" + std::to_string(writers / 2) + " 个复核账套），" +
         std::to_string(options.seconds) + " 秒，每 " + std::to_string(options.periodMs) +
         " 毫秒刷新；当日开放异常 " + std::to_string(audit.openAtStart()) + " 项");
+    const double stageRate =
+        options.stageChanges < 0 ? realisticStageRate(accountSets) : options.stageChanges;
 
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::seconds(options.seconds);
@@ -91,9 +126,12 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
                                  : DesktopRole::Verifier;
         plan.periodMs = options.periodMs;
         plan.businessDay = day;
+        plan.postgres = settings.kind() == DatabaseKind::Postgres;
         plan.end = end;
         running.push_back(std::async(std::launch::async, runDesktop, plan));
     }
+    std::future<StageProgressResult> progress = std::async(
+        std::launch::async, runStageProgress, settings, day, accountSets, stageRate, end);
     LatencyLog log;
     std::vector<std::string> cleared;
     std::vector<std::pair<int, int>> verifications;
@@ -111,12 +149,15 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
             connectError = r.connectError;
         }
     }
+    const StageProgressResult stages = progress.get();
     const double seconds =
         std::chrono::duration_cast<std::chrono::duration<double>>(Clock::now() - start).count();
 
     RunTotals totals;
     say(padded("方法", 22) + padded("请求", 9) + padded("每秒", 9) + padded("p50 ms", 10) +
-        padded("p99 ms", 10) + padded("错误", 7) + padded("冲突", 7));
+        padded("p99 ms", 10) + padded("错误", 7) + padded("冲突", 7) +
+        padded(settings.kind() == DatabaseKind::Postgres ? "服务器CPU ms/次" : "CPU ms/次", 17) +
+        padded("收到 KB/次", 12) + padded("回复 KB/次", 12));
     std::int64_t requests = 0;
     for (auto [name, m] : log.methods()) {
         const auto n = static_cast<std::int64_t>(m.micros.size());
@@ -126,7 +167,13 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
             padded(perSecond(n + m.errors + m.conflicts, seconds), 9) +
             padded(millis(percentile(m.micros, 0.50)), 10) +
             padded(millis(percentile(m.micros, 0.99)), 10) + padded(std::to_string(m.errors), 7) +
-            padded(std::to_string(m.conflicts), 7));
+            padded(std::to_string(m.conflicts), 7) +
+            padded(perCall(m.serverCpuSeconds, m.measured, 1000.0, 2), 17) +
+            padded(settings.kind() == DatabaseKind::Postgres
+                       ? perCall(static_cast<double>(m.serverBytes), m.measured, 1.0 / 1024, 1)
+                       : "-",
+                   12) +
+            padded(perCall(static_cast<double>(m.replyBytes), m.measured, 1.0 / 1024, 1), 12));
         if (m.errors > 0)
             say("  首个错误：" + m.firstError);
     }
@@ -137,6 +184,10 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         say("无法连接的桌面：" + std::to_string(connectFailures) + "，最慢 " +
             millis(slowestConnectFailure) + " ms 得知：" + connectError);
     }
+    say("做账进度：推进 " + std::to_string(stages.changes) + " 次（每秒 " +
+        perSecond(stages.changes, seconds) + "），失败 " + std::to_string(stages.failures) +
+        (stages.failures > 0 ? "：" + stages.firstError : ""));
+    totals.errors += stages.failures;
     const AuditOutcome clears = audit.checkClears(cleared);
     const AuditOutcome verified = audit.checkVerifications(verifications);
     for (const AuditOutcome &o : {clears, verified})
@@ -187,13 +238,12 @@ int main(int argc, char **argv) {
         say("数据库：" + describeDatabase(settings).toStdString() +
             "，业务日期 Ywrq=" + std::to_string(day));
 
-        SqlBusinessService service(
-            ServiceCatalogue::loadFile(InstallFile(InstallKind::Data, kCatalogueFileName)),
-            settings);
+        SqlBusinessService service(loadCatalogue(), settings);
         SetBusinessService(&service);
         RunTotals all;
         for (const int desktops : options.desktops) {
-            const RunTotals t = runOffice(options, settings, desktops, day);
+            const RunTotals t =
+                runOffice(options, settings, desktops, day, accountSetCount(settings));
             all.errors += t.errors;
             all.audited += t.audited;
         }

@@ -348,7 +348,8 @@ TEST_F(HostEndToEnd, OnlyAskedForIsAnotherDatabaseUpgraded) {
          {QStringList{"--db", newer}, QStringList{"--db", newer, "--upgrade-schema"}}) {
         const HostRun refused = run(arguments + QStringList{"--screenshot", png});
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_TRUE(refused.err.contains(QStringLiteral("数据库版本 9 高于本程序支持的版本 3")))
+        EXPECT_TRUE(refused.err.contains(
+            QStringLiteral("数据库版本 9 高于本程序支持的版本 %1").arg(kServiceSchemaVersion)))
             << refused.err.toStdString();
     }
     EXPECT_EQ(fileHash(newer), newerBefore);

@@ -23,6 +23,7 @@
 #include "host/list/ListDatabase.h"
 #include "host/list/ListWindow.h"
 #include "host/service/DemoData.h"
+#include "host/service/SchemaVersion.h"
 #include "host/service/SqlBusinessService.h"
 #include "hostapi/keloLib.h"
 #include "hostapi/qvLib.h"
@@ -409,7 +410,9 @@ TEST(ListDatabase, OnlyTheDemoDatabaseGetsTheVerificationColumns) {
         PrepareListDatabase(old);
         FAIL() << "a database qvlist did not make is refused";
     } catch (const Exception &e) {
-        EXPECT_NE(std::string(e.what()).find("的版本 1 低于本程序所需的版本 3"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("的版本 1 低于本程序所需的版本 " +
+                                             std::to_string(kServiceSchemaVersion)),
+                  std::string::npos)
             << e.what();
     }
     const QString fresh = folder.filePath(QStringLiteral("new.sqlite"));
@@ -539,6 +542,18 @@ TEST(QvList, UpgradesADemoDatabaseOfTheEarlierVersion) {
         QSqlDatabase::removeDatabase("earlier");
         return failed;
     };
+    QStringList versionTables;
+    for (const char *table :
+         {"account_sets", "account_stages", "persons_in_charge", "account_exceptions"})
+        for (const char *what : {"new", "change", "gone"})
+            versionTables << QStringLiteral("DROP TRIGGER tr_%1_version_%2").arg(table, what);
+    versionTables << "DROP TABLE account_set_versions"
+                  << "DROP TABLE account_stage_versions"
+                  << "DROP TABLE person_versions"
+                  << "DROP TABLE account_exception_versions"
+                  << "DROP TABLE account_moves"
+                  << "DROP TABLE row_version_counter";
+    ASSERT_EQ(exec(versionTables), QStringList());
     ASSERT_EQ(exec({"DROP TRIGGER tr_account_sets_new", "DROP TRIGGER tr_account_sets_new_apply",
                     "DROP TRIGGER tr_account_sets_check", "DROP TRIGGER tr_account_sets_apply",
                     "DROP TRIGGER tr_account_sets_delete", "DROP TABLE account_set_audit",

@@ -82,6 +82,41 @@ TEST(Catalogue, RefusesMalformedCatalogues) {
         {"unchanged unknown",
          method("<sql>UPDATE t SET a = 1</sql>", "name='M' access='write' unchanged='maybe'"),
          "unchanged"},
+        {"writes on a read", method("<sql>SELECT 1</sql>", "name='M' access='read' writes='t'"),
+         "reads"},
+        {"reads on a write",
+         method("<sql>DELETE FROM t</sql>", "name='M' access='write' reads='t'"), "writes"},
+        {"bad table name", method("<sql>SELECT 1</sql>", "name='M' access='read' reads='t;u'"),
+         "表名无效"},
+        {"changes on a write",
+         method("<sql>UPDATE t SET a = 1</sql><changes><touched>SELECT 1</touched></changes>",
+                "name='M' access='write'"),
+         "只用于读方法"},
+        {"changes without touched", method("<sql>SELECT 1</sql><changes/>"), "touched"},
+        {"undeclared placeholder in touched",
+         method("<sql>SELECT 1</sql><changes><touched>SELECT :Ywrq</touched></changes>"),
+         ":Ywrq 未声明"},
+        {"text key",
+         method("<column name='k' type='string'/><sql>SELECT 1</sql><changes key='k'>"
+                "<touched>SELECT 1</touched><rows>SELECT :Keys</rows></changes>"),
+         "整数列"},
+        {"text order",
+         method("<column name='k' type='string'/><sql>SELECT 1</sql><changes key='n' order='k'>"
+                "<touched>SELECT 1</touched><all>SELECT 1</all><rows>SELECT :Keys</rows>"
+                "</changes>"),
+         "整数列"},
+        {"hidden key without all",
+         method("<sql>SELECT 1</sql><changes key='k'><touched>SELECT 1</touched>"
+                "<rows>SELECT :Keys</rows></changes>"),
+         "all"},
+        {"keyed without rows",
+         method("<column name='k' type='int'/><sql>SELECT 1</sql><changes key='k'>"
+                "<touched>SELECT :Since</touched></changes>"),
+         "rows"},
+        {"whole with rows",
+         method("<sql>SELECT 1</sql><changes><touched>SELECT 1</touched>"
+                "<rows>SELECT 1</rows></changes>"),
+         "rows"},
         {"twice",
          "<catalogue><method name='M' access='read'><sql>SELECT 1</sql></method>"
          "<method name='M' access='read'><sql>SELECT 2</sql></method></catalogue>",

@@ -41,6 +41,24 @@ TEST(DatabaseUrl, ReadsServerSocketFolderAndServiceForms) {
     EXPECT_EQ(waits.readTimeoutS, 90);
     EXPECT_TRUE(waits.options.isEmpty()) << "the service's own, not the library's";
     EXPECT_TRUE(isDatabaseUrl("postgresql://h/db"));
+
+    // The client library's list of servers, and one of standbys for reads.
+    const DatabaseSettings list = parseDatabaseUrl(
+        "postgresql://qv@p1:5432,p2,[::1]:5434/office?target_session_attrs=read-write&"
+        "read_hosts=s1:6432,s2:6433&max_standby_lag=2");
+    EXPECT_EQ(list.host, QStringLiteral("p1,p2,::1"));
+    EXPECT_EQ(list.port, -1);
+    EXPECT_EQ(list.ports, QStringLiteral("5432,,5434"));
+    EXPECT_EQ(list.readHosts, QStringLiteral("s1,s2"));
+    EXPECT_EQ(list.readPorts, QStringLiteral("6432,6433"));
+    EXPECT_EQ(list.maxStandbyLagMs, 2000);
+    EXPECT_EQ(list.options, QStringLiteral("target_session_attrs='read-write'"));
+    EXPECT_EQ(describeDatabase(list).toStdString(),
+              "qv@p1:5432,p2,::1:5434/office?target_session_attrs='read-write'&"
+              "read_hosts=s1:6432,s2:6433");
+    const DatabaseSettings oneStandby = parseDatabaseUrl("postgresql://p/db?read_hosts=s:7000");
+    EXPECT_EQ(oneStandby.readHosts, QStringLiteral("s"));
+    EXPECT_EQ(oneStandby.readPorts, QStringLiteral("7000"));
     EXPECT_FALSE(isDatabaseUrl("/home/x/postgresql.sqlite"));
 }
 
@@ -60,7 +78,9 @@ TEST(DatabaseUrl, RefusesPasswordsAndWhatTheLibraryWouldMisread) {
         {"postgresql://h/db?lock_timeout=0", "lock_timeout"},
         {"postgresql://h/db?read_timeout=1.5", "read_timeout"},
         {"postgresql://h", "缺少数据库名"},
-        {"postgresql://h1,h2/db", "只能连接一台服务器"},
+        {"postgresql://h1,h2:x/db", "端口"},
+        {"postgresql://h/db?read_hosts=", "read_hosts"},
+        {"postgresql://h/db?max_standby_lag=0", "max_standby_lag"},
         {"postgresql://h/db?service=a;password=x", "分号"},
         {"postgresql://h/d%0Ab", "控制字符"},
         {"postgresql://[::1/db", "IPv6"},

@@ -54,6 +54,34 @@ protected:
         return settings;
     }
 
+    // Made by version 3: the rules, no version tables.
+    DatabaseSettings recordedVersion3() {
+        const DatabaseSettings settings = database("v3.sqlite");
+        createServiceDatabase(settings);
+        QStringList drop;
+        for (const char *table :
+             {"account_sets", "account_stages", "persons_in_charge", "account_exceptions"}) {
+            if (postgres()) {
+                drop << QStringLiteral("DROP FUNCTION qv_track_%1() CASCADE").arg(table);
+            } else {
+                for (const char *what : {"new", "change", "gone"})
+                    drop << QStringLiteral("DROP TRIGGER tr_%1_version_%2").arg(table, what);
+            }
+        }
+        drop << "DROP TABLE account_set_versions"
+             << "DROP TABLE account_stage_versions"
+             << "DROP TABLE person_versions"
+             << "DROP TABLE account_exception_versions"
+             << "DROP TABLE account_moves"
+             << (postgres() ? "DROP FUNCTION qv_row_version()" : "DROP TABLE row_version_counter")
+             << "UPDATE schema_version SET l_version = 3"
+             << "INSERT INTO persons_in_charge (fzr, vc_name) VALUES ('fzr01', '张伟')"
+             << "INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) "
+                "VALUES (1, '甲', 'fzr01', 'new', 'fzr01')";
+        EXPECT_EQ(exec(settings, drop), QStringList());
+        return settings;
+    }
+
     // The statements that fail, in order.
     static QStringList exec(const DatabaseSettings &settings, const QStringList &statements) {
         QStringList failed;
@@ -95,16 +123,21 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         int version;
         int migrations;
         const char *maker;  // VC_LLR of account set 2 afterwards ("" for NULL)
+        bool recorded = false;
     };
-    for (const Shape shape : {Shape{1, 2, ""}, Shape{2, 1, "fzr01"}, Shape{3, 0, ""}}) {
+    constexpr int current = kServiceSchemaVersion;
+    for (const Shape shape : {Shape{1, current - 1, ""}, Shape{2, current - 2, "fzr01"},
+                              Shape{3, current - 3, "", true}, Shape{current, 0, ""}}) {
         SCOPED_TRACE(shape.version);
-        const DatabaseSettings db = shape.version < 3 ? older(shape.version) : unrecorded();
+        const DatabaseSettings db = shape.version < 3 ? older(shape.version)
+                                    : shape.recorded  ? recordedVersion3()
+                                                      : unrecorded();
         const SchemaVersion before = version(db);
         EXPECT_EQ(before.version, shape.version);
-        EXPECT_FALSE(before.recorded);
+        EXPECT_EQ(before.recorded, shape.recorded);
         // What an older database may not be shown as: refused until upgraded, unless current.
         const std::string refused = refusal([&] { checkServiceSchema(desktop(db), true); });
-        EXPECT_EQ(refused.find("--upgrade-schema") != std::string::npos, shape.version < 3)
+        EXPECT_EQ(refused.find("--upgrade-schema") != std::string::npos, shape.version < current)
             << refused;
 
         const ::SchemaUpgrade upgrade = upgradeServiceSchema(db);
@@ -126,6 +159,10 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         // The rules are in place: only a declared action changes an account set.
         const QString plain = "UPDATE account_sets SET state = 5 WHERE l_ztbh = 1";
         EXPECT_EQ(exec(db, {plain}), QStringList{plain});
+        // And the version tables: a shown change is recorded.
+        EXPECT_EQ(exec(db, {"UPDATE persons_in_charge SET vc_name = '李' WHERE fzr = 'fzr01'"}),
+                  QStringList());
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM person_versions").toInt(), 1);
         EXPECT_EQ(upgradeServiceSchema(db).migrations, 0);
     }
 }
@@ -134,7 +171,8 @@ TEST_P(SchemaUpgrade, ANewerDatabaseIsRefusedAndLeftAsItIs) {
     const DatabaseSettings db = database("newer.sqlite");
     createServiceDatabase(db);
     ASSERT_EQ(exec(db, {"UPDATE schema_version SET l_version = 7"}), QStringList());
-    const std::string expected = "数据库版本 7 高于本程序支持的版本 3，请升级程序";
+    const std::string expected = "数据库版本 7 高于本程序支持的版本 " +
+                                 std::to_string(kServiceSchemaVersion) + "，请升级程序";
     for (const std::string &text : {refusal([&] { upgradeServiceSchema(db); }),
                                     refusal([&] { checkServiceSchema(desktop(db), false); })})
         EXPECT_NE(text.find(expected), std::string::npos) << text;

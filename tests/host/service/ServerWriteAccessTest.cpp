@@ -23,7 +23,11 @@ TEST_F(PostgresWriteAccess, ARoleOrSessionThatMayNotWriteIsToldBeforeAnyWrite) {
 
     EXPECT_TRUE(serverAllowsWrites(owner));
     EXPECT_TRUE(serverAllowsWrites(desktop));
-    EXPECT_FALSE(serverAllowsWrites(readOnlySession));
+    // A session's own settings do not pass a transaction pooler, whose server connections
+    // serve every client: there a read-only session is the pooler entry's to make.
+    if (!server.pooled()) {
+        EXPECT_FALSE(serverAllowsWrites(readOnlySession));
+    }
 
     scalar(owner, QStringLiteral("REVOKE UPDATE (l_resolved) ON account_exceptions FROM %1")
                       .arg(QString::fromLatin1(kDesktopRole)));

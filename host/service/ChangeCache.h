@@ -1,0 +1,53 @@
+#pragma once
+
+// Refresh by change: for a read method whose catalogue entry has <changes>, the service keeps,
+// per parameter set, the rows of its last answer and the horizon of the snapshot they reflect
+// (ChangeTracking.h). A refresh asks for the keys touched since that horizon; when there are
+// none that one query is all it costs, otherwise it reads those rows alone, merges them by key
+// (a touched key whose row is not read back is gone) and writes the reply from memory, the
+// same bytes as a full read of the same snapshot. A method without a key is kept whole and read
+// again in full when anything it depends on changed.
+//
+// It runs inside the caller's transaction, which must be one snapshot for all its statements
+// (repeatable read on PostgreSQL, a read transaction on SQLite) and must take that snapshot
+// only with the first statement run here. Thread-safe: each entry is refreshed by one thread
+// at a time; at most kParameterSets entries per method are kept, the least recently used go.
+
+#include <QSqlDatabase>
+#include <cstddef>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "host/service/ServiceCatalogue.h"
+#include "host/service/SqlReply.h"
+#include "hostapi/core/BusinessRequest.h"
+
+class ChangeCache {
+public:
+    static constexpr std::size_t kParameterSets = 4;
+
+    // The reply, or nullopt when the full read must give it (its parameters do not bind, a
+    // column is not declared, the answer is past `limits`): that read reports it as usual.
+    // Raises SqlStepError when a statement fails, Exception for a value that does not fit.
+    std::optional<std::string> reply(QSqlDatabase &db, const CatalogueMethod &method,
+                                     const BusinessRequest &request, const ReplyLimits &limits);
+
+    // Kept entries, for tests of the bound.
+    std::size_t entries() const;
+
+private:
+    struct Entry;
+    std::shared_ptr<Entry> entry(const std::string &key);
+    std::shared_ptr<const std::string> written(QSqlDatabase &db, const CatalogueMethod &method,
+                                               const BusinessRequest &request,
+                                               const ReplyLimits &limits);
+
+    mutable std::mutex m_mutex;       // the maps below, not the entries' contents
+    std::list<std::string> m_recent;  // most recent first
+    std::map<std::string, std::pair<std::shared_ptr<Entry>, std::list<std::string>::iterator>>
+        m_entries;
+};

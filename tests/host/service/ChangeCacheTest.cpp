@@ -1,0 +1,319 @@
+// Refresh by change: after any mix of concurrent writes, a refreshed reply is the same bytes as
+// a full read of the same snapshot.
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <random>
+#include <thread>
+
+#include "ServiceFixture.h"
+#include "hostapi/core/RowsetXml.h"
+
+namespace {
+
+// The shipped catalogue without <changes>: every method a full read.
+ServiceCatalogue fullReadCatalogue() {
+    QFile file(QCoreApplication::applicationDirPath() + "/catalogue.xml");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(file.readAll());
+    xml.remove(QRegularExpression(QStringLiteral("<changes.*?</changes>"),
+                                  QRegularExpression::DotMatchesEverythingOption));
+    return ServiceCatalogue::parse(xml.toStdString());
+}
+
+struct Writer {
+    QSqlDatabase db;
+    bool open = false;
+    std::vector<int> created;  // account sets it added that may still be there
+    int made = 0;              // ids it took, never taken again
+};
+
+class RefreshByChange : public DriverFixture {
+protected:
+    void SetUp() override {
+        DriverFixture::SetUp();
+        m_db = demoDatabase("changes.db", 300, 5);
+        m_cached = service(m_db);
+        m_full = service(m_db, fullReadCatalogue());
+    }
+    void TearDown() override {
+        m_cached.reset();
+        m_full.reset();
+        for (std::size_t i = 0; i < m_writers.size(); ++i) {
+            m_writers[i].db = {};
+            QSqlDatabase::removeDatabase(QStringLiteral("writer%1").arg(i));
+        }
+        DriverFixture::TearDown();
+    }
+
+    void openWriters(int count) {
+        for (int i = 0; i < count; ++i) {
+            Writer w;
+            w.db = OpenTestConnection(m_db, QStringLiteral("writer%1").arg(i));
+            ASSERT_TRUE(w.db.isOpen()) << w.db.lastError().text().toStdString();
+            m_writers.push_back(std::move(w));
+        }
+    }
+
+    void exec(Writer &w, const QString &sql, const QVariantList &binds) {
+        if (!w.open) {
+            // SQLite has one writer at a time: another's transaction ends first.
+            if (!postgres()) {
+                for (Writer &other : m_writers)
+                    end(other, true);
+            }
+            ASSERT_TRUE(w.db.transaction());
+            w.open = true;
+            if (postgres()) {
+                QSqlQuery q(w.db);
+                ASSERT_TRUE(q.exec(QStringLiteral("SET LOCAL lock_timeout = 5000")));
+            }
+        }
+        QSqlQuery q(w.db);
+        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+
+    void end(Writer &w, bool commit) {
+        if (!w.open)
+            return;
+        w.open = false;
+        ASSERT_TRUE(commit ? w.db.commit() : w.db.rollback());
+    }
+
+    std::string call(SqlBusinessService &s, const std::string &method, const std::string &param) {
+        std::string reply, error;
+        EXPECT_EQ(s.call(method, param, reply, error), 0) << method << ": " << error;
+        return reply;
+    }
+
+    // Each writer keeps to its own account sets (ztbh % writers), so no two transactions wait
+    // for each other's rows.
+    void randomWrite(std::mt19937 &rng, int index) {
+        Writer &w = m_writers[static_cast<std::size_t>(index)];
+        const int writers = static_cast<int>(m_writers.size());
+        auto own = [&](int upTo) {
+            return 1 + index + writers * static_cast<int>(rng() % static_cast<unsigned>(upTo));
+        };
+        const QString actor = QStringLiteral("w%1").arg(index);
+        switch (rng() % 8) {
+            case 0: {  // a stage moves on, is set or is removed
+                const int ztbh = own(300 / writers);
+                exec(w,
+                     QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ? AND l_ztbh = ?"),
+                     {kDate, ztbh});
+                if (rng() % 4 != 0)
+                    exec(w, QStringLiteral("INSERT INTO account_stages VALUES (?, ?, ?)"),
+                         {kDate, ztbh, 1 + static_cast<int>(rng() % 7)});
+                break;
+            }
+            case 1:
+                exec(w,
+                     QStringLiteral("UPDATE account_stages SET l_type = l_type WHERE l_ztbh = ?"),
+                     {own(300 / writers)});
+                break;
+            case 2:  // an edit, where the state allows it, now and then to another person
+                exec(w,
+                     QStringLiteral("UPDATE account_sets SET vc_action = 'edit', vc_actor = ?, "
+                                    "vc_name = vc_name || 'x', fzr = %1 WHERE l_ztbh = ? AND "
+                                    "state IN (0, 1, 2, 3)")
+                         .arg(rng() % 3 == 0 ? "(SELECT MAX(fzr) FROM persons_in_charge)" : "fzr"),
+                     {actor, own(300 / writers)});
+                break;
+            case 3: {  // a new account set
+                const int ztbh = 1000 + index + writers * w.made++;
+                exec(w,
+                     QStringLiteral("INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, "
+                                    "vc_actor) SELECT ?, 'new', MIN(fzr), 'new', ? FROM "
+                                    "persons_in_charge"),
+                     {ztbh, actor});
+                w.created.push_back(ztbh);
+                break;
+            }
+            case 4: {  // a withdrawal: an edit restored, a new account set deleted
+                int ztbh = own(300 / writers);
+                if (!w.created.empty() && rng() % 2 == 0) {
+                    ztbh = w.created.back();
+                    w.created.pop_back();
+                }
+                exec(w,
+                     QStringLiteral("UPDATE account_sets SET vc_action = 'withdraw', vc_actor = ? "
+                                    "WHERE l_ztbh = ? AND state IN (2, 3, 4) AND "
+                                    "(l_prev_state IS NOT NULL OR state IN (2, 4))"),
+                     {actor, ztbh});
+                break;
+            }
+            case 6: {  // an exception cleared, reopened or moved to the day before
+                static const char *const kChanges[] = {"l_resolved = 1", "l_resolved = 0",
+                                                       "l_ywrq = l_ywrq - 1"};
+                exec(w,
+                     QStringLiteral("UPDATE account_exceptions SET %1 WHERE l_id IN (SELECT l_id "
+                                    "FROM account_exceptions WHERE l_ztbh = ? ORDER BY l_id "
+                                    "LIMIT 1)")
+                         .arg(QString::fromLatin1(kChanges[rng() % 3])),
+                     {own(300 / writers)});
+                break;
+            }
+            case 7: {  // an exception raised or removed
+                const int ztbh = own(300 / writers);
+                const int id = 100000 + ztbh * 10 + static_cast<int>(rng() % 3);
+                exec(w, QStringLiteral("DELETE FROM account_exceptions WHERE l_id = ?"), {id});
+                if (rng() % 2 == 0)
+                    exec(w,
+                         QStringLiteral("INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, "
+                                        "l_errCode, vc_error, vc_source) VALUES (?, ?, ?, 9, "
+                                        "'e', 'GZ')"),
+                         {id, kDate, ztbh});
+                break;
+            }
+            default:
+                if (index == 0)  // one writer renames people: their rows change in both lists
+                    exec(w,
+                         QStringLiteral("UPDATE persons_in_charge SET vc_name = vc_name || 'y' "
+                                        "WHERE fzr = (SELECT MIN(fzr) FROM persons_in_charge)"),
+                         {});
+                break;
+        }
+    }
+
+    DatabaseSettings m_db;
+    std::unique_ptr<SqlBusinessService> m_cached;
+    std::unique_ptr<SqlBusinessService> m_full;
+    std::vector<Writer> m_writers;
+};
+
+QV_INSTANTIATE_ON_BOTH_DRIVERS(RefreshByChange);
+
+// Writers hold their transactions open across refreshes and commit or roll back in random
+// order: a refresh must not take the version of a later commit as the sign that an earlier,
+// still open transaction's changes were seen.
+TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
+    openWriters(postgres() ? 4 : 2);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    const std::string otherDay = "<Param Ywrq=\"" + std::to_string(kDate - 1) + "\"/>";
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"ProcessOverview", day},         {"ProcessOverview", otherDay},
+        {"ProcessException", day},        {"ProcessException", otherDay},
+        {"Account_Set_List", "<Param/>"}, {"ZZJDZL_Chart_List", day},
+    };
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 150; ++step) {
+            const int w = static_cast<int>(rng() % m_writers.size());
+            const unsigned what = rng() % 10;
+            if (what < 5)
+                randomWrite(rng, w);
+            else if (what < 7)
+                end(m_writers[static_cast<std::size_t>(w)], rng() % 4 != 0);
+            else
+                for (const auto &[method, param] : calls)
+                    ASSERT_EQ(call(*m_cached, method, param), call(*m_full, method, param))
+                        << method << " " << param << " seed " << seed << " step " << step;
+            if (HasFatalFailure())
+                return;
+        }
+        for (Writer &w : m_writers)
+            end(w, true);
+        for (const auto &[method, param] : calls)
+            ASSERT_EQ(call(*m_cached, method, param), call(*m_full, method, param)) << method;
+    }
+}
+
+// Desktops of one service refresh at once while stages move on: each gets a whole answer, and
+// the answer after the last write is a full read's.
+TEST_P(RefreshByChange, ThreadsRefreshingAtOnceShareTheAnswer) {
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> desktops;
+    std::atomic<int> incomplete = 0;
+    for (int t = 0; t < 4; ++t)
+        desktops.emplace_back([&] {
+            m_cached->threadAttach();
+            while (!stop) {
+                std::string reply, error;
+                if (m_cached->call("ProcessOverview", day, reply, error) != 0 ||
+                    !readRowsetXml(reply) || readRowsetXml(reply)->RecordCount() != 300)
+                    ++incomplete;
+            }
+            m_cached->threadDetach();
+        });
+    for (int i = 1; i <= 40; ++i) {
+        exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = ? WHERE l_ztbh = ?"),
+             {1 + i % 7, i});
+        end(m_writers[0], true);
+    }
+    stop = true;
+    for (std::thread &t : desktops)
+        t.join();
+    EXPECT_EQ(incomplete, 0);
+    EXPECT_EQ(call(*m_cached, "ProcessOverview", day), call(*m_full, "ProcessOverview", day));
+}
+
+TEST_P(RefreshByChange, KeepsFewParameterSetsPerMethod) {
+    for (int d = 0; d < 10; ++d)
+        call(*m_cached, "ProcessOverview", "<Param Ywrq=\"" + std::to_string(kDate - d) + "\"/>");
+    call(*m_cached, "Account_Set_List", "<Param/>");
+    EXPECT_EQ(m_cached->changes().entries(), ChangeCache::kParameterSets + 1);
+}
+
+// A shown value written again, or a column no method shows, raises no version.
+TEST_P(RefreshByChange, OnlyAShownChangeRaisesAVersion) {
+    openWriters(1);
+    auto versions = [&] {
+        return scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM account_stage_versions")).toInt() +
+               scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM person_versions")).toInt() +
+               scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM account_exception_versions"))
+                   .toInt();
+    };
+    exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = l_type"), {});
+    exec(m_writers[0], QStringLiteral("UPDATE persons_in_charge SET vc_name = vc_name"), {});
+    exec(m_writers[0], QStringLiteral("UPDATE account_exceptions SET l_resolved = l_resolved"), {});
+    end(m_writers[0], true);
+    EXPECT_EQ(versions(), 0);
+    exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = 7 WHERE l_ztbh = 3"), {});
+    end(m_writers[0], true);
+    EXPECT_EQ(versions(), 1);
+}
+
+class PostgresChangeRecords : public PostgresDatabaseFixture {};
+
+// Desktops read the version tables but can neither forge a version nor remove the record of a
+// deletion.
+TEST_F(PostgresChangeRecords, DesktopsCannotWriteTheVersionTables) {
+    const TestPgServer &pg = TestPgServer::get();
+    m_name = TestPgServer::createDatabase(QStringLiteral("changerecords"));
+    DemoDataOptions demo;
+    demo.accountSets = 20;
+    demo.businessDate = kDate;
+    createDemoDatabase(pg.settings(m_name), demo);
+    QSqlDatabase owner = OpenTestConnection(pg.settings(m_name), QStringLiteral("owner"));
+    QSqlQuery(owner).exec(QStringLiteral("UPDATE account_stages SET l_type = 7 WHERE l_ztbh = 2"));
+    owner = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("owner"));
+    {
+        QSqlDatabase desk =
+            OpenTestConnection(pg.settings(m_name, pg.desktops.front()), QStringLiteral("desk"));
+        for (const char *sql :
+             {"UPDATE account_stage_versions SET l_rowver = 0",
+              "DELETE FROM account_stage_versions",
+              "INSERT INTO account_set_versions VALUES (1, 0, 0)", "TRUNCATE person_versions"}) {
+            QSqlQuery q(desk);
+            EXPECT_FALSE(q.exec(QString::fromLatin1(sql))) << sql;
+        }
+        QSqlQuery q(desk);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM account_stage_versions")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "StandbyFixture.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <chrono>
+
+#include "hostapi/core/RowsetXml.h"
+
+void StandbyFixture::SetUp() {
+    ServiceFixture::SetUp();
+    m_name = TestPgServer::createDatabase(QStringLiteral("qvstandby"));
+    const DatabaseSettings primary = on(TestPgServer::get().port);
+    scalar(primary, QStringLiteral("CREATE TABLE t (n int)"));
+    scalar(primary, QStringLiteral("INSERT INTO t VALUES (0)"));
+    scalar(primary, QStringLiteral("CREATE TABLE other (x int)"));
+    scalar(primary, QStringLiteral("INSERT INTO other VALUES (7)"));
+    waitForReplay(TestPgServer::get().port);
+}
+
+DatabaseSettings StandbyFixture::replicated(int maxLagS) const {
+    const TestPgServer &server = TestPgServer::get();
+    DatabaseSettings s = server.settings(m_name);
+    QStringList hosts, ports, readHosts, readPorts;
+    hosts << QStringLiteral("127.0.0.1");
+    ports << QString::number(server.port);
+    for (const int port : server.standbyPorts) {
+        hosts << QStringLiteral("127.0.0.1");
+        ports << QString::number(port);
+        readHosts << QStringLiteral("127.0.0.1");
+        readPorts << QString::number(port);
+    }
+    s.host = hosts.join(',');
+    s.port = -1;
+    s.ports = ports.join(',');
+    s.readHosts = readHosts.join(',');
+    s.readPorts = readPorts.join(',');
+    s.maxStandbyLagMs = maxLagS * 1000;
+    s.connectTimeoutS = 2;
+    return s;
+}
+
+DatabaseSettings StandbyFixture::on(int port, bool admin) const {
+    const TestPgServer &server = TestPgServer::get();
+    DatabaseSettings s = server.settings(m_name, admin ? server.admin : QString());
+    s.port = port;
+    return s;
+}
+
+void StandbyFixture::waitForReplay(int primaryPort) {
+    const QString target =
+        scalar(on(primaryPort), QStringLiteral("SELECT pg_current_wal_lsn()::text")).toString();
+    for (const int port : TestPgServer::get().standbyPorts) {
+        if (port == primaryPort)
+            continue;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (true) {
+            QSqlDatabase db = OpenTestConnection(on(port), QStringLiteral("replay-wait"));
+            bool done = !db.isOpen();  // a stopped standby replays nothing
+            if (!done) {
+                QSqlQuery q(db);
+                done = q.exec(QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'::pg_lsn")
+                                  .arg(target)) &&
+                       q.next() && q.value(0).toBool();
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("replay-wait"));
+            if (done)
+                break;
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "standby " << port << " stuck";
+            QThread::msleep(20);
+        }
+    }
+}
+
+int StandbyFixture::where(SqlBusinessService &s, const char *method, std::int64_t *value,
+                          std::string *error) {
+    std::string reply, failure, reason;
+    if (s.call(method, "<Param/>", reply, failure) < 0) {
+        if (error)
+            *error = failure;
+        return -1;
+    }
+    RecordsetPtr rs = readRowsetXml(reply, &reason);
+    if (!rs || rs->RecordCount() != 1)
+        return -1;
+    rs->setAbsolutePosition(1);
+    if (value)
+        *value = rs->value(0).toInt();
+    return static_cast<int>(rs->value("standby").toInt());
+}
+
+ServiceCatalogue StandbyFixture::catalogue() {
+    return ServiceCatalogue::parse(R"(<catalogue>
+      <method name="ReadT" access="read" reads="t">
+        <column name="n" type="int"/><column name="standby" type="int"/>
+        <sql>SELECT n, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby FROM t</sql>
+      </method>
+      <method name="ReadOther" access="read" reads="other">
+        <column name="x" type="int"/><column name="standby" type="int"/>
+        <sql>SELECT x, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby FROM other</sql>
+      </method>
+      <method name="Bump" access="write" writes="t">
+        <column name="n" type="int"/><column name="standby" type="int"/>
+        <sql>UPDATE t SET n = n + 1 RETURNING n, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby</sql>
+      </method>
+    </catalogue>)");
+}

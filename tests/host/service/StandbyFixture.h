@@ -1,0 +1,25 @@
+#pragma once
+
+// A database on the tests' primary with two hot standbys (pg-standbys), a catalogue whose
+// methods say which server ran them, and waits for the standbys to replay.
+
+#include "ServiceFixture.h"
+
+class StandbyFixture : public PostgresDatabaseFixture {
+protected:
+    void SetUp() override;
+
+    // The service's settings: every server in the list for writes, the standbys for reads.
+    DatabaseSettings replicated(int maxLagS = 5) const;
+    // A connection straight to the server on `port`, as the owner or as the superuser.
+    DatabaseSettings on(int port, bool admin = false) const;
+    // Until each running standby has replayed what the server on `primaryPort` has written.
+    void waitForReplay(int primaryPort);
+
+    // Runs `method` (ReadT, ReadOther, Bump) and says where: 1 a standby, 0 the primary; the
+    // value of its first column in `value`. -1 when it failed (the error in `error`).
+    int where(SqlBusinessService &s, const char *method, std::int64_t *value = nullptr,
+              std::string *error = nullptr);
+
+    static ServiceCatalogue catalogue();
+};
