@@ -199,7 +199,7 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        const bool byChange = !m->write && m->changes;
+        const bool byChange = !m->write && m->changes && settings.refreshesByChange();
         StatementScope scope(db, settings, m->write, byChange);
         const ReplyLimits limits{settings.maxReplyRows, settings.maxReplyBytes};
         if (byChange) {
