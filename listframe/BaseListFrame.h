@@ -183,6 +183,12 @@ public:
     // Where a Shift+click range starts (a record number), -1 for none.
     std::int32_t RangeAnchor() const { return m_rangeAnchor; }
 
+    // The sort RefreshData will give the rows of the next reload ("" for none). A loader that
+    // sorts its rows so on its worker (Recordset::setSort) leaves the user-interface thread
+    // nothing to sort at the hand-over; should the user sort otherwise meanwhile, the frame
+    // sorts again itself.
+    std::string ReloadSort();
+
     // Key-field names split from LookField, in its order.
     const std::vector<std::string> &KeyFields() const { return m_keyFields; }
     // Whether keys are read from a clone of the ADO recordset (decided by RefreshData).

@@ -44,3 +44,20 @@ void TBaseListFrame::DBGridEh1TitleBtnClick(TDBGridEh *sender, int /*acol*/, TCo
         dsData()->DataSet()->Locate(LookField(), key, TLocateOptions{true, false});
     saveLayoutQuietly();
 }
+
+std::string TBaseListFrame::ReloadSort() {
+    if (!m_sortEnabled)
+        return {};
+    if (m_savedSort.empty()) {
+        const auto *ado = dynamic_cast<TADODataSet *>(m_dsData->DataSet());
+        return ado ? ado->Sort() : std::string();
+    }
+    // A sort restored from the settings file, to be applied once rows arrive, as
+    // applySavedSort will write it.
+    const auto blank = m_savedSort.find(' ');
+    const std::string field = m_savedSort.substr(0, blank);
+    const std::string direction = blank == std::string::npos ? "" : m_savedSort.substr(blank + 1);
+    if (!FindColumn(field, false) || (direction != "ASC" && direction != "DESC"))
+        return {};
+    return field + " " + direction;
+}

@@ -62,27 +62,44 @@ public:
             }
         }
 
+        // Every record is read once, in the order the dataset keeps them (a sorted million read
+        // by position would be read in random order); the matches come back by position.
         std::vector<std::int64_t> found(entries.size(), 0);
-        const std::int64_t count = dataSet.RecordCount();
+        std::vector<int> indexes;
+        for (const Field &field : m_fields)
+            indexes.push_back(field.index);
         std::vector<Variant> parts(m_fields.size());
-        for (std::int64_t position = 1; position <= count && groups > 0; ++position) {
-            for (std::size_t k = 0; k < m_fields.size(); ++k) {
-                Variant cell = dataSet.ValueAt(position, m_fields[k].index);
-                note(m_fields[k], cell);
-                parts[k] = canonical(std::move(cell));
-            }
-            const Variant key = single() ? std::move(parts[0]) : Variant::array(parts);
-            const std::size_t bit = bitOf(key.hash());
-            if (!(bits[bit / 64] & (std::uint64_t{1} << (bit % 64))))
-                continue;
-            const int g = keys.IndexOf(key);
-            if (g >= 0 && found[static_cast<std::size_t>(g)] == 0) {
+        const auto keyOf = [&](const Variant *const *cells) {
+            for (std::size_t k = 0; k < m_fields.size(); ++k)
+                parts[k] = canonical(*cells[k]);
+            return single() ? std::move(parts[0]) : Variant::array(parts);
+        };
+        const std::vector<std::int64_t> matches =
+            groups == 0 ? std::vector<std::int64_t>()
+                        : dataSet.PositionsWhere(
+                              indexes,
+                              [&](const Variant *const *cells) {
+                                  for (std::size_t k = 0; k < m_fields.size(); ++k)
+                                      note(m_fields[k], *cells[k]);
+                                  const Variant key = keyOf(cells);
+                                  const std::size_t bit = bitOf(key.hash());
+                                  return (bits[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0 &&
+                                         keys.IndexOf(key) >= 0;
+                              },
+                              /*firstOnly=*/false);
+        std::vector<Variant> values(m_fields.size());
+        std::vector<const Variant *> cells;
+        for (const Variant &value : values)
+            cells.push_back(&value);
+        for (const std::int64_t position : matches) {
+            for (std::size_t k = 0; k < m_fields.size(); ++k)
+                values[k] = dataSet.ValueAt(position, m_fields[k].index);
+            const int g = keys.IndexOf(keyOf(cells.data()));
+            if (g >= 0 && found[static_cast<std::size_t>(g)] == 0)
                 found[static_cast<std::size_t>(g)] = position;
-                --groups;
-            }
         }
-        // The answer holds where every record up to it had keys of the entry's kinds; the walk
-        // read at least those records.
+        // The answer holds where every record had keys of the entry's kinds; every record was
+        // read.
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (shaped[i] && comparable(entries[i]))
                 m_positions[i] = found[static_cast<std::size_t>(group[i])];

@@ -142,29 +142,63 @@ void TBackgroundWorker::runHandOver() {
 }
 
 RecordsetPtr TBackgroundWorker::requestRecordset(const std::string &method,
-                                                 const std::string &param, const char *caption) {
+                                                 const std::string &param, const char *caption,
+                                                 TLoadOutcome &outcome) {
     if (cancelled()) {
-        m_outcome.fail({});
+        outcome.fail({});
         return nullptr;
     }
     Variant reply;
     std::string error;
     if (BussinessMethod(method, param, reply, error) < 0) {
         if (!error.empty())
-            m_outcome.messages.emplace_back(
+            outcome.messages.emplace_back(
                 error, QCoreApplication::translate("ProgressFrame", caption).toStdString());
-        m_outcome.fail(error.empty() ? methodFailedText(method) : error);
+        outcome.fail(error.empty() ? methodFailedText(method) : error);
         return nullptr;
     }
     if (cancelled()) {
-        m_outcome.fail({});
+        outcome.fail({});
         return nullptr;
     }
     std::string reason;
     RecordsetPtr recordset = XmlToRecordSet(reply.takeString(), &reason);
     if (!recordset)
-        m_outcome.fail(unreadableReplyText(method, reason));
+        outcome.fail(unreadableReplyText(method, reason));
     return recordset;
+}
+
+TBackgroundWorker::TRequestAside::TRequestAside(TBackgroundWorker &worker, std::string method,
+                                                std::string param, const char *caption)
+    : m_worker(worker) {
+    m_thread = std::thread([this, method = std::move(method), param = std::move(param), caption] {
+        TGatewayThreadScope gateway;
+        try {
+            m_recordset = m_worker.requestRecordset(method, param, caption, m_outcome);
+        } catch (...) {
+            m_outcome.raised = std::current_exception();
+            m_outcome.fail(currentErrorText());
+        }
+    });
+}
+
+TBackgroundWorker::TRequestAside::~TRequestAside() {
+    // Reached without take() only when the worker's own request raised: still waited for, the
+    // thread uses this object.
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+RecordsetPtr TBackgroundWorker::TRequestAside::take() {
+    m_thread.join();
+    TLoadOutcome &outcome = m_worker.m_outcome;
+    if (!m_outcome.ok)
+        outcome.fail(m_outcome.error);
+    for (auto &message : m_outcome.messages)
+        outcome.messages.push_back(std::move(message));
+    if (m_outcome.raised && !outcome.raised)
+        outcome.raised = m_outcome.raised;
+    return std::move(m_recordset);
 }
 
 double TBackgroundWorker::businessDate() {

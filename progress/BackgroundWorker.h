@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,7 +98,28 @@ protected:
     // `caption` (a text of the "ProgressFrame" translation context) for a reload to show. Shows
     // nothing.
     RecordsetPtr requestRecordset(const std::string &method, const std::string &param,
-                                  const char *caption);
+                                  const char *caption) {
+        return requestRecordset(method, param, caption, m_outcome);
+    }
+    // The same on a thread of its own with its own gateway attachment, while the worker goes
+    // on with its next request: the service answers both at once. Its failure is noted in
+    // m_outcome, after the worker's own, when the result is taken. Worker thread only.
+    class TRequestAside {
+    public:
+        TRequestAside(TBackgroundWorker &worker, std::string method, std::string param,
+                      const char *caption);
+        ~TRequestAside();
+        TRequestAside(const TRequestAside &) = delete;
+        TRequestAside &operator=(const TRequestAside &) = delete;
+        // Waits for the request; once only.
+        RecordsetPtr take();
+
+    private:
+        TBackgroundWorker &m_worker;
+        TLoadOutcome m_outcome;
+        RecordsetPtr m_recordset;
+        std::thread m_thread;
+    };
     // Today's business date (the host's database clock resolved on the user-interface thread
     // when the worker was made) and the m_outcome's date.
     double businessDate();
@@ -106,6 +128,8 @@ protected:
 
 private:
     friend class THandOverCall;
+    RecordsetPtr requestRecordset(const std::string &method, const std::string &param,
+                                  const char *caption, TLoadOutcome &outcome);
     void run() final;
     // The hand-over's user-interface side.
     void runHandOver();

@@ -93,21 +93,22 @@ public:
 
 protected:
     void Execute() override {
-        RecordsetPtr overview = requestRecordset(
-            "ProcessOverview", BackgroundRequest(businessDate(), /*twoBlanks=*/true),
-            QT_TRANSLATE_NOOP("ProgressFrame", "查询做账进度"));
+        std::string overviewRequest = BackgroundRequest(businessDate(), /*twoBlanks=*/true);
         const double overviewDate = m_outcome.businessDate;
+        // The exceptions are asked for at the same time: the two replies take the service
+        // about as long each, and the frame shows nothing before both are in.
+        TRequestAside exceptionRequest(*this, "ProcessException",
+                                       BackgroundRequest(businessDate(), /*twoBlanks=*/false),
+                                       QT_TRANSLATE_NOOP("ProgressFrame", "获取异常信息出错"));
+        RecordsetPtr overview = requestRecordset(
+            "ProcessOverview", overviewRequest, QT_TRANSLATE_NOOP("ProgressFrame", "查询做账进度"));
         // Counted here, off the user-interface thread, for the chart the hand-over builds.
         std::optional<TStageCounts> stageCounts;
         if (overview) {
             if (const auto counted = countStages(*overview))
                 stageCounts = TStageCounts{overview.get(), *counted};
         }
-        RecordsetPtr exceptions =
-            cancelled() ? nullptr
-                        : requestRecordset("ProcessException",
-                                           BackgroundRequest(businessDate(), /*twoBlanks=*/false),
-                                           QT_TRANSLATE_NOOP("ProgressFrame", "获取异常信息出错"));
+        RecordsetPtr exceptions = exceptionRequest.take();
         // What the chart shows is the overview: its date is the one the title bar gives.
         m_outcome.businessDate = overviewDate;
         // What the hand-over replaces is released here, after it, not while the

@@ -4,8 +4,12 @@
 
 #include "hostapi/keloLib.h"
 
-HostViewLoad::HostViewLoad(std::string method, std::string param, std::uint64_t generation)
-    : m_method(std::move(method)), m_param(std::move(param)), m_generation(generation) {}
+HostViewLoad::HostViewLoad(std::string method, std::string param, std::string sort,
+                           std::uint64_t generation)
+    : m_method(std::move(method)),
+      m_param(std::move(param)),
+      m_sort(std::move(sort)),
+      m_generation(generation) {}
 
 void HostViewLoad::run() {
     const TGatewayThreadScope gateway;
@@ -23,8 +27,17 @@ void HostViewLoad::run() {
         return;
     std::string reason;
     m_rows = XmlToRecordSet(reply.takeString(), &reason);
-    if (!m_rows)
+    if (!m_rows) {
         m_error = QCoreApplication::translate("HostViewLoad", "业务方法 %1 的返回无法读取：%2")
                       .arg(QString::fromStdString(m_method), QString::fromStdString(reason))
                       .toStdString();
+        return;
+    }
+    if (m_sort.empty() || m_cancelled.load(std::memory_order_relaxed))
+        return;
+    try {
+        m_rows->setSort(m_sort);
+    } catch (const std::exception &) {
+        // Rows this sort does not fit (a field gone): the view's own sort says so, as before.
+    }
 }

@@ -11,7 +11,9 @@
 // results are taken on the user-interface thread once it has finished.
 class HostViewLoad : public QThread {
 public:
-    HostViewLoad(std::string method, std::string param, std::uint64_t generation);
+    // `sort`: the order the view will give the rows (TBaseListFrame::ReloadSort), made here so
+    // that the hand-over has none to make.
+    HostViewLoad(std::string method, std::string param, std::string sort, std::uint64_t generation);
 
     // The load is no longer wanted (its view went or the host ends): the reply is not read.
     void cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
@@ -27,6 +29,7 @@ protected:
 private:
     const std::string m_method;
     const std::string m_param;
+    const std::string m_sort;
     const std::uint64_t m_generation;
     std::atomic<bool> m_cancelled{false};
     RecordsetPtr m_rows;

@@ -4,6 +4,7 @@
 
 #include "host/app/HostViewLoad.h"
 #include "host/app/HostViewWindow.h"
+#include "listframe/BaseListFrame.h"
 
 HostViews::HostViews(QWidget *owner) : m_owner(owner) {}
 
@@ -57,8 +58,8 @@ HostViewWindow *HostViews::open(const HostViewRequest &request) {
 
 void HostViews::load(HostViewWindow *window) {
     const std::uint64_t generation = ++m_generation;
-    auto *load =
-        new HostViewLoad(window->request().method(), window->request().param(), generation);
+    auto *load = new HostViewLoad(window->request().method(), window->request().param(),
+                                  window->frame()->ReloadSort(), generation);
     m_loads.push_back(load);
     QPointer<HostViewWindow> target(window);
     // Queued to this thread when the load ends; the window may have gone meanwhile.

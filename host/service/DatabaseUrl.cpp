@@ -152,7 +152,14 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
                 invalid(QStringLiteral("read_hosts 应为“主机:端口,主机:端口”"));
         } else if (key == QLatin1String("max_standby_lag"))
             s.maxStandbyLagMs = numberOf(key, value, 3600) * 1000;
-        else if (key == QLatin1String("write_db"))
+        else if (key == QLatin1String("refresh")) {
+            if (value == QLatin1String("change"))
+                s.refresh = DatabaseSettings::Refresh::ByChange;
+            else if (value == QLatin1String("full"))
+                s.refresh = DatabaseSettings::Refresh::Full;
+            else
+                invalid(QStringLiteral("refresh 应为 change 或 full"));
+        } else if (key == QLatin1String("write_db"))
             s.writeDatabase = value;
         else if (key == QLatin1String("connect_timeout"))
             s.connectTimeoutS = numberOf(key, value, 3600);

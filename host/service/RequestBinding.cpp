@@ -2,7 +2,6 @@
 
 #include <QVariant>
 #include <charconv>
-#include <cstdint>
 #include <optional>
 
 namespace {
@@ -19,20 +18,23 @@ std::optional<T> number(const std::string &text) {
 
 }  // namespace
 
-bool bindRequest(QSqlQuery &query, const CatalogueMethod &method,
-                 const CatalogueStatement &statement, const BusinessRequest &request,
-                 std::string &error) {
+bool requestValues(const CatalogueMethod &method, const CatalogueStatement &statement,
+                   const BusinessRequest &request, std::vector<RequestValue> &values,
+                   std::string &error) {
+    values.clear();
+    values.reserve(statement.placeholders.size());
     for (const std::string &name : statement.placeholders) {
         const CatalogueParam &param = *method.param(name);
         const std::string *text = request.find(name);
-        QVariant value;
+        RequestValue value;
         if (!text) {
             if (!param.optional) {
                 error = "业务方法 " + method.name + " 缺少参数 " + param.name;
                 return false;
             }
         } else if (param.type == ParamType::Text) {
-            value = QString::fromStdString(*text);
+            value.kind = RequestValue::Kind::Text;
+            value.text = text;
         } else if (param.type == ParamType::Integer) {
             const auto n = number<std::int64_t>(*text);
             if (!n) {
@@ -40,7 +42,8 @@ bool bindRequest(QSqlQuery &query, const CatalogueMethod &method,
                         text->substr(0, 60) + "”";
                 return false;
             }
-            value = QVariant::fromValue<qlonglong>(*n);
+            value.kind = RequestValue::Kind::Integer;
+            value.integer = *n;
         } else {
             const auto d = number<double>(*text);
             if (!d) {
@@ -48,9 +51,37 @@ bool bindRequest(QSqlQuery &query, const CatalogueMethod &method,
                         text->substr(0, 60) + "”";
                 return false;
             }
-            value = *d;
+            value.kind = RequestValue::Kind::Float;
+            value.number = *d;
         }
-        query.bindValue(QString::fromStdString(":" + name), value);
+        values.push_back(value);
+    }
+    return true;
+}
+
+bool bindRequest(QSqlQuery &query, const CatalogueMethod &method,
+                 const CatalogueStatement &statement, const BusinessRequest &request,
+                 std::string &error) {
+    std::vector<RequestValue> values;
+    if (!requestValues(method, statement, request, values, error))
+        return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const RequestValue &v = values[i];
+        QVariant bound;
+        switch (v.kind) {
+            case RequestValue::Kind::Null:
+                break;
+            case RequestValue::Kind::Integer:
+                bound = QVariant::fromValue<qlonglong>(v.integer);
+                break;
+            case RequestValue::Kind::Float:
+                bound = v.number;
+                break;
+            case RequestValue::Kind::Text:
+                bound = QString::fromStdString(*v.text);
+                break;
+        }
+        query.bindValue(QString::fromStdString(":" + statement.placeholders[i]), bound);
     }
     return true;
 }

@@ -279,8 +279,9 @@ std::vector<std::string> ServiceCatalogue::methodNames() const {
     return names;
 }
 
-std::vector<std::string> sqlPlaceholders(std::string_view sql) {
-    std::vector<std::string> out;
+void forEachSqlPlaceholder(std::string_view sql,
+                           const std::function<void(std::size_t offset, std::size_t length,
+                                                    std::string_view name)> &found) {
     std::size_t i = 0;
     while (i < sql.size()) {
         const char c = sql[i];
@@ -293,13 +294,19 @@ std::vector<std::string> sqlPlaceholders(std::string_view sql) {
             std::size_t end = i + 1;
             while (end < sql.size() && isNameChar(sql[end]))
                 ++end;
-            std::string name(sql.substr(i + 1, end - i - 1));
-            if (std::find(out.begin(), out.end(), name) == out.end())
-                out.push_back(std::move(name));
+            found(i, end - i, sql.substr(i + 1, end - i - 1));
             i = end;
         } else {
             ++i;
         }
     }
+}
+
+std::vector<std::string> sqlPlaceholders(std::string_view sql) {
+    std::vector<std::string> out;
+    forEachSqlPlaceholder(sql, [&out](std::size_t, std::size_t, std::string_view name) {
+        if (std::find(out.begin(), out.end(), name) == out.end())
+            out.emplace_back(name);
+    });
     return out;
 }

@@ -38,6 +38,7 @@
 // with them, in place of <sql>. Without key the answer is kept whole and read again when
 // <touched> gives any row. All take driver="..." as <sql> does, and the method's parameters.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -115,3 +116,8 @@ private:
 // Sql finds them ("::" casts are none). Catalogue SQL keeps such words out of comments and
 // double-quoted names.
 std::vector<std::string> sqlPlaceholders(std::string_view sql);
+// The same scan, calling `found` for each placeholder in order (repeats included), with its
+// offset and length in `sql` (the colon included) and its name.
+void forEachSqlPlaceholder(std::string_view sql,
+                           const std::function<void(std::size_t offset, std::size_t length,
+                                                    std::string_view name)> &found);

@@ -67,7 +67,17 @@ struct DatabaseSettings {
     std::int64_t maxReplyRows = 4'000'000;
     std::int64_t maxReplyBytes = std::int64_t{640} << 20;
 
+    // Refresh by change (ChangeCache.h) keeps each kept method's last answer in memory to spare
+    // a shared server the full reads of every desktop's refreshes. Auto: on PostgreSQL only; a
+    // SQLite file is read locally, where a kept answer would only double the memory.
+    enum class Refresh { Auto, ByChange, Full };
+    Refresh refresh = Refresh::Auto;
+
     DatabaseKind kind() const { return databaseKind(driver); }
+    bool refreshesByChange() const {
+        return refresh == Refresh::Auto ? kind() == DatabaseKind::Postgres
+                                        : refresh == Refresh::ByChange;
+    }
 };
 
 class ServiceConnections {

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "host/service/DatabaseBusy.h"
+#include "host/service/NativeRead.h"
 #include "host/service/RequestBinding.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqlReply.h"
@@ -132,6 +133,27 @@ private:
     bool m_open = false;
 };
 
+// A read method's reply through the driver's own library; nullopt when that path does not
+// serve it.
+std::optional<std::string> readNative(QSqlDatabase &db, StatementScope &scope,
+                                      const NativeReadContext &context, ReplySizeHints &hints) {
+    try {
+        auto text = readNatively(db, context);
+        if (text)
+            hints.record(context.method.name, text->size());
+        return text;
+    } catch (const NativeSqlError &e) {
+        scope.rollback();
+        scope.fail(e.error, e.lead);
+    } catch (const NativeRequestError &e) {
+        scope.rollback();
+        throw Failure{e.text};
+    } catch (...) {
+        scope.rollback();
+        throw;
+    }
+}
+
 }  // namespace
 
 SqlBusinessService::SqlBusinessService(ServiceCatalogue catalogue, DatabaseSettings settings)
@@ -177,13 +199,13 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        const bool byChange = !m->write && m->changes;
+        const bool byChange = !m->write && m->changes && settings.refreshesByChange();
         StatementScope scope(db, settings, m->write, byChange);
+        const ReplyLimits limits{settings.maxReplyRows, settings.maxReplyBytes};
         if (byChange) {
             std::optional<std::string> cached;
             try {
-                cached = m_changes.reply(db, *m, request,
-                                         {settings.maxReplyRows, settings.maxReplyBytes});
+                cached = m_changes.reply(db, *m, request, limits);
             } catch (const SqlStepError &e) {
                 scope.rollback();
                 scope.fail(e.error, "读取结果失败：");
@@ -194,8 +216,16 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
                 return 0;
             }
         }
+        std::optional<std::string> native;
+        if (!m->write)
+            native = readNative(db, scope,
+                                {*m, st, request, limits, m_replySizes.expected(m->name),
+                                 [&scope] { scope.restart(); }},
+                                m_replySizes);
         std::string text;
-        {
+        if (native) {
+            text = std::move(*native);
+        } else {
             QSqlQuery query(db);
             query.setForwardOnly(true);
             // The query goes (and frees its statement) before the scope's rollback.
@@ -221,8 +251,7 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
                 // The expected state was gone: the scope rolls back whatever else ran.
                 if (m->unchangedIsConflict && !query.isSelect() && query.numRowsAffected() == 0)
                     throw Conflict{};
-                text =
-                    sqlResultToRowset(query, *m, {settings.maxReplyRows, settings.maxReplyBytes});
+                text = sqlResultToRowset(query, *m, limits);
             } catch (const SqlStepError &e) {
                 scope.abandon();
                 scope.fail(e.error, "读取结果失败：");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/service/ChangeCache.h"
+#include "host/service/NativeRead.h"
 #include "host/service/ServiceCatalogue.h"
 #include "host/service/ServiceConnections.h"
 #include "hostapi/keloLib.h"
@@ -37,4 +38,5 @@ private:
     ServiceCatalogue m_catalogue;
     ServiceConnections m_connections;
     ChangeCache m_changes;  // the read methods refreshed by change
+    ReplySizeHints m_replySizes;
 };

@@ -98,8 +98,10 @@ std::optional<double> toOleDate(const QVariant &v) {
     return std::nullopt;
 }
 
-RsType typeOfResult(const QSqlField &field) {
-    switch (field.metaType().id()) {
+}  // namespace
+
+RsType rsTypeOfMetaType(int metaTypeId) {
+    switch (metaTypeId) {
         case QMetaType::Bool:
             return RsType::Boolean;
         case QMetaType::Int:
@@ -127,6 +129,8 @@ RsType typeOfResult(const QSqlField &field) {
     }
 }
 
+namespace {
+
 std::string byteSize(std::int64_t bytes) {
     if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
         return std::to_string(bytes >> 20) + " MiB ";
@@ -134,6 +138,29 @@ std::string byteSize(std::int64_t bytes) {
 }
 
 }  // namespace
+
+RsField replyField(const CatalogueMethod &method, std::string name, RsType fromResult) {
+    if (const RsField *declared = method.column(name)) {
+        RsField f = *declared;
+        f.name = std::move(name);
+        return f;
+    }
+    return RsField{std::move(name), fromResult};
+}
+
+void throwRowCap(const ReplyLimits &limits) {
+    throw Exception("结果超过 " + std::to_string(limits.rows) + " 行的上限，已拒绝");
+}
+
+void throwByteCap(const ReplyLimits &limits) {
+    throw Exception("结果超过 " + byteSize(limits.bytes) + "的上限，已拒绝");
+}
+
+void throwValueMismatch(const CatalogueMethod &method, const RsField &field,
+                        const QVariant &value) {
+    throw Exception("业务方法 " + method.name + " 的结果列 " + field.name + " 的值不符合类型 " +
+                    rsTypeName(field.type) + "：" + value.toString().left(60).toStdString());
+}
 
 std::string rowLimitedQuery(const std::string &sql, std::int64_t rows) {
     std::string_view body = trimScanBlanks(sql);
@@ -147,6 +174,13 @@ std::string rowLimitedQuery(const std::string &sql, std::int64_t rows) {
         return sql;
     // The line break ends a trailing line comment.
     return "SELECT * FROM (" + std::string(body) + "\n) AS qv_reply LIMIT " + std::to_string(rows);
+}
+
+std::string affectedRowsReply(std::int64_t count) {
+    RowsetXmlWriter writer({RsField{"l_count", RsType::Integer}});
+    const Variant value(count);
+    writer.addRow(&value, 1);
+    return writer.finish();
 }
 
 std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type) {
@@ -212,24 +246,13 @@ std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type) {
 
 std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method,
                               const ReplyLimits &limits) {
-    if (!query.isSelect()) {
-        RowsetXmlWriter writer({RsField{"l_count", RsType::Integer}});
-        const Variant count(static_cast<std::int64_t>(query.numRowsAffected()));
-        writer.addRow(&count, 1);
-        return writer.finish();
-    }
+    if (!query.isSelect())
+        return affectedRowsReply(query.numRowsAffected());
     const QSqlRecord record = query.record();
     std::vector<RsField> fields;
-    for (int i = 0; i < record.count(); ++i) {
-        const std::string name = record.fieldName(i).toStdString();
-        if (const RsField *declared = method.column(name)) {
-            RsField f = *declared;
-            f.name = name;
-            fields.push_back(std::move(f));
-        } else {
-            fields.push_back(RsField{name, typeOfResult(record.field(i))});
-        }
-    }
+    for (int i = 0; i < record.count(); ++i)
+        fields.push_back(replyField(method, record.fieldName(i).toStdString(),
+                                    rsTypeOfMetaType(record.field(i).metaType().id())));
     RowsetXmlWriter writer(fields);
     std::vector<Variant> values(fields.size());
     std::int64_t rows = 0;
@@ -237,19 +260,17 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method,
         // Refused before it can grow the host without bound; the statement timeout ends a
         // statement that sends no rows at all.
         if (++rows > limits.rows)
-            throw Exception("结果超过 " + std::to_string(limits.rows) + " 行的上限，已拒绝");
+            throwRowCap(limits);
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const QVariant v = query.value(static_cast<int>(i));
             auto converted = sqlValueToVariant(v, fields[i].type);
             if (!converted)
-                throw Exception("业务方法 " + method.name + " 的结果列 " + fields[i].name +
-                                " 的值不符合类型 " + rsTypeName(fields[i].type) + "：" +
-                                v.toString().left(60).toStdString());
+                throwValueMismatch(method, fields[i], v);
             values[i] = std::move(*converted);
         }
         writer.addRow(values.data(), values.size());
         if (static_cast<std::int64_t>(writer.size()) > limits.bytes)
-            throw Exception("结果超过 " + byteSize(limits.bytes) + "的上限，已拒绝");
+            throwByteCap(limits);
     }
     // A step that fails midway ends the rows like the last one would.
     if (query.lastError().type() != QSqlError::NoError)

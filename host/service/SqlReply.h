@@ -36,6 +36,19 @@ std::string sqlResultToRowset(QSqlQuery &query, const CatalogueMethod &method,
 // begin as a query (SELECT, WITH, VALUES, TABLE); one that begins so but cannot be nested
 // (WITH ... DELETE) fails to prepare.
 std::string rowLimitedQuery(const std::string &sql, std::int64_t rows);
+// The reply of a statement without a result set: one row with the affected row count.
+std::string affectedRowsReply(std::int64_t count);
+
+// The reply column of a result column: the method's declared one, or typed from the result.
+RsField replyField(const CatalogueMethod &method, std::string name, RsType fromResult);
+// The reply type of a result column whose driver value has this QMetaType id.
+RsType rsTypeOfMetaType(int metaTypeId);
+
+// What a reply past its limits and a value that does not fit its column raise (Exception).
+[[noreturn]] void throwRowCap(const ReplyLimits &limits);
+[[noreturn]] void throwByteCap(const ReplyLimits &limits);
+[[noreturn]] void throwValueMismatch(const CatalogueMethod &method, const RsField &field,
+                                     const QVariant &value);
 
 // A database value as a value of a reply column of `type`; nullopt when it does not fit.
 std::optional<Variant> sqlValueToVariant(const QVariant &value, RsType type);

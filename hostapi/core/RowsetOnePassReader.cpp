@@ -20,6 +20,7 @@
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/core/XmlEscape.h"
 #include "platform/data/AsciiFold.h"
+#include "platform/data/TextPool.h"
 
 namespace {
 
@@ -445,6 +446,7 @@ public:
         m_recordset = Recordset::create(std::move(fields));
         m_seen.assign(m_columns.size(), 0);
         m_values.resize(m_columns.size());
+        m_texts.resize(m_columns.size());
     }
 
     // The rows of the data element whose start tag was read, up to and with its end tag. With
@@ -581,7 +583,7 @@ private:
             const std::string_view text = in.attributeValue(m_scratch, asWritten);
             const RsType type = m_columns[index].field.type;
             if (type == RsType::Text) {
-                m_values[index] = Variant(text);
+                m_values[index] = m_texts[index].make(text);
                 continue;
             }
             if (rowset::isIntegerType(type) &&
@@ -604,6 +606,7 @@ private:
     RecordsetPtr m_recordset;
     std::vector<std::size_t> m_seen;  // the row that last named each column
     std::vector<Variant> m_values;
+    std::vector<TextPool> m_texts;  // per column: a kept value holds on to its own column only
     std::string m_scratch;
     bool m_asWritten = true;           // every row so far as the writer writes it
     const char *m_firstRow = nullptr;  // where the first row starts

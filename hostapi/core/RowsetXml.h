@@ -65,6 +65,13 @@ public:
     std::string finish();
 
     const std::vector<RsField> &fields() const { return m_fields; }
+    // For a caller that formats values itself (the service's native read path): the document
+    // so far, to which it appends whole rows, and the text that opens a column's attribute in a
+    // row (" name='").
+    std::string &buffer() { return m_out; }
+    const std::string &attributeStart(std::size_t column) const {
+        return m_attributeStarts[column];
+    }
 
 private:
     void writeValue(std::size_t column, const Variant &value);

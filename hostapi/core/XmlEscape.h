@@ -11,6 +11,9 @@
 // read back by an XML parser is the text itself (tabs and line breaks included). This is the
 // rowset writer's form: it writes every text, and the rowset reader takes back what it wrote.
 QV_CORE_EXPORT void appendXmlAttributeEscaped(std::string &out, std::string_view text);
+// The same in one pass with the check of findNonXmlCharacter: false, with `out` partly
+// written, when the text holds what XML 1.0 cannot carry or is no well-formed UTF-8.
+QV_CORE_EXPORT bool appendXmlAttributeEscapedIfXml(std::string &out, std::string_view text);
 
 // The same for a request value, which must arrive as it was sent: raises Exception when the text
 // holds what XML 1.0 cannot carry (a NUL or another control character but tab and line breaks,

@@ -137,3 +137,9 @@ bool TADODataSet::doSetBookmark(std::int64_t bookmark) {
 Variant TADODataSet::doValueAt(std::int64_t position, int field) const {
     return m_recordset->valueAt(position, field);
 }
+
+std::vector<std::int64_t> TADODataSet::doPositionsWhere(const std::vector<int> &fields,
+                                                        const TCellMatch &matches,
+                                                        bool firstOnly) const {
+    return m_recordset->positionsWhere(fields, matches, firstOnly);
+}

@@ -35,6 +35,9 @@ protected:
     std::int64_t doBookmark() const override;
     bool doSetBookmark(std::int64_t bookmark) override;
     Variant doValueAt(std::int64_t position, int field) const override;
+    std::vector<std::int64_t> doPositionsWhere(const std::vector<int> &fields,
+                                               const TCellMatch &matches,
+                                               bool firstOnly) const override;
 
 private:
     RecordsetPtr m_recordset;

@@ -264,6 +264,34 @@ Variant TDataSet::ValueAt(std::int64_t position, int field) const {
     return doValueAt(position, field);
 }
 
+std::vector<std::int64_t> TDataSet::PositionsWhere(const std::vector<int> &fields,
+                                                   const TCellMatch &matches,
+                                                   bool firstOnly) const {
+    checkActive();
+    return doPositionsWhere(fields, matches, firstOnly);
+}
+
+std::vector<std::int64_t> TDataSet::doPositionsWhere(const std::vector<int> &fields,
+                                                     const TCellMatch &matches,
+                                                     bool firstOnly) const {
+    std::vector<std::int64_t> found;
+    std::vector<Variant> values(fields.size());
+    std::vector<const Variant *> cells;
+    for (const Variant &value : values)
+        cells.push_back(&value);
+    const std::int64_t count = doRecordCount();
+    for (std::int64_t position = 1; position <= count; ++position) {
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            values[k] = doValueAt(position, fields[k]);
+        if (!matches(cells.data()))
+            continue;
+        found.push_back(position);
+        if (firstOnly)
+            break;
+    }
+    return found;
+}
+
 Variant TDataSet::doValueAt(std::int64_t position, int field) const {
     auto *self = const_cast<TDataSet *>(this);
     const std::int64_t saved = doPosition();

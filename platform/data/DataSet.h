@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -164,6 +165,13 @@ public:
     // without moving the cursor, as Locate reads it.
     Variant ValueAt(std::int64_t position, int field) const;
 
+    // Tells whether a record's cells of `fields` (in that order) are the ones looked for.
+    using TCellMatch = std::function<bool(const Variant *const *cells)>;
+    // The record numbers of the records that match, ascending; with `firstOnly` the first
+    // alone. Every record may be read (in whatever order the dataset keeps them), none twice.
+    std::vector<std::int64_t> PositionsWhere(const std::vector<int> &fields,
+                                             const TCellMatch &matches, bool firstOnly) const;
+
     // Fields of the open dataset.
     int FieldCount() const;
     TField &Fields(int index) const;
@@ -202,6 +210,10 @@ protected:
     // Value of a field at a position without moving the cursor (Locate walks with it); the
     // default moves there and back.
     virtual Variant doValueAt(std::int64_t position, int field) const;
+    // PositionsWhere for valid fields; the default walks the record numbers with doValueAt.
+    virtual std::vector<std::int64_t> doPositionsWhere(const std::vector<int> &fields,
+                                                       const TCellMatch &matches,
+                                                       bool firstOnly) const;
 
     // After the rows changed under the cursor (sort, filter): Bof/Eof follow the position.
     void setCursorFlags(bool bof, bool eof) {

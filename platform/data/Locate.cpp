@@ -96,17 +96,20 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant &keyValues,
                 {displayName(), std::to_string(fields.size()), std::to_string(fields.size())}));
         keys = keyValues.elements();
     }
-    const std::int64_t count = doRecordCount();
-    for (std::int64_t position = 1; position <= count; ++position) {
-        bool all = true;
-        for (std::size_t k = 0; k < fields.size() && all; ++k)
-            all = keyMatches(doValueAt(position, fields[k]), keys[k], options);
-        if (!all)
-            continue;
-        doSetPosition(position);
-        setCursorFlags(false, false);
-        dataChanged();
-        return true;
-    }
-    return false;
+    const std::vector<std::int64_t> found = doPositionsWhere(
+        fields,
+        [&](const Variant *const *cells) {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                if (!keyMatches(*cells[k], keys[k], options))
+                    return false;
+            }
+            return true;
+        },
+        /*firstOnly=*/true);
+    if (found.empty())
+        return false;
+    doSetPosition(found.front());
+    setCursorFlags(false, false);
+    dataChanged();
+    return true;
 }

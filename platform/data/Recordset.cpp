@@ -143,3 +143,30 @@ Variant Recordset::valueAt(std::int64_t position, int field) const {
     this->field(field);
     return m_store->cell(m_view->rowAtPosition(position), field);
 }
+
+std::vector<std::int64_t> Recordset::positionsWhere(
+    const std::vector<int> &fields, const std::function<bool(const Variant *const *cells)> &matches,
+    bool firstOnly) const {
+    std::vector<const Variant *> columns;
+    for (const int f : fields) {
+        this->field(f);
+        columns.push_back(m_store->column(f).data());
+    }
+    // Stored order is the view's own without filter and sort: the first match is the answer.
+    const bool inOrder = m_view->inStoredOrder();
+    const std::uint32_t rows = m_store->rowCount();
+    std::vector<const Variant *> cells(fields.size());
+    std::vector<std::uint32_t> matched;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        if (m_store->isDeleted(row))
+            continue;
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            cells[k] = columns[k] + row;
+        if (!matches(cells.data()))
+            continue;
+        matched.push_back(row);
+        if (firstOnly && inOrder)
+            break;
+    }
+    return m_view->positionsOfRows(matched, firstOnly);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,6 +116,12 @@ public:
 
     // Value of a row given by its position (1-based, as AbsolutePosition) without moving.
     Variant valueAt(std::int64_t position, int field) const;
+    // The positions of the rows under the filter whose cells of `fields` satisfy `matches`,
+    // ascending (the first alone with `firstOnly`). The rows are read in their stored order:
+    // walking a sorted million by position would read them in random order.
+    std::vector<std::int64_t> positionsWhere(
+        const std::vector<int> &fields,
+        const std::function<bool(const Variant *const *cells)> &matches, bool firstOnly) const;
 
 private:
     Recordset(std::shared_ptr<RecordsetStore> store);

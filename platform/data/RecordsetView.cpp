@@ -217,6 +217,10 @@ void RecordsetView::setFilter(std::string_view criteria) {
 
 void RecordsetView::setSort(std::string_view sort) {
     sync();
+    // The same sort again gives the same order: a list that re-applies its sort to rows sorted
+    // on a worker costs nothing.
+    if (sort == m_sortText && !m_sortKeys.empty())
+        return;
     auto keys = parseSortText(sort, *m_store);  // raises before any change
     const std::int64_t current = currentRow();  // read while the old order still holds
     m_sortKeys = std::move(keys);
@@ -224,6 +228,30 @@ void RecordsetView::setSort(std::string_view sort) {
     rebuild();
     returnToRow(current);
     sync();
+}
+
+std::vector<std::int64_t> RecordsetView::positionsOfRows(const std::vector<std::uint32_t> &rows,
+                                                         bool firstOnly) {
+    sync();
+    std::vector<std::uint32_t> slots;
+    for (const std::uint32_t row : rows) {
+        const std::uint32_t slot = slotOfRow(row);
+        if (slot != kNone && !slotDead(slot))
+            slots.push_back(slot);
+    }
+    std::vector<std::int64_t> positions;
+    if (firstOnly) {
+        if (!slots.empty())
+            positions.push_back(static_cast<std::int64_t>(
+                                    liveBefore(*std::min_element(slots.begin(), slots.end()))) +
+                                1);
+        return positions;
+    }
+    std::sort(slots.begin(), slots.end());
+    positions.reserve(slots.size());
+    for (const std::uint32_t slot : slots)
+        positions.push_back(static_cast<std::int64_t>(liveBefore(slot)) + 1);
+    return positions;
 }
 
 std::uint32_t RecordsetView::count() {

@@ -44,6 +44,12 @@ public:
     std::int64_t currentRow();
     bool moveToRow(std::int64_t row);
     std::uint32_t rowAtPosition(std::int64_t position);  // raises outside 1..count
+    // Rows in the store's order are in this view's order (no filter, no sort).
+    bool inStoredOrder() const { return plain(); }
+    // The positions of those live `rows` the view holds, ascending; the first alone with
+    // `firstOnly`.
+    std::vector<std::int64_t> positionsOfRows(const std::vector<std::uint32_t> &rows,
+                                              bool firstOnly);
 
 private:
     enum class At : std::uint8_t { Bof, Row, Eof };

@@ -14,17 +14,13 @@
 #include "platform/data/OleDate.h"
 #include "platform/data/ShownText.h"
 #include "platform/data/TextScan.h"
-
-// Text payloads carry their bytes right after the header, or, for a text handed over as a
-// std::string, keep that string; arrays hold a vector so that elements() can hand it out.
-struct Variant::Payload {
-    std::atomic<std::uint32_t> refs{1};
-    std::uint32_t size = 0;  // text bytes; kOwnedString for a kept std::string
-};
+#include "platform/data/VariantPayload.h"
 
 namespace {
 
-constexpr std::uint32_t kOwnedString = std::numeric_limits<std::uint32_t>::max();
+using variant_payload::kOwnedString;
+using variant_payload::kTextBlock;
+using variant_payload::textBytes;
 constexpr std::size_t kKeptStringBytes = 4096;
 
 struct ArrayPayload : Variant::Payload {
@@ -41,12 +37,8 @@ bool ownsString(const Variant::Payload *p) {
     return p->size == kOwnedString;
 }
 
-char *textBytes(Variant::Payload *p) {
-    return reinterpret_cast<char *>(p + 1);
-}
-
 Variant::Payload *makeText(std::string_view text) {
-    if (text.size() >= kOwnedString)
+    if (text.size() >= kTextBlock)
         throw std::length_error("Variant text too long");
     void *mem = ::operator new(sizeof(Variant::Payload) + text.size() + 1);
     auto *p = new (mem) Variant::Payload;
@@ -291,6 +283,8 @@ std::string_view Variant::textView() const noexcept {
         return {m_u.s.chars, static_cast<std::size_t>(m_u.s.inlineLength - 1)};
     if (ownsString(m_u.v.p))
         return static_cast<const StringPayload *>(m_u.v.p)->text;
+    if (m_u.v.p->size == kTextBlock)
+        return {textBytes(m_u.v.p) + m_u.v.blockOffset, m_u.v.blockLength};
     return {textBytes(m_u.v.p), m_u.v.p->size};
 }
 

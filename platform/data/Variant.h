@@ -112,6 +112,7 @@ public:
     struct Payload;  // reference-counted text or array; defined in Variant.cpp
 
 private:
+    friend class TextPool;
     bool holdsPayload() const noexcept {
         return (type() == VarType::Text && m_u.v.inlineLength == 0) || type() == VarType::Array;
     }
@@ -125,6 +126,9 @@ private:
     struct Boxed {
         VarType type;
         std::uint8_t inlineLength;  // 0: not inline
+        // A text packed into a shared block (TextPool): where it stands in the block.
+        std::uint16_t blockLength = 0;
+        std::uint32_t blockOffset = 0;
         union {
             bool b;
             std::int64_t i = 0;

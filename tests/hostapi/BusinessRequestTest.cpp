@@ -55,15 +55,24 @@ TEST(BusinessRequest, RefusesWhatIsNoSingleParamElement) {
 }
 
 TEST(BusinessRequest, EscapedValuesReadBackAsTheyWere) {
-    const std::string values[] = {
-        "plain",         "",         "O'Brien \"quoted\"", "a<b>&c",
-        "tab\tnl\ncr\r", "1 OR 1=1", "长江成长",           "\x7f\u00a0\U0001F600\uFFFD"};
+    const std::string values[] = {"plain",
+                                  "",
+                                  "O'Brien \"quoted\"",
+                                  "a<b>&c",
+                                  "tab\tnl\ncr\r",
+                                  "1 OR 1=1",
+                                  "长江成长",
+                                  "\x7f\u00a0\U0001F600\uFFFD",
+                                  "\u0800\u1000\uCFFF\uD7FF\uE000\uFFFD"};
     for (const std::string &v : values) {
         BusinessRequest request;
         const std::string text =
             "<Param v=\"" + escapeXmlAttribute(v) + "\" w='" + escapeXmlAttribute(v) + "'/>";
         ASSERT_TRUE(readBusinessRequest(text, request)) << text;
         EXPECT_EQ(*request.find("v"), v);
+        std::string checked;
+        EXPECT_TRUE(appendXmlAttributeEscapedIfXml(checked, v)) << v;
+        EXPECT_EQ(checked, escapeXmlAttribute(v));
         EXPECT_EQ(*request.find("w"), v);
     }
 }
@@ -75,8 +84,11 @@ TEST(BusinessRequest, ValuesXmlCannotCarryAreRefusedNotCut) {
     using namespace std::string_literals;
     for (const std::string &v :
          {"交收数据不完整\0 AND SOMETHING ELSE"s, "\x01"s, "a\x1f"s, "\uFFFE"s, "\uFFFF"s,
-          "caf\xE9"s, "\xED\xA0\x80"s, "\xC0\xAF"s, "\xF4\x90\x80\x80"s, "\xE4\xBA"s})
+          "caf\xE9"s, "\xED\xA0\x80"s, "\xC0\xAF"s, "\xF4\x90\x80\x80"s, "\xE4\xBA"s}) {
         EXPECT_THROW(escapeXmlAttribute(v), Exception) << v;
+        std::string out;
+        EXPECT_FALSE(appendXmlAttributeEscapedIfXml(out, v)) << v;
+    }
 
     struct Case {
         std::string text;

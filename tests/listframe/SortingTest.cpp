@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <thread>
 
 #include "ListFrameFixtures.h"
+#include "hostapi/qvLib.h"
 #include "listframe/GridSorting.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/widgets/DBGridEh.h"
@@ -157,3 +159,75 @@ TEST(TitleSort, AClickOnAShownTitleSortsAndReleasesTheMouse) {
 }
 
 }  // namespace
+
+// A reload whose rows the loader sorted on its worker with ReloadSort: the order a sort here
+// would give (Chinese collation, equal names in their natural order), the current record and
+// the selection kept, nothing left to sort at the hand-over.
+TEST(TitleSort, AReloadSortedOnAWorkerKeepsTheOrderAndThePlace) {
+    const auto named = [](const std::vector<std::pair<int, const char *>> &rows) {
+        auto rs = Recordset::create({{"l_ztbh", RsType::Integer}, {"vc_name", RsType::Text}});
+        for (const auto &[key, name] : rows)
+            rs->appendRow({Variant(key), Variant(name)});
+        return rs;
+    };
+    const std::vector<std::pair<int, const char *>> before = {
+        {1, "张伟"}, {2, "李娜"}, {3, "王芳"}, {4, "阿强"}, {5, "李娜"}, {6, "欧阳明"}};
+    std::vector<std::pair<int, const char *>> after = before;
+    after.emplace_back(7, "白雪");
+
+    TBaseListFrame frame;
+    frame.setLookField("l_ztbh");
+    TADODataSet data;
+    RecordsetPtr arrived = named(before);
+    frame.setOnRefresh({&frame, [&](TDataSet *&ds) {
+                            data.setRecordset(std::move(arrived));
+                            ds = &data;
+                        }});
+    frame.RefreshData();
+    TColumnEh *name = frame.FindColumn("vc_name", true);
+    frame.setSortEnabled(true);
+    frame.setMultiSelect(true);
+    const auto keys = [&] {
+        std::vector<int> out;
+        const std::int64_t at = data.RecNo();
+        for (data.First(); !data.Eof(); data.Next())
+            out.push_back(static_cast<int>(data.FieldByName("l_ztbh").AsInteger()));
+        data.setRecNo(at);
+        return out;
+    };
+    const auto reloadSortedAside = [&] {
+        RecordsetPtr rows = named(after);
+        const std::string sort = frame.ReloadSort();
+        std::thread([&] { rows->setSort(sort); }).join();
+        arrived = rows;
+        frame.RefreshData();
+        EXPECT_EQ(data.Recordset(), rows);
+    };
+
+    struct Case {
+        const char *sort;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {{"vc_name ASC", {4, 7, 2, 5, 6, 3, 1}},
+                          {"vc_name DESC", {1, 3, 6, 2, 5, 7, 4}}};
+    for (const Case &c : cases) {
+        arrived = named(before);
+        frame.RefreshData();
+        // The reload keeps the sort; a click turns it.
+        frame.DBGridEh1TitleBtnClick(frame.DBGridEh1(), name->Index(), name);
+        ASSERT_EQ(frame.ReloadSort(), c.sort);
+        ASSERT_TRUE(data.Locate("l_ztbh", Variant(3), {}));
+        auto *selection = const_cast<TVariantList *>(frame.SelectedNodes());
+        selection->Clear();
+        selection->Add(Variant(6));
+        selection->Add(Variant(1));
+
+        reloadSortedAside();
+        EXPECT_EQ(data.Sort(), c.sort);
+        EXPECT_EQ(keys(), c.keys);
+        EXPECT_EQ(frame.GetNodeID(), Variant(3));
+        EXPECT_EQ(frame.SelectedNodes()->Count(), 2);
+        EXPECT_GE(frame.SelectedNodes()->IndexOf(Variant(6)), 0);
+        EXPECT_GE(frame.SelectedNodes()->IndexOf(Variant(1)), 0);
+    }
+}

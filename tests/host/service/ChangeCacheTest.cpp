@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         DriverFixture::SetUp();
         m_db = demoDatabase("changes.db", 300, 5);
+        m_db.refresh = DatabaseSettings::Refresh::ByChange;  // off by default on SQLite
         m_cached = service(m_db);
         m_full = service(m_db, fullReadCatalogue());
     }

@@ -40,6 +40,9 @@ TEST(DatabaseUrl, ReadsServerSocketFolderAndServiceForms) {
     EXPECT_EQ(waits.writeTimeoutS, 4);
     EXPECT_EQ(waits.readTimeoutS, 90);
     EXPECT_TRUE(waits.options.isEmpty()) << "the service's own, not the library's";
+    EXPECT_TRUE(parseDatabaseUrl("postgresql://h/db").refreshesByChange());
+    EXPECT_FALSE(parseDatabaseUrl("postgresql://h/db?refresh=full").refreshesByChange());
+    EXPECT_FALSE(DatabaseSettings{}.refreshesByChange()) << "a SQLite file: full reads";
     EXPECT_TRUE(isDatabaseUrl("postgresql://h/db"));
 
     // The client library's list of servers, and one of standbys for reads.
@@ -81,6 +84,7 @@ TEST(DatabaseUrl, RefusesPasswordsAndWhatTheLibraryWouldMisread) {
         {"postgresql://h1,h2:x/db", "端口"},
         {"postgresql://h/db?read_hosts=", "read_hosts"},
         {"postgresql://h/db?max_standby_lag=0", "max_standby_lag"},
+        {"postgresql://h/db?refresh=sometimes", "refresh"},
         {"postgresql://h/db?service=a;password=x", "分号"},
         {"postgresql://h/d%0Ab", "控制字符"},
         {"postgresql://[::1/db", "IPv6"},

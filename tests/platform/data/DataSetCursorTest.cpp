@@ -173,6 +173,56 @@ TEST_P(DataSetCursor, ClosedDataSetRefusesToMove) {
     EXPECT_THROW(ds->Locate("l_ztbh", 1, {}), EDatabaseError);
 }
 
+TEST_P(DataSetCursor, PositionsWhereComeAscendingOrFirstAlone) {
+    const std::vector<int> fields = {ds->FieldByName("l_type").Index()};
+    const auto typeThree = [](const Variant *const *cells) { return *cells[0] == Variant(3); };
+    EXPECT_EQ(ds->PositionsWhere(fields, typeThree, false), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(ds->PositionsWhere(fields, typeThree, true), (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(ds->PositionsWhere(
+                      fields, [](const Variant *const *) { return false; }, false)
+                    .empty());
+}
+
+// Rows read in their stored order still give the first match in the view's order, whatever
+// sort, filter and deletes stand between the two.
+TEST(AdoLocate, FindsTheFirstMatchInTheViewsOrder) {
+    struct Case {
+        const char *sort;
+        const char *filter;
+        int deleted;  // key of a row deleted first, 0 for none
+        const char *field;
+        Variant key;
+        int expected;  // key of the record found, 0 for none
+    };
+    const Case cases[] = {
+        {"l_ztbh ASC", "", 0, "vc_name", Variant("alpha"), 1},
+        {"l_ztbh DESC", "", 0, "vc_name", Variant("alpha"), 6},
+        {"l_ztbh DESC", "l_ztbh<6", 0, "vc_name", Variant("alpha"), 1},
+        {"l_ztbh DESC", "", 6, "vc_name", Variant("alpha"), 1},
+        {"d_date DESC", "", 0, "l_type", Variant(3), 3},
+        {"", "", 1, "en_amount", Variant(10.5), 6},
+        {"", "l_type>3", 0, "vc_name", Variant("alpha"), 6},
+        {"l_ztbh DESC", "", 0, "vc_name", Variant("delta"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " / " + c.filter + " / " + c.field);
+        TADODataSet ds;
+        ds.setRecordset(sampleRecordset());
+        if (c.deleted) {
+            ASSERT_TRUE(ds.Locate("l_ztbh", Variant(c.deleted), {}));
+            ds.Delete();
+        }
+        ds.setSort(c.sort);
+        ds.Recordset()->setFilter(c.filter);
+        ds.First();
+        const bool found = ds.Locate(c.field, c.key, {.caseInsensitive = true});
+        EXPECT_EQ(found, c.expected != 0);
+        if (found) {
+            EXPECT_EQ(ds.FieldByName("l_ztbh").AsInteger(), c.expected);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, DataSetCursor,
                          ::testing::Values(DataSetKind::Ado, DataSetKind::Mem),
                          [](const auto &info) { return kindName(info.param); });

@@ -1,0 +1,336 @@
+// A read method's reply on PostgreSQL, from the server's text format. The rows are read one by
+// one as the server sends them (single-row mode: faster here than a cursor's batches, whose
+// round trips leave the server idle while the host writes), so a reply past its limits is
+// refused before the rest of the result reaches the host. Parameters are bound to the unnamed
+// statement, which stays correct behind a transaction-mode connection pooler.
+
+#include <libpq-fe.h>
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/service/NativeDrivers.h"
+#include "host/service/NativeRowset.h"
+#include "host/service/NativeSqlError.h"
+#include "host/service/RequestBinding.h"
+
+namespace {
+
+struct Clear {
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, Clear>;
+
+// How QPSQL reads a column of a type (its type table); Declined for the types whose values it
+// converts in ways this path does not repeat.
+enum class Kind { Text, Int, LongLong, Bool, Double, Declined };
+
+Kind kindOf(Oid type) {
+    switch (type) {
+        case 16:  // bool
+            return Kind::Bool;
+        case 20:  // int8
+            return Kind::LongLong;
+        case 21:  // int2
+        case 23:  // int4
+            return Kind::Int;
+        case 700:   // float4
+        case 701:   // float8
+        case 1700:  // numeric
+            return Kind::Double;
+        case 17:    // bytea
+        case 24:    // regproc
+        case 28:    // xid
+        case 29:    // cid
+        case 702:   // abstime
+        case 703:   // reltime
+        case 1082:  // date
+        case 1083:  // time
+        case 1114:  // timestamp
+        case 1184:  // timestamptz
+        case 1266:  // timetz
+        case 2278:  // void
+            return Kind::Declined;
+        default:
+            return Kind::Text;
+    }
+}
+
+int metaTypeOf(Kind kind) {
+    switch (kind) {
+        case Kind::Bool:
+            return QMetaType::Bool;
+        case Kind::LongLong:
+            return QMetaType::LongLong;
+        case Kind::Int:
+            return QMetaType::Int;
+        case Kind::Double:
+            return QMetaType::Double;
+        default:
+            return QMetaType::QString;
+    }
+}
+
+// A value as QPSQL gives it (numbers at its default precision).
+QVariant qtValue(const PGresult *result, int row, int column, Kind kind) {
+    if (PQgetisnull(result, row, column))
+        return QVariant(QMetaType(metaTypeOf(kind)));
+    const char *value = PQgetvalue(result, row, column);
+    switch (kind) {
+        case Kind::Bool:
+            return QVariant(value[0] == 't');
+        case Kind::Int:
+            return QVariant(std::atoi(value));
+        case Kind::LongLong:
+            if (value[0] == '-')
+                return QVariant(
+                    QByteArray::fromRawData(value, int(std::strlen(value))).toLongLong());
+            return QVariant(QByteArray::fromRawData(value, int(std::strlen(value))).toULongLong());
+        case Kind::Double: {
+            bool ok = false;
+            const double d = QByteArray::fromRawData(value, int(std::strlen(value))).toDouble(&ok);
+            if (ok)
+                return d;
+            if (qstricmp(value, "NaN") == 0)
+                return qQNaN();
+            if (qstricmp(value, "Infinity") == 0)
+                return qInf();
+            if (qstricmp(value, "-Infinity") == 0)
+                return -qInf();
+            return QVariant();
+        }
+        default:
+            return QString::fromUtf8(value);
+    }
+}
+
+// Writes the value the fast way; false when its row must take the Qt Sql path's way.
+bool writeValue(NativeRowset &out, const PGresult *result, int row, int column, Kind kind) {
+    if (PQgetisnull(result, row, column))
+        return true;
+    const auto c = static_cast<std::size_t>(column);
+    const RsType type = out.type(c);
+    const std::string_view text(PQgetvalue(result, row, column),
+                                static_cast<std::size_t>(PQgetlength(result, row, column)));
+    switch (kind) {
+        case Kind::Text:
+            // The server sends well-formed UTF-8, which Qt Sql's UTF-16 gives back as it was.
+            if (type != RsType::Text)
+                return false;
+            out.text(c, text);
+            return true;
+        case Kind::Int:
+        case Kind::LongLong: {
+            // The server's decimal digits are the writer's.
+            if (type == RsType::Text || type == RsType::BigInt ||
+                (type == RsType::Integer && kind == Kind::Int)) {
+                out.plain(c, text);
+                return true;
+            }
+            std::int64_t value = 0;
+            const auto end = text.data() + text.size();
+            const auto parsed = std::from_chars(text.data(), end, value);
+            if (parsed.ec != std::errc() || parsed.ptr != end || !NativeRowset::fits(type, value))
+                return false;
+            out.plain(c, text);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// The statement with its placeholders as $1, $2 ... in order of use, each use a parameter of
+// its own (a name used twice is bound twice), and the values' texts. The server reads them as
+// parameters of unknown type, of the type the statement gives them: as when Qt Sql prepares it.
+struct Bound {
+    std::string sql;
+    std::vector<std::string> texts;    // by placeholder
+    std::vector<const char *> values;  // by use
+};
+
+// nullopt for a text the protocol cannot carry (a NUL).
+std::optional<Bound> bind(const NativeReadContext &context) {
+    std::vector<RequestValue> values;
+    std::string error;
+    if (!requestValues(context.method, context.statement, context.request, values, error))
+        throw NativeRequestError{std::move(error)};
+    Bound bound;
+    bound.texts.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const RequestValue &v = values[i];
+        char buf[400];  // the widest double in fixed notation
+        switch (v.kind) {
+            case RequestValue::Kind::Null:
+                break;
+            case RequestValue::Kind::Integer:
+                bound.texts[i].assign(buf, std::to_chars(buf, buf + sizeof buf, v.integer).ptr);
+                break;
+            case RequestValue::Kind::Float:
+                // Qt Sql sends a float as a literal, which the server reads as a numeric:
+                // where the statement leaves the parameter a text, it is that numeric's text.
+                if (std::isnan(v.number))
+                    bound.texts[i] = "NaN";
+                else if (std::isinf(v.number))
+                    bound.texts[i] = v.number < 0 ? "-Infinity" : "Infinity";
+                else
+                    bound.texts[i].assign(buf, std::to_chars(buf, buf + sizeof buf, v.number,
+                                                             std::chars_format::fixed)
+                                                   .ptr);
+                break;
+            case RequestValue::Kind::Text:
+                if (v.text->find('\0') != std::string::npos)
+                    return std::nullopt;
+                break;
+        }
+    }
+    const std::vector<std::string> &names = context.statement.placeholders;
+    const std::string &sql = context.statement.sql;
+    std::size_t copied = 0;
+    forEachSqlPlaceholder(sql, [&](std::size_t offset, std::size_t length, std::string_view name) {
+        const auto at =
+            static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        const RequestValue &v = values[at];
+        bound.values.push_back(v.kind == RequestValue::Kind::Null   ? nullptr
+                               : v.kind == RequestValue::Kind::Text ? v.text->c_str()
+                                                                    : bound.texts[at].c_str());
+        bound.sql.append(sql, copied, offset - copied);
+        bound.sql += '$';
+        bound.sql += std::to_string(bound.values.size());
+        copied = offset + length;
+    });
+    bound.sql.append(sql, copied);
+    return bound;
+}
+
+bool failed(const Result &result) {
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
+}
+
+// The reply from a statement's results, each of one row or more.
+class Reader {
+public:
+    explicit Reader(const NativeReadContext &context) : m_context(context) {}
+
+    // False when a column's type is declined. The first result gives the columns.
+    bool add(const PGresult *result) {
+        if (!m_out) {
+            const int width = PQnfields(result);
+            std::vector<RsField> fields;
+            for (int i = 0; i < width; ++i) {
+                m_kinds.push_back(kindOf(PQftype(result, i)));
+                if (m_kinds.back() == Kind::Declined)
+                    return false;
+                fields.push_back(replyField(m_context.method, PQfname(result, i),
+                                            rsTypeOfMetaType(metaTypeOf(m_kinds.back()))));
+            }
+            m_out = std::make_unique<NativeRowset>(m_context.method, std::move(fields),
+                                                   m_context.limits, m_context.expectedBytes);
+        }
+        const int width = static_cast<int>(m_kinds.size());
+        const int rows = PQntuples(result);
+        for (int r = 0; r < rows; ++r) {
+            m_out->beginRow();
+            int column = 0;
+            while (column < width &&
+                   writeValue(*m_out, result, r, column, m_kinds[static_cast<std::size_t>(column)]))
+                ++column;
+            if (column == width) {
+                m_out->endRow();
+                continue;
+            }
+            m_row.clear();
+            for (int i = 0; i < width; ++i)
+                m_row.push_back(qtValue(result, r, i, m_kinds[static_cast<std::size_t>(i)]));
+            m_out->rewriteRow(m_row);
+        }
+        m_total += rows;
+        return true;
+    }
+    std::int64_t rows() const { return m_total; }
+    std::string finish() { return m_out->finish(); }
+
+private:
+    const NativeReadContext &m_context;
+    std::unique_ptr<NativeRowset> m_out;
+    std::vector<Kind> m_kinds;
+    std::vector<QVariant> m_row;
+    std::int64_t m_total = 0;
+};
+
+[[noreturn]] void fail(PGconn *conn, const Result &result, const char *driverText) {
+    throw NativeSqlError{postgresError(conn, result.get(), driverText)};
+}
+
+}  // namespace
+
+// The results of a statement sent once, its rows read as they arrive (single-row mode). Left
+// early (a reply past its limits), the statement is cancelled; every result is read before
+// the connection serves anything else.
+class Stream {
+public:
+    explicit Stream(PGconn *conn) : m_conn(conn) {}
+    ~Stream() {
+        if (m_done)
+            return;
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
+        while (PGresult *rest = PQgetResult(m_conn))
+            PQclear(rest);
+    }
+    Result next() {
+        Result r(PQgetResult(m_conn));
+        m_done = !r;
+        return r;
+    }
+
+private:
+    PGconn *m_conn;
+    bool m_done = false;
+};
+
+std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext &context) {
+    const auto bound = bind(context);
+    if (!bound)
+        return std::nullopt;
+    Reader reader(context);
+    if (!PQsendQueryParams(conn, bound->sql.c_str(), static_cast<int>(bound->values.size()),
+                           nullptr, bound->values.data(), nullptr, nullptr, 0))
+        fail(conn, {}, "Unable to create query");
+    PQsetSingleRowMode(conn);
+    Result last;
+    bool declined = false;
+    {
+        Stream stream(conn);
+        while (Result r = stream.next()) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (!declined && (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK))
+                declined = !reader.add(r.get());
+            last = std::move(r);
+        }
+    }
+    if (declined) {
+        context.restart();
+        return std::nullopt;
+    }
+    if (failed(last)) {
+        // Qt Sql prepares first: what parse analysis refuses (SQLSTATE class 42) is a failed
+        // preparation there, the rest a failed execution.
+        const char *state = last ? PQresultErrorField(last.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const bool analysis = reader.rows() == 0 && state && std::strncmp(state, "42", 2) == 0;
+        fail(conn, last, analysis ? "Unable to prepare statement" : "Unable to create query");
+    }
+    if (PQresultStatus(last.get()) == PGRES_COMMAND_OK)
+        return affectedRowsReply(QString::fromLatin1(PQcmdTuples(last.get())).toInt());
+    return reader.finish();
+}

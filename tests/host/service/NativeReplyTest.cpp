@@ -1,0 +1,192 @@
+// Read methods run on the client libraries themselves; their replies must be, byte for byte,
+// what the Qt Sql path writes from the same rows, and their refusals the same texts.
+
+#include <gtest/gtest.h>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstring>
+#include <set>
+
+#include "ServiceFixture.h"
+#include "host/service/RequestBinding.h"
+#include "host/service/ServiceSchema.h"
+#include "host/service/SqlReply.h"
+
+namespace {
+
+class NativeReply : public DriverFixture {
+protected:
+    // The reply (or the error) of the Qt Sql path: the statement prepared, bound and read as the
+    // service read it before, on a connection of the test's own.
+    std::string qtSqlReply(const DatabaseSettings &db, const CatalogueMethod &m,
+                           const std::string &param) {
+        BusinessRequest request;
+        std::string reason;
+        if (!readBusinessRequest(param, request, &reason))
+            return "request: " + reason;
+        std::string out;
+        {
+            QSqlDatabase conn = OpenTestConnection(db, "qt-sql-path");
+            const CatalogueStatement &st = m.statementFor(db.driver.toStdString());
+            QSqlQuery query(conn);
+            query.setForwardOnly(true);
+            std::string error;
+            if (!query.prepare(QString::fromStdString(st.sql)))
+                out = "prepare: " + query.lastError().text().toStdString();
+            else if (!bindRequest(query, m, st, request, error))
+                out = error;
+            else if (!query.exec())
+                out = "exec: " + query.lastError().text().toStdString();
+            else {
+                try {
+                    out = sqlResultToRowset(query, m, {1'000'000, std::int64_t{1} << 30});
+                } catch (const Exception &e) {
+                    out = std::string("error: ") + e.what();
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase("qt-sql-path");
+        return out;
+    }
+
+    // Both paths for each call; a value of the clock may differ between them, so a call whose
+    // replies differ is made again a few times.
+    void expectSameReplies(const DatabaseSettings &db, const ServiceCatalogue &catalogue,
+                           const std::vector<std::pair<std::string, std::string>> &calls) {
+        SqlBusinessService s(catalogue, db);
+        for (const auto &[method, param] : calls) {
+            const CatalogueMethod *m = catalogue.find(method);
+            ASSERT_TRUE(m) << method;
+            std::string native, qt;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                std::string error;
+                native.clear();
+                if (s.call(method, param, native, error) < 0)
+                    native = "error: " + error;
+                qt = qtSqlReply(db, *m, param);
+                if (native == qt)
+                    break;
+            }
+            for (const char *failed : {"prepare: ", "exec: "}) {
+                // The service describes the driver's error after its own lead.
+                if (qt.rfind(failed, 0) == 0)
+                    qt = "error: " + QString::fromStdString(qt.substr(std::strlen(failed)))
+                                         .trimmed()
+                                         .toStdString();
+            }
+            if (qt.rfind("error: ", 0) == 0) {
+                // The service names the method before the reason the reply was refused for.
+                // Qt Sql prepares on PostgreSQL with PREPARE ... AS, which moves the position
+                // the server's message shows below its first line.
+                const std::string reason =
+                    qt.substr(7, postgres() ? qt.find('\n') - 7 : std::string::npos);
+                EXPECT_NE(native.find(reason), std::string::npos)
+                    << method << param << "\nnative: " << native << "\nqt sql: " << qt;
+                continue;
+            }
+            EXPECT_EQ(native, qt) << method << " " << param;
+            EXPECT_TRUE(method == "Empty" || qt.find("<z:row") != std::string::npos)
+                << method << " " << param << " read no rows";
+        }
+    }
+};
+
+QV_INSTANTIATE_ON_BOTH_DRIVERS(NativeReply);
+
+TEST_P(NativeReply, EveryReadMethodOfTheCatalogueRepliesAsTheQtSqlPath) {
+    const DatabaseSettings db = demoDatabase("identity.db", 400, 21);
+    scalar(db,
+           "INSERT INTO account_set_audit (l_ztbh, vc_user, d_time, vc_action, "
+           "l_state_before, l_state_after, l_version) "
+           "VALUES (4, 'fzr01', '2025-12-22 09:30:00', 'edit', 1, 3, 2)");
+    const std::string date = std::to_string(kDate);
+    expectSameReplies(
+        db, shippedCatalogue(),
+        {{"Get_Account_SysParam", R"(<Param FundID="0" Param="XTCS_ZZJDSXSJ" Default="9"/>)"},
+         {"ProcessOverview", "<Param Ywrq=\"" + date + "\"/>"},
+         {"ProcessException", "<Param Ywrq=\"" + date + "\"/>"},
+         {"ZZJDZL_Chart_List", "<Param Ywrq=\"" + date + "\"/>"},
+         {"Get_Database_Date", "<Param/>"},
+         {"Get_Dictionary", R"(<Param DictName="用户列表"/>)"},
+         {"Account_Set_List", "<Param/>"},
+         {"Person_List", "<Param/>"},
+         {"Get_Session_User", "<Param/>"},
+         {"Account_Set_Record", R"(<Param Ztbh="4"/>)"},
+         {"Account_Set_History", R"(<Param Ztbh="4"/>)"},
+         {"Stage_Account_List", "<Param Ywrq=\"" + date + "\" Stage=\"-1\"/>"},
+         {"Stage_Account_List", "<Param Ywrq=\"" + date + "\" Stage=\"1\"/>"},
+         {"Person_Account_List", "<Param Ywrq=\"" + date + "\" Fzr=\"fzr02\" Finished=\"0\"/>"},
+         {"Person_Account_List", "<Param Ywrq=\"" + date + "\" Fzr=\"fzr02\" Finished=\"1\"/>"}});
+    std::set<std::string> covered;
+    for (const std::string &name : shippedCatalogue().methodNames()) {
+        if (!shippedCatalogue().find(name)->write)
+            covered.insert(name);
+    }
+    EXPECT_EQ(covered.size(), 13u) << "a new read method needs a call above";
+}
+
+// Every storage of a value against every declared type and undeclared columns typed from the
+// result: where a value does not fit, both refuse it with the same text.
+TEST_P(NativeReply, ValuesOfEveryKindAgainstEveryColumnType) {
+    const DatabaseSettings db = database("kinds.db");
+    createServiceDatabase(db);
+    const bool pg = postgres();
+    scalar(db, pg ? "CREATE TABLE kinds (i INTEGER, b BIGINT, r REAL, d DOUBLE PRECISION, "
+                    "n NUMERIC(12,2), f BOOLEAN, t VARCHAR(20), x TEXT)"
+                  : "CREATE TABLE kinds (i INTEGER, b BIGINT, r REAL, d DOUBLE, n NUMERIC(12,2), "
+                    "f BOOLEAN, t VARCHAR(20), x BLOB)");
+    const char *rows[] = {
+        "(1, 5000000000, 1.5, 0.1, 12.25, TRUE, '<a & \"b\">', NULL)",
+        "(-7, -1, 3, 1e300, 7, FALSE, '全角 ''引号''', NULL)",
+        "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+    };
+    for (const char *row : rows)
+        scalar(db, QStringLiteral("INSERT INTO kinds VALUES %1").arg(QLatin1String(row)));
+    if (!pg) {
+        // Storage classes other than the declared affinity, and texts Qt Sql passes through
+        // UTF-16: a bad UTF-8 byte, a control character, a NUL.
+        scalar(db, "INSERT INTO kinds VALUES ('12', 'x', 'y', 2, '3.5', 2, 42, x'00ff41')");
+        scalar(db,
+               "INSERT INTO kinds (t) VALUES (CAST(x'41ff42' AS TEXT)), "
+               "(CAST(x'410142' AS TEXT)), (CAST(x'410042' AS TEXT))");
+    }
+    std::string xml = "<catalogue>";
+    const char *types[] = {"int", "i2", "i8", "float", "number", "string", "boolean", "dateTime"};
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const char *type : types) {
+        for (const char *column : {"i", "b", "r", "d", "n", "f", "t"}) {
+            const std::string name = std::string("K_") + type + "_" + column;
+            xml += "<method name=\"" + name + "\" access=\"read\"><column name=\"v\" type=\"" +
+                   type + "\"/><sql>SELECT " + column +
+                   " AS v FROM kinds ORDER BY 1</sql></method>";
+            calls.emplace_back(name, "<Param/>");
+        }
+    }
+    // Undeclared: typed from the result, expressions included, and an empty result.
+    xml += R"(<method name="Undeclared" access="read"><sql>SELECT i, b, r, d, n, f, t, x,
+              i + 1 AS e, COUNT(*) OVER () AS c, 'lit' AS s FROM kinds ORDER BY t, i</sql></method>
+              <method name="Empty" access="read"><sql>SELECT i, i + 1 AS e, 'x' AS s FROM kinds
+              WHERE 1 = 0</sql></method>
+              <method name="Comment" access="read"><sql>-- nothing to run</sql></method>
+              <method name="Two" access="read"><sql>SELECT 1 AS a; SELECT 2 AS b</sql></method>
+              <method name="Broken" access="read"><sql>SELECT FROM WHERE</sql></method>
+              <method name="Missing" access="read"><sql>SELECT x FROM no_such_table</sql></method>
+              <method name="Quoted" access="read"><sql>SELECT 1 AS "a""b", 2 AS "1st"</sql></method>
+              <method name="Bound" access="read"><param name="A" type="integer"/>
+              <param name="B" type="float"/><param name="C" type="text" optional="true"/>
+              <sql>SELECT :A AS a, :B AS b, :C AS c, :A + 1 AS again, ':A' AS literal</sql></method>
+              </catalogue>)";
+    for (const char *name : {"Undeclared", "Empty", "Quoted", "Broken", "Missing"})
+        calls.emplace_back(name, "<Param/>");
+    // Qt Sql's PREPARE ... AS on PostgreSQL says other things of these than the server does.
+    if (!pg) {
+        for (const char *name : {"Comment", "Two"})
+            calls.emplace_back(name, "<Param/>");
+    }
+    calls.emplace_back("Bound", R"(<Param A="41" B="2.5" C="&lt;t&gt;"/>)");
+    calls.emplace_back("Bound", R"(<Param A="-3" B="1e-7"/>)");
+    calls.emplace_back("Bound", R"(<Param A="0" B="-1.5e20" C=""/>)");
+    expectSameReplies(db, ServiceCatalogue::parse(xml), calls);
+}
+
+}  // namespace
