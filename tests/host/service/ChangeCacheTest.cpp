@@ -227,6 +227,54 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
     }
 }
 
+// Refreshes that change the ends of an answer: rows before the first and after the last, every
+// row gone and back, and the text-keyed chart gaining a person before all others.
+TEST_P(RefreshByChange, RefreshesAtTheEndsOfAnAnswer) {
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"ProcessOverview", day},
+        {"ProcessException", day},
+        {"Account_Set_List", "<Param/>"},
+        {"ZZJDZL_Chart_List", day},
+    };
+    const struct {
+        const char *what;
+        std::vector<const char *> sql;
+    } steps[] = {
+        {"before the first and after the last",
+         {"INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) SELECT 0, 'a', "
+          "MIN(fzr), 'new', 't' FROM persons_in_charge",
+          "INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) SELECT 99999, "
+          "'z', MAX(fzr), 'new', 't' FROM persons_in_charge",
+          "INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, l_errCode, vc_error, vc_source) "
+          "VALUES (-1, %1, 0, 9, 'e', 'GZ'), (99999999, %1, 99999, 9, 'e', 'GZ')"}},
+        {"the first and the last gone",
+         {"DELETE FROM account_exceptions WHERE l_id IN (-1, 99999999)",
+          "UPDATE account_sets SET vc_action = 'withdraw', vc_actor = 't' "
+          "WHERE l_ztbh IN (0, 99999)"}},
+        {"every row gone", {"UPDATE account_exceptions SET l_resolved = 1"}},
+        {"every row back", {"UPDATE account_exceptions SET l_resolved = 0"}},
+        {"a person before all others",
+         {"INSERT INTO persons_in_charge VALUES ('!', 'first')",
+          "UPDATE account_sets SET vc_action = 'edit', vc_actor = 't', fzr = '!' "
+          "WHERE l_ztbh = (SELECT MIN(l_ztbh) FROM account_sets WHERE state IN (0, 1, 2, 3))"}},
+        {"every person renamed", {"UPDATE persons_in_charge SET vc_name = vc_name || 'y'"}},
+    };
+    for (const auto &[method, param] : calls)
+        call(*m_cached, method, param);
+    for (const auto &step : steps) {
+        for (const char *sql : step.sql)
+            exec(m_writers[0], QString::fromLatin1(sql).replace("%1", QString::number(kDate)), {});
+        end(m_writers[0], true);
+        if (HasFatalFailure())
+            return;
+        for (const auto &[method, param] : calls)
+            EXPECT_EQ(call(*m_cached, method, param), call(*m_full, method, param))
+                << method << " after " << step.what;
+    }
+}
+
 // Desktops of one service refresh at once while stages move on: each gets a whole answer, and
 // the answer after the last write is a full read's.
 TEST_P(RefreshByChange, ThreadsRefreshingAtOnceShareTheAnswer) {
