@@ -348,7 +348,7 @@ std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
                     now = reader.finish(std::move(text));
                 } else {
                     now.emplace();
-                    now->text = std::make_shared<const std::string>(std::move(text));
+                    now->text = keptText(std::move(text));
                 }
             } else {
                 QSqlQuery q(r.db);
@@ -361,8 +361,7 @@ std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
                 } else {
                     try {
                         now.emplace();
-                        now->text = std::make_shared<const std::string>(
-                            sqlResultToRowset(q, method, r.limits));
+                        now->text = keptText(sqlResultToRowset(q, method, r.limits));
                     } catch (const Exception &) {
                         throw KeyedRowsUnusable{};
                     }

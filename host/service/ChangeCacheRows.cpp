@@ -25,6 +25,12 @@ bool isTouched(const KeyedRows &rows, const KeyedRows::Place &p, const TouchedKe
 
 }  // namespace
 
+std::shared_ptr<const std::string> keptText(std::string reply) {
+    if (reply.capacity() > reply.size() + reply.size() / 8)
+        reply.shrink_to_fit();
+    return std::make_shared<const std::string>(std::move(reply));
+}
+
 void TouchedKeys::add(const NativeValue &key) {
     if (key.null)  // no row has it
         return;
@@ -114,7 +120,7 @@ KeyedRows KeyedRowsReader::finish(std::string reply) {
     m_rows.rowsEnd = m_rowsEnd;
     if (m_first)
         m_rows.rowsBegin = m_rowsEnd;
-    m_rows.text = std::make_shared<const std::string>(std::move(reply));
+    m_rows.text = keptText(std::move(reply));
     KeyedRows out = std::move(m_rows);
     m_rows = {};
     m_first = true;

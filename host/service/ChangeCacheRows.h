@@ -36,6 +36,9 @@ struct KeyedRows {
     std::string_view head() const { return std::string_view(*text).substr(0, rowsBegin); }
 };
 
+// A reply as kept: one grown by doubling gives its spare half back.
+std::shared_ptr<const std::string> keptText(std::string reply);
+
 // The keys touched since an answer: integers, or texts for a text key.
 struct TouchedKeys {
     std::unordered_set<std::int64_t> integers;
