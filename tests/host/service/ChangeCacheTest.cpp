@@ -16,11 +16,14 @@
 
 namespace {
 
-// The shipped catalogue without <changes>: every method a full read.
-ServiceCatalogue fullReadCatalogue() {
+QString shippedCatalogueXml() {
     QFile file(QCoreApplication::applicationDirPath() + "/catalogue.xml");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QString xml = QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(file.readAll());
+}
+
+// The catalogue without <changes>: every method a full read.
+ServiceCatalogue fullReadCatalogue(QString xml = shippedCatalogueXml()) {
     xml.remove(QRegularExpression(QStringLiteral("<changes.*?</changes>"),
                                   QRegularExpression::DotMatchesEverythingOption));
     return ServiceCatalogue::parse(xml.toStdString());
@@ -272,6 +275,37 @@ TEST_P(RefreshByChange, RefreshesAtTheEndsOfAnAnswer) {
         for (const auto &[method, param] : calls)
             EXPECT_EQ(call(*m_cached, method, param), call(*m_full, method, param))
                 << method << " after " << step.what;
+    }
+}
+
+// A column the native path does not write (a timestamp on PostgreSQL) has the cache read on Qt
+// Sql, its snapshot taken again: the replies stay a full read's.
+TEST_P(RefreshByChange, ReadsOnQtSqlWhereTheNativePathDeclines) {
+    if (!postgres())
+        GTEST_SKIP() << "SQLite's native path declines no column";
+    QString xml = shippedCatalogueXml();
+    const qsizetype from = xml.indexOf(QStringLiteral("<method name=\"ProcessOverview\""));
+    const qsizetype to = xml.indexOf(QStringLiteral("</method>"), from);
+    QString method = xml.mid(from, to - from);
+    method.replace(QStringLiteral("<column name=\"vc_fzrmc\" type=\"string\"/>"),
+                   QStringLiteral("<column name=\"vc_fzrmc\" type=\"string\"/>"
+                                  "<column name=\"d_at\" type=\"dateTime\"/>"));
+    method.replace(QStringLiteral("AS \"vc_fzrmc\""),
+                   QStringLiteral("AS \"vc_fzrmc\", CAST('2020-01-02 03:04:05' AS timestamp) "
+                                  "AS \"d_at\""));
+    xml.replace(from, to - from, method);
+    m_cached = service(m_db, ServiceCatalogue::parse(xml.toStdString()));
+    m_full = service(m_db, fullReadCatalogue(xml));
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    const std::string first = call(*m_cached, "ProcessOverview", day);
+    EXPECT_NE(first.find("d_at"), std::string::npos);
+    EXPECT_EQ(first, call(*m_full, "ProcessOverview", day));
+    for (int i = 1; i <= 3; ++i) {
+        exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = ? WHERE l_ztbh = ?"),
+             {1 + i % 7, i});
+        end(m_writers[0], true);
+        EXPECT_EQ(call(*m_cached, "ProcessOverview", day), call(*m_full, "ProcessOverview", day));
     }
 }
 
