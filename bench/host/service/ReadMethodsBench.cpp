@@ -8,9 +8,9 @@
 //                       [--explain METHOD]   also print PostgreSQL's plan of that method's
 //                                            statement (EXPLAIN ANALYZE, BUFFERS)
 //
-// The project's path is SqlBusinessService::call: the request read, the method's transaction
-// (on PostgreSQL read-only, with its timeouts), the statement on the driver's own library and
-// the rowset XML written from the driver's text.
+// The project's path is SqlBusinessService::call with refresh by change off: the request read,
+// the method's transaction (on PostgreSQL read-only, with its timeouts), the statement on the
+// driver's own library and the rowset XML written from the driver's text.
 //
 // The baseline is what a good engineer writes to get the same rows and nothing more, on a
 // connection of its own kept open across rounds as the service keeps its own: on SQLite the
@@ -220,8 +220,10 @@ struct Options {
 Options g_options;
 
 template <typename Fetch>
-void benchDriver(const char *driver, int size, const DatabaseSettings &settings, Fetch &baseline,
+void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch &baseline,
                  int rounds) {
+    // Every call a full read: a kept answer (refresh by change) would time a copy, not the read.
+    settings.refresh = DatabaseSettings::Refresh::Full;
     SqlBusinessService service(
         ServiceCatalogue::loadFile(
             (QCoreApplication::applicationDirPath() + "/catalogue.xml").toStdString()),

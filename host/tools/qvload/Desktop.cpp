@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/service/ServiceCatalogue.h"
+#include "host/tools/qvload/DesktopService.h"
 #include "host/tools/qvload/ServerUsage.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
@@ -81,7 +82,8 @@ std::int64_t shownVersion(int ztbh, LatencyLog &log) {
 }
 
 struct Backend {
-    int pid = 0;  // 0: not known
+    bool asked = false;  // the server answered which it is
+    int pid = 0;         // 0: not known, or not this desktop's alone
     int socket = -1;
 };
 
@@ -96,9 +98,16 @@ Backend backendOfThread() {
         return {};
     rs->MoveFirst();
     Backend backend;
+    backend.asked = true;
     backend.pid = static_cast<int>(rs->value(0).toInt());
-    if (!rs->value(1).isNull())
-        backend.socket = socketOfLocalPort(static_cast<int>(rs->value(1).toInt()));
+    if (!rs->value(1).isNull()) {
+        backend.socket = socketBetweenPorts(static_cast<int>(rs->value(1).toInt()),
+                                            static_cast<int>(rs->value(2).toInt()));
+        // The server's client is not this process (a pooler between): its backend serves
+        // others too, so its cost is not this desktop's.
+        if (backend.socket < 0)
+            backend.pid = 0;
+    }
     return backend;
 }
 
@@ -116,6 +125,7 @@ std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::str
 
 DesktopResult runDesktop(const DesktopPlan &plan) {
     DesktopResult result;
+    const DesktopServiceScope service(*plan.catalogue, *plan.settings);
     TGatewayThreadScope gateway;
     std::mt19937_64 rng(static_cast<std::uint64_t>(plan.id) * 7919 + 1);
     const std::string request = "<Param Ywrq=\"" + std::to_string(plan.businessDay) + "\" />";
@@ -133,6 +143,10 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
             break;
         next += period;
         std::vector<OpenException> open;
+        // The backend is known before the first refresh, so that its cold reads are measured
+        // as well as the refreshes after them.
+        if (first && plan.postgres)
+            backend = backendOfThread();
         for (const char *method : {"ProcessOverview", "ProcessException", "ZZJDZL_Chart_List"}) {
             Variant reply;
             std::string error;
@@ -151,18 +165,21 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
                 result.log.error(method, error);
                 continue;
             }
-            if (first && plan.postgres)
+            if (plan.postgres && !backend.asked)
                 backend = backendOfThread();  // the connection is there now
-            first = false;
-            result.log.success(method, micros);
+            // A desktop's first answer is a full read: filed apart, so that the refreshes'
+            // figures are those of a desktop that runs all day.
+            const std::string filed = first ? std::string(method) + kColdReadSuffix : method;
+            result.log.success(filed, micros);
             const std::string text = reply.takeString();
             if (before && after)
                 result.log.cost(
-                    method, {after->cpuSeconds - before->cpuSeconds, after->bytes - before->bytes,
-                             static_cast<std::int64_t>(text.size())});
+                    filed, {after->cpuSeconds - before->cpuSeconds, after->bytes - before->bytes,
+                            static_cast<std::int64_t>(text.size())});
             if (plan.role == DesktopRole::Clearer && std::string_view(method) == "ProcessException")
                 open = firstOpenExceptions(text);
         }
+        first = false;
         if (plan.role == DesktopRole::Clearer && !open.empty()) {
             const OpenException &e = open[rng() % open.size()];
             const std::string clear = "<Param Ywrq=\"" + std::to_string(plan.businessDay) +

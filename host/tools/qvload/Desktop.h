@@ -1,10 +1,10 @@
 #pragma once
 
-// One simulated desktop: its own thread and, through the gateway's per-thread attach, its own
-// database connection. Every period it refreshes the dashboards as the frames do. A clearer
-// also clears one of the first open exceptions it was shown, as a user would; a verifier
-// cancels or gives the verification of one of the first account sets (qvlist's commands). So
-// several desktops often act on the same record at once.
+// One simulated desktop: its own thread and business service (DesktopService.h), so its own
+// database connections and refresh cache. Every period it refreshes the dashboards as the frames
+// do. A clearer also clears one of the first open exceptions it was shown, as a user would; a
+// verifier cancels or gives the verification of one of the first account sets (qvlist's commands).
+// So several desktops often act on the same record at once.
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "host/tools/qvload/LatencyLog.h"
+
+class ServiceCatalogue;
+struct DatabaseSettings;
 
 enum class DesktopRole { Viewer, Clearer, Verifier };
 
@@ -26,6 +29,8 @@ struct DesktopPlan {
     std::int32_t businessDay = 0;
     bool postgres = false;  // the server's backend is measured, else the thread itself
     std::chrono::steady_clock::time_point end;
+    const ServiceCatalogue *catalogue = nullptr;  // the desktop's service is made of these
+    const DatabaseSettings *settings = nullptr;
 };
 
 struct DesktopResult {
@@ -39,11 +44,14 @@ struct DesktopResult {
 };
 
 // The read method qvload adds to the catalogue: the desktop's backend process and its client
-// port on PostgreSQL.
+// port and the server's port on PostgreSQL.
 inline constexpr const char *kBackendPidMethod = "qvload_Backend_Pid";
+
+// What a desktop's first call of a dashboard method is filed under: "ProcessOverview（首次）".
+inline constexpr const char *kColdReadSuffix = "（首次）";
 
 // The key of an exception as Liquidate_Exception names it.
 std::string exceptionKey(std::int64_t ztbh, std::int64_t errCode, const std::string &errText);
 
-// Runs until plan.end. The business service is installed behind the gateway.
+// Runs until plan.end. PerDesktopService is installed behind the gateway.
 DesktopResult runDesktop(const DesktopPlan &plan);

@@ -40,23 +40,33 @@ std::optional<ServerUsage> backendUsage(int pid, int fd) {
     return usage;
 }
 
-int socketOfLocalPort(int port) {
+namespace {
+
+int portOf(const sockaddr_storage &address) {
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return -1;
+}
+
+}  // namespace
+
+int socketBetweenPorts(int localPort, int peerPort) {
     DIR *fds = opendir("/proc/self/fd");
     if (!fds)
         return -1;
     int found = -1;
     while (const dirent *entry = readdir(fds)) {
         const int fd = std::atoi(entry->d_name);
-        sockaddr_storage address{};
-        socklen_t size = sizeof address;
-        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t size = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
             continue;
-        int local = -1;
-        if (address.ss_family == AF_INET)
-            local = ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
-        else if (address.ss_family == AF_INET6)
-            local = ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
-        if (local == port) {
+        if (portOf(local) == localPort && portOf(peer) == peerPort) {
             found = fd;
             break;
         }

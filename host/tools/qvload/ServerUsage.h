@@ -16,7 +16,9 @@ struct ServerUsage {
 // The backend process `pid` so far, with the bytes received by socket `fd` (none when -1);
 // nullopt when /proc does not show the process.
 std::optional<ServerUsage> backendUsage(int pid, int fd);
-// This process's TCP socket with the local port `port`; -1 when there is none.
-int socketOfLocalPort(int port);
+// This process's TCP socket from local port `localPort` to a peer's `peerPort`; -1 when there
+// is none (the server's client is another process, a pooler). A local port alone does not
+// tell: Linux gives one to several connections to different peers.
+int socketBetweenPorts(int localPort, int peerPort);
 // The calling thread so far.
 ServerUsage threadUsage();

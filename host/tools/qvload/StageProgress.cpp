@@ -27,14 +27,27 @@ StageProgressResult runStageProgress(const DatabaseSettings &settings, std::int3
         const Clock::time_point start = Clock::now();
         const auto tick = std::chrono::milliseconds(100);
         std::int64_t scheduled = 0;
+        bool reopen = false;
         for (Clock::time_point next = start + tick; next < end; next += tick) {
             std::this_thread::sleep_until(next);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             const auto due = static_cast<std::int64_t>(seconds * perSecond);
             if (due <= scheduled)
                 continue;
-            if (!database)
-                database.emplace(settings, false);
+            if (reopen)
+                database.reset();
+            reopen = false;
+            if (!database) {
+                try {
+                    database.emplace(settings, false);
+                } catch (const std::exception &e) {
+                    // No server takes writes now (a failover): the next tick tries again.
+                    if (result.failures++ == 0)
+                        result.firstError = e.what();
+                    scheduled = due;
+                    continue;
+                }
+            }
             QSqlDatabase &db = database->db();
             QSqlQuery q(db);
             bool ok = db.transaction() &&
@@ -50,17 +63,21 @@ StageProgressResult runStageProgress(const DatabaseSettings &settings, std::int3
                 q.addBindValue(1 + static_cast<int>(rng() % static_cast<unsigned>(accountSets)));
                 ok = q.exec();
             }
+            // The prepared statement is freed inside the transaction: behind a transaction
+            // pooler the server connection is another one after the commit.
+            const QSqlError failure = q.lastError();
+            q = QSqlQuery();
             ok = ok && db.commit();
             if (ok) {
                 result.changes += count;
             } else {
                 if (result.failures++ == 0)
                     result.firstError =
-                        (q.lastError().type() != QSqlError::NoError ? q.lastError()
-                                                                    : db.lastError())
+                        (failure.type() != QSqlError::NoError ? failure : db.lastError())
                             .text()
                             .toStdString();
                 db.rollback();
+                reopen = true;  // the connection may be gone with its server
             }
         }
     } catch (const std::exception &e) {

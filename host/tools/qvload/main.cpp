@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -15,9 +16,10 @@
 #include "host/service/DatabaseUrl.h"
 #include "host/service/DemoData.h"
 #include "host/service/ServiceDatabase.h"
-#include "host/service/SqlBusinessService.h"
 #include "host/tools/qvload/Desktop.h"
+#include "host/tools/qvload/DesktopService.h"
 #include "host/tools/qvload/LoadOptions.h"
+#include "host/tools/qvload/Replication.h"
 #include "host/tools/qvload/StageProgress.h"
 #include "host/tools/qvload/WriteAudit.h"
 #include "hostapi/core/InstallPaths.h"
@@ -88,9 +90,10 @@ ServiceCatalogue loadCatalogue() {
     const std::size_t end = xml.rfind("</catalogue>");
     if (end == std::string::npos)
         throw Exception("业务方法目录无效：根元素应为 catalogue");
-    xml.insert(end, std::string("<method name=\"") + kBackendPidMethod +
-                        "\" access=\"read\"><sql>SELECT 0, NULL</sql><sql driver=\"QPSQL\">"
-                        "SELECT pg_backend_pid(), inet_client_port()</sql></method>");
+    xml.insert(
+        end, std::string("<method name=\"") + kBackendPidMethod +
+                 "\" access=\"read\"><sql>SELECT 0, NULL, NULL</sql><sql driver=\"QPSQL\">"
+                 "SELECT pg_backend_pid(), inet_client_port(), inet_server_port()</sql></method>");
     return ServiceCatalogue::parse(xml);
 }
 
@@ -103,9 +106,10 @@ struct RunTotals {
     std::int64_t audited = 0;  // lost + doubled + unreported
 };
 
-RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings, int desktops,
-                    std::int32_t day, int accountSets) {
-    const WriteAudit audit(settings, day);
+RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogue,
+                    const DatabaseSettings &settings, int desktops, std::int32_t day,
+                    int accountSets) {
+    const WriteAudit audit(primaryOf(settings), day);
     const int writers =
         std::max(options.writerPercent > 0 ? 1 : 0, desktops * options.writerPercent / 100);
     say("== " + std::to_string(desktops) + " 个桌面（其中 " + std::to_string((writers + 1) / 2) +
@@ -128,10 +132,16 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         plan.businessDay = day;
         plan.postgres = settings.kind() == DatabaseKind::Postgres;
         plan.end = end;
+        plan.catalogue = &catalogue;
+        plan.settings = &settings;
         running.push_back(std::async(std::launch::async, runDesktop, plan));
     }
-    std::future<StageProgressResult> progress = std::async(
-        std::launch::async, runStageProgress, settings, day, accountSets, stageRate, end);
+    std::future<StageProgressResult> progress =
+        std::async(std::launch::async, runStageProgress, primaryOf(settings), day, accountSets,
+                   stageRate, end);
+    const std::vector<DatabaseSettings> standbys = standbysOf(settings);
+    std::future<ReplicationLag> lagging =
+        std::async(std::launch::async, sampleReplicationLag, primaryOf(settings), standbys, end);
     LatencyLog log;
     std::vector<std::string> cleared;
     std::vector<std::pair<int, int>> verifications;
@@ -154,7 +164,7 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         std::chrono::duration_cast<std::chrono::duration<double>>(Clock::now() - start).count();
 
     RunTotals totals;
-    say(padded("方法", 22) + padded("请求", 9) + padded("每秒", 9) + padded("p50 ms", 10) +
+    say(padded("方法", 26) + padded("请求", 9) + padded("每秒", 9) + padded("p50 ms", 10) +
         padded("p99 ms", 10) + padded("错误", 7) + padded("冲突", 7) +
         padded(settings.kind() == DatabaseKind::Postgres ? "服务器CPU ms/次" : "CPU ms/次", 17) +
         padded("收到 KB/次", 12) + padded("回复 KB/次", 12));
@@ -163,7 +173,7 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         const auto n = static_cast<std::int64_t>(m.micros.size());
         requests += n + m.errors + m.conflicts;
         totals.errors += m.errors;
-        say(padded(name, 22) + padded(std::to_string(n + m.errors + m.conflicts), 9) +
+        say(padded(name, 26) + padded(std::to_string(n + m.errors + m.conflicts), 9) +
             padded(perSecond(n + m.errors + m.conflicts, seconds), 9) +
             padded(millis(percentile(m.micros, 0.50)), 10) +
             padded(millis(percentile(m.micros, 0.99)), 10) + padded(std::to_string(m.errors), 7) +
@@ -177,7 +187,7 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         if (m.errors > 0)
             say("  首个错误：" + m.firstError);
     }
-    say(padded("合计", 22) + padded(std::to_string(requests), 9) +
+    say(padded("合计", 26) + padded(std::to_string(requests), 9) +
         padded(perSecond(requests, seconds), 9));
     if (connectFailures > 0) {
         totals.errors += connectFailures;
@@ -188,6 +198,14 @@ RunTotals runOffice(const LoadOptions &options, const DatabaseSettings &settings
         perSecond(stages.changes, seconds) + "），失败 " + std::to_string(stages.failures) +
         (stages.failures > 0 ? "：" + stages.firstError : ""));
     totals.errors += stages.failures;
+    ReplicationLag lag = lagging.get();
+    if (!standbys.empty())
+        say("备用服务器重放延迟：p50 " + std::to_string(percentile(lag.millis, 0.50)) +
+            " ms，最大 " +
+            std::to_string(
+                lag.millis.empty() ? 0 : *std::max_element(lag.millis.begin(), lag.millis.end())) +
+            " ms（采样 " + std::to_string(lag.millis.size()) + " 次，无应答 " +
+            std::to_string(lag.unreachable) + " 次）");
     const AuditOutcome clears = audit.checkClears(cleared);
     const AuditOutcome verified = audit.checkVerifications(verifications);
     for (const AuditOutcome &o : {clears, verified})
@@ -229,21 +247,33 @@ int main(int argc, char **argv) {
             demo.persons = std::max(6, options.accountSets / 500);
             demo.businessDate = Trunc(oleDateNow());
             const Clock::time_point start = Clock::now();
-            const DemoDataCounts counts = createDemoDatabase(settings, demo);
+            const DemoDataCounts counts = createDemoDatabase(primaryOf(settings), demo);
+            // The planner's statistics now, not when autovacuum comes to it: without them the
+            // first minute's refreshes are planned for empty tables (40 ms instead of 2 ms for
+            // ProcessException at 100,000 account sets).
+            ServiceDatabase(primaryOf(settings), false)
+                .exec(settings.kind() == DatabaseKind::Postgres
+                          ? QStringLiteral("ANALYZE account_sets, account_stages, "
+                                           "account_exceptions, persons_in_charge")
+                          : QStringLiteral("ANALYZE"));
             say("演示数据：" + std::to_string(counts.accountSets) + " 个账套，" +
                 std::to_string(counts.exceptions) + " 项异常，用时 " +
                 fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) + " 秒");
         }
-        const std::int32_t day = dataDay(settings);
+        // The desktops read the standbys: they start when those have the data.
+        if (options.createDemo && !waitForReplay(settings, std::chrono::minutes(5)))
+            throw Exception("备用服务器五分钟内未重放完演示数据");
+        const std::int32_t day = dataDay(primaryOf(settings));
         say("数据库：" + describeDatabase(settings).toStdString() +
             "，业务日期 Ywrq=" + std::to_string(day));
 
-        SqlBusinessService service(loadCatalogue(), settings);
+        const ServiceCatalogue catalogue = loadCatalogue();
+        PerDesktopService service;
         SetBusinessService(&service);
         RunTotals all;
         for (const int desktops : options.desktops) {
-            const RunTotals t =
-                runOffice(options, settings, desktops, day, accountSetCount(settings));
+            const RunTotals t = runOffice(options, catalogue, settings, desktops, day,
+                                          accountSetCount(primaryOf(settings)));
             all.errors += t.errors;
             all.audited += t.audited;
         }
