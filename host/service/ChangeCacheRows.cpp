@@ -112,7 +112,7 @@ void KeyedRowsReader::row(const NativeValue *values, std::size_t begin, std::siz
         m_rows.textKeys.emplace_back(key.text);
     }
     if (!m_rows.places.empty() && !before(m_rows, m_rows.places.back(), m_rows, place))
-        throw KeyedRowsUnusable{};
+        m_unsorted = true;
     m_rows.places.push_back(place);
 }
 
@@ -120,11 +120,38 @@ KeyedRows KeyedRowsReader::finish(std::string reply) {
     m_rows.rowsEnd = m_rowsEnd;
     if (m_first)
         m_rows.rowsBegin = m_rowsEnd;
+    if (m_unsorted)
+        sortRows(reply);
     m_rows.text = keptText(std::move(reply));
     KeyedRows out = std::move(m_rows);
     m_rows = {};
     m_first = true;
     return out;
+}
+
+void KeyedRowsReader::sortRows(std::string &reply) {
+    KeyedRows &rows = m_rows;
+    std::vector<std::size_t> order(rows.places.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return before(rows, rows.places[a], rows, rows.places[b]);
+    });
+    std::string text = reply.substr(0, rows.rowsBegin);
+    text.reserve(reply.size());
+    std::vector<KeyedRows::Place> places;
+    places.reserve(order.size());
+    for (const std::size_t i : order) {
+        if (!places.empty() && !before(rows, places.back(), rows, rows.places[i]))
+            throw KeyedRowsUnusable{};  // a key twice
+        KeyedRows::Place p = rows.places[i];
+        p.offset = text.size();
+        places.push_back(p);
+        text.append(reply, rows.places[i].offset, rows.rowEnd(i) - rows.places[i].offset);
+    }
+    text.append(reply, rows.rowsEnd);
+    rows.places = std::move(places);
+    reply = std::move(text);
 }
 
 KeyedRows mergeKeyedRows(const KeyedRows &kept, const TouchedKeys &touched, const KeyedRows &now) {
@@ -160,7 +187,7 @@ KeyedRows mergeKeyedRows(const KeyedRows &kept, const TouchedKeys &touched, cons
             p.offset = p.offset - begin + to;
             if (out.textKeyed) {
                 p.key = static_cast<std::int64_t>(out.textKeys.size());
-                out.textKeys.push_back(kept.textKeys[i]);
+                out.textKeys.push_back(kept.textKeys[static_cast<std::size_t>(kept.places[i].key)]);
             }
             out.places.push_back(p);
         }
@@ -172,7 +199,7 @@ KeyedRows mergeKeyedRows(const KeyedRows &kept, const TouchedKeys &touched, cons
         p.offset = text->size();
         if (out.textKeyed) {
             p.key = static_cast<std::int64_t>(out.textKeys.size());
-            out.textKeys.push_back(now.textKeys[j]);
+            out.textKeys.push_back(now.textKeys[static_cast<std::size_t>(now.places[j].key)]);
         }
         out.places.push_back(p);
         text->append(fresh, now.places[j].offset, now.rowEnd(j) - now.places[j].offset);

@@ -63,13 +63,16 @@ public:
     void row(const NativeValue *values, std::size_t begin, std::size_t end) override;
     void rowsEnd(std::size_t end) override { m_rowsEnd = end; }
 
-    // The rows of `reply`, the read's text. Raises KeyedRowsUnusable when they are not in
-    // order (or a key comes twice).
+    // The rows of `reply`, the read's text, put in order where they came in another (a re-read
+    // of touched keys, an aggregate's <all>). Raises KeyedRowsUnusable when a key comes twice.
     KeyedRows finish(std::string reply);
 
 private:
+    void sortRows(std::string &reply);
+
     const CatalogueMethod &m_method;
     KeyedRows m_rows;
+    bool m_unsorted = false;
     bool m_first = true;
     std::size_t m_rowsEnd = 0;
 };
