@@ -73,7 +73,7 @@ std::vector<std::string> commonTables(const char *versionType) {
     }
     out.push_back(std::string("CREATE TABLE account_moves (l_rowver ") + versionType +
                   " NOT NULL, fzr VARCHAR(32) NOT NULL)");
-    out.push_back("CREATE INDEX ix_account_moves_rowver ON account_moves (l_rowver)");
+    out.emplace_back("CREATE INDEX ix_account_moves_rowver ON account_moves (l_rowver)");
     return out;
 }
 
@@ -129,8 +129,8 @@ std::string postgresRecord(const TrackedTable &t, const char *row, const std::st
 const std::vector<std::string> &sqliteChangeTracking() {
     static const std::vector<std::string> statements = [] {
         std::vector<std::string> out = commonTables("INTEGER");
-        out.push_back("CREATE TABLE row_version_counter (n INTEGER NOT NULL)");
-        out.push_back("INSERT INTO row_version_counter (n) VALUES (0)");
+        out.emplace_back("CREATE TABLE row_version_counter (n INTEGER NOT NULL)");
+        out.emplace_back("INSERT INTO row_version_counter (n) VALUES (0)");
         const std::string raise = "UPDATE row_version_counter SET n = n + 1;\n";
         for (const TrackedTable &t : trackedTables()) {
             const std::string name = std::string("tr_") + t.table + "_version";
@@ -163,7 +163,7 @@ const std::vector<std::string> &sqliteChangeTracking() {
 const std::vector<std::string> &postgresChangeTracking() {
     static const std::vector<std::string> statements = [] {
         std::vector<std::string> out = commonTables("BIGINT");
-        out.push_back(
+        out.emplace_back(
             "CREATE FUNCTION qv_row_version() RETURNS bigint LANGUAGE sql VOLATILE AS"
             " $$SELECT CAST(CAST(pg_current_xact_id() AS text) AS bigint)$$");
         std::string readable;
