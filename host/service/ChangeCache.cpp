@@ -3,24 +3,22 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <set>
-#include <tuple>
-#include <unordered_map>
 
+#include "host/service/ChangeCacheRows.h"
 #include "host/service/ChangeTracking.h"
+#include "host/service/NativeRead.h"
 #include "host/service/RequestBinding.h"
 #include "hostapi/core/RowsetXml.h"
-#include "platform/data/AsciiFold.h"
+#include "platform/data/Exceptions.h"
 
 namespace {
 
 // A full re-read is cheaper past this many touched keys (and a quarter of the rows).
 constexpr std::size_t kMaxTouchedKeys = 4096;
 
-struct Unusable {};  // the full read answers instead
+// The native path does not serve a statement: the refresh starts again on Qt Sql.
+struct Declined {};
 
 const CatalogueStatement &forDriver(const std::map<std::string, CatalogueStatement> &statements,
                                     const QString &driver) {
@@ -28,10 +26,31 @@ const CatalogueStatement &forDriver(const std::map<std::string, CatalogueStateme
     return it == statements.end() ? statements.at({}) : it->second;
 }
 
-// Binds the method's parameters from the request and the cache's own ones.
+// The cache's own parameters of a statement.
+std::vector<std::pair<std::string, RequestValue>> ownValues(const CatalogueStatement &st,
+                                                            qlonglong since,
+                                                            const std::string *keys) {
+    std::vector<std::pair<std::string, RequestValue>> own;
+    for (const std::string &p : st.placeholders) {
+        RequestValue v;
+        if (p == CatalogueChanges::kSince) {
+            v.kind = RequestValue::Kind::Integer;
+            v.integer = since;
+        } else if (p == CatalogueChanges::kKeys && keys) {
+            v.kind = RequestValue::Kind::Text;
+            v.text = keys;
+        } else if (p != CatalogueChanges::kKeys) {
+            continue;
+        }
+        own.emplace_back(p, v);
+    }
+    return own;
+}
+
+// Binds the method's parameters from the request and the cache's own ones (Qt Sql).
 void prepare(QSqlQuery &query, const CatalogueMethod &method, const CatalogueStatement &st,
-             const std::string &sql, const BusinessRequest &request, const QVariant &since,
-             const QString &keys) {
+             const std::string &sql, const BusinessRequest &request, qlonglong since,
+             const std::string *keys) {
     query.setForwardOnly(true);
     if (!query.prepare(QString::fromStdString(sql)))
         throw SqlStepError{query.lastError()};
@@ -41,12 +60,12 @@ void prepare(QSqlQuery &query, const CatalogueMethod &method, const CatalogueSta
     });
     std::string error;
     if (!bindRequest(query, method, own, request, error))
-        throw Unusable{};
+        throw KeyedRowsUnusable{};
     for (const std::string &p : st.placeholders) {
         if (p == CatalogueChanges::kSince)
             query.bindValue(QStringLiteral(":Since"), since);
         else if (p == CatalogueChanges::kKeys)
-            query.bindValue(QStringLiteral(":Keys"), keys);
+            query.bindValue(QStringLiteral(":Keys"), QString::fromStdString(keys ? *keys : ""));
     }
     if (!query.exec())
         throw SqlStepError{query.lastError()};
@@ -57,124 +76,123 @@ void endOfRows(const QSqlQuery &query) {
         throw SqlStepError{query.lastError()};
 }
 
-// A key as an element of the JSON array :Keys: a number, or a string for a text key.
-std::string jsonKey(const QVariant &value) {
+// A Qt Sql value as the native path gives it to an observer; `text` holds a text's bytes.
+NativeValue nativeValue(const QVariant &value, std::string &text) {
+    NativeValue out;
+    if (value.isNull())
+        return out;
+    out.null = false;
     bool integral = false;
     const qlonglong n = value.toLongLong(&integral);
     const int type = value.metaType().id();
-    if (integral && type != QMetaType::QString && type != QMetaType::QByteArray)
-        return std::to_string(n);
-    std::string out = "\"";
-    for (const char c : value.toString().toStdString()) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
+    if (integral && type != QMetaType::QString && type != QMetaType::QByteArray) {
+        out.integral = true;
+        out.integer = n;
+        return out;
     }
-    return out + '"';
+    text = value.toString().toStdString();
+    out.text = text;
+    return out;
 }
 
-// Where a row stands in the reply: its order value, then an integer key's value (a text key
-// needs an order of its own), then the key.
-using RowPlace = std::tuple<std::int64_t, std::int64_t, std::string>;
-
-// Rows as the reply writes them: the document before the rows, each row's text in reply order,
-// and after the rows.
-struct KeyedRows {
-    std::string head;
-    std::string tail;
-    std::map<RowPlace, std::string> rows;
-    std::unordered_map<std::string, RowPlace> placeOf;  // by key
-    std::size_t bytes = 0;                              // of the rows' texts
-
-    void erase(const std::string &key) {
-        const auto at = placeOf.find(key);
-        if (at == placeOf.end())
-            return;
-        const auto row = rows.find(at->second);
-        bytes -= row->second.size();
-        rows.erase(row);
-        placeOf.erase(at);
-    }
-    void put(RowPlace place, std::string text) {
-        const std::string key = std::get<2>(place);
-        erase(key);
-        bytes += text.size();
-        placeOf[key] = place;
-        rows[std::move(place)] = std::move(text);
-    }
-};
-
-KeyedRows readKeyedRows(QSqlQuery &query, const CatalogueMethod &method,
-                        const ReplyLimits &limits) {
-    const CatalogueChanges &changes = *method.changes;
+// The rows of an executed query, as the native path reads them (Qt Sql).
+KeyedRows qtKeyedRows(QSqlQuery &query, const CatalogueMethod &method, const ReplyLimits &limits) {
     const QSqlRecord record = query.record();
+    std::vector<std::string> names;
+    for (int i = 0; i < record.count(); ++i)
+        names.push_back(record.fieldName(i).toStdString());
+    std::vector<bool> hidden(names.size());
+    KeyedRowsReader reader(method);
+    const std::vector<std::size_t> watched = reader.columns(names, hidden);
     std::vector<RsField> fields;
     std::vector<int> shown;  // result column of each field
-    int keyColumn = -1;
-    int orderColumn = -1;
-    for (int i = 0; i < record.count(); ++i) {
-        const std::string name = record.fieldName(i).toStdString();
-        if (equalsIgnoringAsciiCase(name, changes.key))
-            keyColumn = i;
-        if (!changes.order.empty() && equalsIgnoringAsciiCase(name, changes.order))
-            orderColumn = i;
-        const RsField *declared = method.column(name);
-        if (!declared) {
-            if (i == keyColumn || i == orderColumn)
-                continue;      // read, not sent
-            throw Unusable{};  // typed from the result by the full read alone
-        }
-        RsField f = *declared;
-        f.name = name;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (hidden[i])
+            continue;
+        RsField f = *method.column(names[i]);
+        f.name = names[i];
         fields.push_back(std::move(f));
-        shown.push_back(i);
+        shown.push_back(static_cast<int>(i));
     }
-    if (keyColumn < 0 || (!changes.order.empty() && orderColumn < 0))
-        throw Unusable{};
-    if (orderColumn < 0)
-        orderColumn = keyColumn;
     RowsetXmlWriter writer(fields);
-    const std::size_t head = writer.size();
-    struct End {
-        RowPlace place;
-        std::size_t end;  // of its row's text
-    };
-    std::vector<End> ends;
     std::vector<Variant> values(fields.size());
+    std::vector<NativeValue> seen(watched.size());
+    std::vector<std::string> texts(watched.size());
+    std::int64_t rows = 0;
     while (query.next()) {
-        if (static_cast<std::int64_t>(ends.size()) >= limits.rows)
-            throw Unusable{};
+        if (++rows > limits.rows)
+            throw KeyedRowsUnusable{};
         for (std::size_t i = 0; i < fields.size(); ++i) {
             auto v = sqlValueToVariant(query.value(shown[i]), fields[i].type);
             if (!v)
-                throw Unusable{};
+                throw KeyedRowsUnusable{};
             values[i] = std::move(*v);
         }
+        const std::size_t begin = writer.size();
         writer.addRow(values.data(), values.size());
         if (static_cast<std::int64_t>(writer.size()) > limits.bytes)
-            throw Unusable{};
-        const QVariant key = query.value(keyColumn);
-        ends.push_back({{query.value(orderColumn).toLongLong(), key.toLongLong(), jsonKey(key)},
-                        writer.size()});
+            throw KeyedRowsUnusable{};
+        for (std::size_t i = 0; i < watched.size(); ++i)
+            seen[i] = nativeValue(query.value(static_cast<int>(watched[i])), texts[i]);
+        reader.row(seen.data(), begin, writer.size());
     }
     endOfRows(query);
-    std::string text = writer.finish();
-    KeyedRows out;
-    out.head = text.substr(0, head);
-    std::size_t start = head;
-    for (const End &e : ends) {
-        out.put(e.place, text.substr(start, e.end - start));
-        start = e.end;
+    reader.rowsEnd(writer.size());
+    return reader.finish(writer.finish());
+}
+
+// Sees the keys a <touched> statement gives, in its first column; none is written.
+class TouchedReader : public NativeRowObserver {
+public:
+    TouchedReader(bool keyed, TouchedKeys &keys, bool &any)
+        : m_keyed(keyed), m_keys(keys), m_any(any) {}
+    std::vector<std::size_t> columns(const std::vector<std::string> &names,
+                                     std::vector<bool> &hidden) override {
+        std::fill(hidden.begin(), hidden.end(), true);
+        return names.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{0};
     }
-    out.tail = text.substr(start);
-    return out;
+    void row(const NativeValue *values, std::size_t, std::size_t) override {
+        m_any = true;
+        if (m_keyed)
+            m_keys.add(values[0]);
+    }
+    void rowsEnd(std::size_t) override {}
+
+private:
+    bool m_keyed;
+    TouchedKeys &m_keys;
+    bool &m_any;
+};
+
+}  // namespace
+
+struct ChangeCache::Reading {
+    QSqlDatabase &db;
+    const CatalogueMethod &method;
+    const BusinessRequest &request;
+    const ReplyLimits &limits;
+    std::size_t expectedBytes;
+    const std::function<void()> &restart;
+};
+
+namespace {
+
+// A statement's reply on the native path, `observer` seeing its rows; raises Declined where
+// that path does not serve it, KeyedRowsUnusable where the full read must answer.
+std::string readNative(QSqlDatabase &db, NativeReadContext context) {
+    try {
+        auto text = readNatively(db, context);
+        if (!text)
+            throw Declined{};
+        return std::move(*text);
+    } catch (const NativeSqlError &e) {
+        throw SqlStepError{e.error};
+    } catch (const NativeRequestError &) {
+        throw KeyedRowsUnusable{};
+    } catch (const Exception &) {
+        // Past the limits, or a value that does not fit: the full read says so.
+        throw KeyedRowsUnusable{};
+    }
 }
 
 }  // namespace
@@ -184,34 +202,23 @@ struct ChangeCache::Entry {
     bool filled = false;
     qlonglong since = 0;                          // the horizon of the snapshot the answer reflects
     std::chrono::steady_clock::time_point taken;  // before that snapshot was taken
-    KeyedRows keyed;
     // The reply as last written, shared by the callers until the rows change; a method kept
-    // whole has only this.
-    std::shared_ptr<const std::string> written;
+    // whole has no places.
+    KeyedRows keyed;
 
     void clear() {
         filled = false;
         keyed = {};
-        written.reset();
     }
-    // The reply from memory; null past `limits`.
+    // The reply; null past `limits`.
     std::shared_ptr<const std::string> reply(const ReplyLimits &limits) {
-        if (written)
-            return written;
         // The limits as the full read applies them: the document before its tail.
-        if (static_cast<std::int64_t>(keyed.rows.size()) > limits.rows ||
-            static_cast<std::int64_t>(keyed.head.size() + keyed.bytes) > limits.bytes) {
+        if (static_cast<std::int64_t>(keyed.places.size()) > limits.rows ||
+            static_cast<std::int64_t>(keyed.rowsEnd) > limits.bytes) {
             clear();
             return nullptr;
         }
-        auto out = std::make_shared<std::string>();
-        out->reserve(keyed.head.size() + keyed.bytes + keyed.tail.size());
-        *out += keyed.head;
-        for (const auto &[at, text] : keyed.rows)
-            *out += text;
-        *out += keyed.tail;
-        written = std::move(out);
-        return written;
+        return keyed.text;
     }
 };
 
@@ -245,22 +252,37 @@ std::shared_ptr<ChangeCache::Entry> ChangeCache::entry(const std::string &key) {
 
 std::optional<std::string> ChangeCache::reply(QSqlDatabase &db, const CatalogueMethod &method,
                                               const BusinessRequest &request,
-                                              const ReplyLimits &limits) {
+                                              const ReplyLimits &limits, std::size_t expectedBytes,
+                                              const std::function<void()> &restart) {
     // Copied outside the entry's lock: the other callers do not wait for it.
-    const std::shared_ptr<const std::string> text = written(db, method, request, limits);
+    const std::shared_ptr<const std::string> text =
+        written({db, method, request, limits, expectedBytes, restart});
     if (!text)
         return std::nullopt;
     return *text;
 }
 
-std::shared_ptr<const std::string> ChangeCache::written(QSqlDatabase &db,
-                                                        const CatalogueMethod &method,
-                                                        const BusinessRequest &request,
-                                                        const ReplyLimits &limits) {
+namespace {
+
+// The horizon of the transaction's snapshot, which this first statement takes. A statement of
+// no parameters runs unprepared, leaving no named statement behind.
+qlonglong snapshotHorizon(QSqlDatabase &db) {
+    QSqlQuery q(db);
+    if (!q.exec(QString::fromLatin1(snapshotHorizonQuery(databaseKind(db.driverName())))))
+        throw SqlStepError{q.lastError()};
+    if (!q.next())
+        throw SqlStepError{q.lastError()};
+    return q.value(0).toLongLong();
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
+    const CatalogueMethod &method = r.method;
     const CatalogueChanges &changes = *method.changes;
     std::string key = method.name + '\n';
     for (const CatalogueParam &p : method.params) {
-        const std::string *value = request.find(p.name);
+        const std::string *value = r.request.find(p.name);
         if (value) {
             key += '=';
             key += *value;
@@ -273,82 +295,115 @@ std::shared_ptr<const std::string> ChangeCache::written(QSqlDatabase &db,
     // Another thread's refresh, of a snapshot taken after this call came, answers it too: many
     // desktops of one service wait for one refresh, not each for its own.
     if (e->filled && e->taken > arrived)
-        return e->reply(limits);
-    const QString driver = db.driverName();
-    try {
+        return e->reply(r.limits);
+    const QString driver = r.db.driverName();
+    const bool postgres = databaseKind(driver) == DatabaseKind::Postgres;
+    const bool keyed = !changes.key.empty();
+    // Each step builds its rows aside: the entry changes only once all are read.
+    const auto refresh = [&](bool native) {
         const auto taken = std::chrono::steady_clock::now();
-        QSqlQuery horizonQuery(db);
-        if (!horizonQuery.exec(QString::fromLatin1(snapshotHorizonQuery(databaseKind(driver)))))
-            throw SqlStepError{horizonQuery.lastError()};
-        if (!horizonQuery.next())
-            throw SqlStepError{horizonQuery.lastError()};
-        const qlonglong horizon = horizonQuery.value(0).toLongLong();
+        const qlonglong horizon = snapshotHorizon(r.db);
+        const auto context = [&](const CatalogueStatement &st, NativeRowObserver *observer,
+                                 const std::string *keys, std::size_t expected) {
+            return NativeReadContext{method,   st,        r.request, r.limits,
+                                     expected, r.restart, observer,  ownValues(st, e->since, keys)};
+        };
 
         bool full = !e->filled;
-        std::set<std::string> touched;  // as jsonKey() writes them
+        TouchedKeys touched;
         if (!full) {
             const CatalogueStatement &st = forDriver(changes.touched, driver);
-            QSqlQuery q(db);
-            prepare(q, method, st, st.sql, request, e->since, {});
-            while (q.next()) {
-                if (changes.key.empty()) {
-                    full = true;
-                    break;
+            bool any = false;
+            if (native) {
+                TouchedReader reader(keyed, touched, any);
+                readNative(r.db, context(st, &reader, nullptr, 0));
+            } else {
+                QSqlQuery q(r.db);
+                prepare(q, method, st, st.sql, r.request, e->since, nullptr);
+                std::string text;
+                while (q.next()) {
+                    any = true;
+                    if (!keyed)
+                        break;
+                    touched.add(nativeValue(q.value(0), text));
                 }
-                touched.insert(jsonKey(q.value(0)));
+                if (keyed)
+                    endOfRows(q);
             }
-            if (!full)
-                endOfRows(q);
-            full = full ||
-                   (touched.size() > kMaxTouchedKeys && touched.size() > e->keyed.rows.size() / 4);
+            full = (any && !keyed) || (touched.size() > kMaxTouchedKeys &&
+                                       touched.size() > e->keyed.places.size() / 4);
         }
 
+        std::optional<KeyedRows> now;
         if (full) {
             const CatalogueStatement &st = changes.all.empty()
                                                ? method.statementFor(driver.toStdString())
                                                : forDriver(changes.all, driver);
-            QSqlQuery q(db);
-            // The row cap before the rows reach the host, as the full read puts it.
-            const std::string sql = databaseKind(driver) == DatabaseKind::Postgres
-                                        ? rowLimitedQuery(st.sql, limits.rows + 1)
-                                        : st.sql;
-            prepare(q, method, st, sql, request, {}, {});
-            e->written.reset();
-            if (changes.key.empty())
-                e->written =
-                    std::make_shared<const std::string>(sqlResultToRowset(q, method, limits));
-            else
-                e->keyed = readKeyedRows(q, method, limits);
-        } else if (!touched.empty()) {
-            std::string keys = "[";
-            for (const std::string &k : touched) {
-                if (keys.size() > 1)
-                    keys += ',';
-                keys += k;
+            const std::size_t expected = e->keyed.text ? e->keyed.text->size() : r.expectedBytes;
+            if (native) {
+                KeyedRowsReader reader(method);
+                std::string text =
+                    readNative(r.db, context(st, keyed ? &reader : nullptr, nullptr, expected));
+                if (keyed) {
+                    now = reader.finish(std::move(text));
+                } else {
+                    now.emplace();
+                    now->text = keptText(std::move(text));
+                }
+            } else {
+                QSqlQuery q(r.db);
+                // The row cap before the rows reach the host, as the full read puts it.
+                const std::string sql =
+                    postgres ? rowLimitedQuery(st.sql, r.limits.rows + 1) : st.sql;
+                prepare(q, method, st, sql, r.request, 0, nullptr);
+                if (keyed) {
+                    now = qtKeyedRows(q, method, r.limits);
+                } else {
+                    try {
+                        now.emplace();
+                        now->text = keptText(sqlResultToRowset(q, method, r.limits));
+                    } catch (const Exception &) {
+                        throw KeyedRowsUnusable{};
+                    }
+                }
             }
-            keys += "]";
+        } else if (touched.size() > 0) {
+            const std::string keys = touched.json();
             const CatalogueStatement &st = forDriver(changes.rows, driver);
-            QSqlQuery q(db);
-            prepare(q, method, st, st.sql, request, {}, QString::fromStdString(keys));
-            KeyedRows now = readKeyedRows(q, method, limits);
-            if (!e->keyed.rows.empty() && now.head != e->keyed.head && !now.rows.empty())
-                throw Unusable{};
-            e->written.reset();
-            for (const std::string &k : touched)
-                e->keyed.erase(k);
-            for (auto &[place, text] : now.rows)
-                e->keyed.put(place, std::move(text));
+            KeyedRows read;
+            if (native) {
+                KeyedRowsReader reader(method);
+                std::string text = readNative(r.db, context(st, &reader, &keys, 0));
+                read = reader.finish(std::move(text));
+            } else {
+                QSqlQuery q(r.db);
+                prepare(q, method, st, st.sql, r.request, 0, &keys);
+                read = qtKeyedRows(q, method, r.limits);
+            }
+            now = mergeKeyedRows(e->keyed, touched, read);
         }
+        if (now)
+            e->keyed = std::move(*now);
         e->since = horizon;
         e->taken = taken;
         e->filled = true;
-    } catch (const Unusable &) {
+    };
+    try {
+        try {
+            refresh(true);
+        } catch (const Declined &) {
+            // The transaction was begun afresh where a statement had run: its snapshot too.
+            refresh(false);
+        }
+    } catch (const KeyedRowsUnusable &) {
         e->clear();
+        // A native read left early may have left the transaction aborted (PostgreSQL).
+        r.restart();
         return nullptr;
     } catch (...) {
         // Whatever was merged so far stays consistent only with the snapshot it came from.
         e->clear();
         throw;
     }
-    return e->reply(limits);
+    return e->reply(r.limits);
 }

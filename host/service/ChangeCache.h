@@ -3,10 +3,14 @@
 // Refresh by change: for a read method whose catalogue entry has <changes>, the service keeps,
 // per parameter set, the rows of its last answer and the horizon of the snapshot they reflect
 // (ChangeTracking.h). A refresh asks for the keys touched since that horizon; when there are
-// none that one query is all it costs, otherwise it reads those rows alone, merges them by key
-// (a touched key whose row is not read back is gone) and writes the reply from memory, the
-// same bytes as a full read of the same snapshot. A method without a key is kept whole and read
-// again in full when anything it depends on changed.
+// none that one query is all it costs, otherwise it reads those rows alone and writes the reply
+// anew in one pass, the untouched rows copied run by run and the re-read ones put at their
+// places (a touched key whose row is not read back is gone): the same bytes as a full read of
+// the same snapshot. The reply is kept once, with a place per row (ChangeCacheRows.h). A method
+// without a key is kept whole and read again in full when anything it depends on changed.
+//
+// Its statements run on the driver's own library as the native read path's do (NativeRead.h),
+// on PostgreSQL as unnamed statements; where that path declines, on Qt Sql.
 //
 // It runs inside the caller's transaction, which must be one snapshot for all its statements
 // (repeatable read on PostgreSQL, a read transaction on SQLite) and must take that snapshot
@@ -15,6 +19,7 @@
 
 #include <QSqlDatabase>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -30,11 +35,16 @@ class ChangeCache {
 public:
     static constexpr std::size_t kParameterSets = 4;
 
-    // The reply, or nullopt when the full read must give it (its parameters do not bind, a
-    // column is not declared, the answer is past `limits`): that read reports it as usual.
-    // Raises SqlStepError when a statement fails, Exception for a value that does not fit.
+    // The reply (a copy of the kept one: the caller's interface takes a string of its own), or
+    // nullopt when the full read must give it (its parameters do not bind, a column is not
+    // declared, the answer is past `limits`, a value does not fit): that read reports it as
+    // usual, in a transaction begun afresh by `restart`, which also ends one whose snapshot a
+    // declining native read left behind. `expectedBytes` reserves a first full read's reply.
+    // Raises SqlStepError when a statement fails.
     std::optional<std::string> reply(QSqlDatabase &db, const CatalogueMethod &method,
-                                     const BusinessRequest &request, const ReplyLimits &limits);
+                                     const BusinessRequest &request, const ReplyLimits &limits,
+                                     std::size_t expectedBytes,
+                                     const std::function<void()> &restart);
 
     // Kept entries, for tests of the bound.
     std::size_t entries() const;
@@ -42,9 +52,8 @@ public:
 private:
     struct Entry;
     std::shared_ptr<Entry> entry(const std::string &key);
-    std::shared_ptr<const std::string> written(QSqlDatabase &db, const CatalogueMethod &method,
-                                               const BusinessRequest &request,
-                                               const ReplyLimits &limits);
+    struct Reading;
+    std::shared_ptr<const std::string> written(const Reading &r);
 
     mutable std::mutex m_mutex;       // the maps below, not the entries' contents
     std::list<std::string> m_recent;  // most recent first

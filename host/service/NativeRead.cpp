@@ -34,6 +34,29 @@ void ReplySizeHints::record(const std::string &method, std::size_t bytes) {
     m_bytes[method] = bytes + bytes / 16 + 4096;
 }
 
+bool NativeReadContext::values(std::vector<RequestValue> &out, std::string &error) const {
+    if (own.empty())
+        return requestValues(method, statement, request, out, error);
+    const auto ownValue = [this](const std::string &name) -> const RequestValue * {
+        for (const auto &[n, v] : own)
+            if (n == name)
+                return &v;
+        return nullptr;
+    };
+    CatalogueStatement fromRequest = statement;
+    std::erase_if(fromRequest.placeholders, ownValue);
+    std::vector<RequestValue> requested;
+    if (!requestValues(method, fromRequest, request, requested, error))
+        return false;
+    out.clear();
+    std::size_t next = 0;
+    for (const std::string &name : statement.placeholders) {
+        const RequestValue *v = ownValue(name);
+        out.push_back(v ? *v : requested[next++]);
+    }
+    return true;
+}
+
 std::optional<std::string> readNatively(QSqlDatabase &db, const NativeReadContext &context) {
     if (databaseKind(db.driverName()) == DatabaseKind::Postgres) {
         if (auto *conn = driverHandle<pg_conn>(db, "pg_conn*"))

@@ -8,12 +8,17 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "host/service/RequestBinding.h"
 #include "host/service/ServiceCatalogue.h"
 #include "host/service/SqlReply.h"
 #include "hostapi/core/BusinessRequest.h"
@@ -40,6 +45,29 @@ private:
     std::map<std::string, std::size_t, std::less<>> m_bytes;
 };
 
+// A value of a result column as the driver gives it, for a NativeRowObserver.
+struct NativeValue {
+    bool null = true;
+    bool integral = false;  // an integer, in `integer`; else `text` (valid during the call)
+    std::int64_t integer = 0;
+    std::string_view text;
+};
+
+// Sees the rows of a native read as they are written (the change cache's bookkeeping). It may
+// raise any exception to end the read.
+class NativeRowObserver {
+public:
+    virtual ~NativeRowObserver() = default;
+    // Before the rows, the result's column names: the columns whose values row() is given, in
+    // that order; `hidden` (sized to the names) marks those read but not written.
+    virtual std::vector<std::size_t> columns(const std::vector<std::string> &names,
+                                             std::vector<bool> &hidden) = 0;
+    // Each row once written: its watched values and where its text begins and ends.
+    virtual void row(const NativeValue *values, std::size_t begin, std::size_t end) = 0;
+    // After the last row: where the rows end.
+    virtual void rowsEnd(std::size_t end) = 0;
+};
+
 struct NativeReadContext {
     const CatalogueMethod &method;
     const CatalogueStatement &statement;
@@ -48,6 +76,12 @@ struct NativeReadContext {
     std::size_t expectedBytes = 0;
     // Ends the transaction so far and begins another one of the same kind.
     std::function<void()> restart;
+    NativeRowObserver *observer = nullptr;
+    // Placeholders bound by the caller, not from the request.
+    std::vector<std::pair<std::string, RequestValue>> own = {};
+
+    // The placeholders' values in order; false as requestValues().
+    bool values(std::vector<RequestValue> &out, std::string &error) const;
 };
 
 // The reply of the read method on `db`; nullopt when this path does not serve it (the driver's

@@ -27,13 +27,16 @@ public:
     std::size_t width() const { return m_types.size(); }
     RsType type(std::size_t column) const { return m_types[column]; }
 
-    // Raises the row cap's Exception past it.
-    void beginRow() {
+    // Raises the row cap's Exception past it; where the row begins.
+    std::size_t beginRow() {
         if (++m_rows > m_limits.rows)
             throwRowCap(m_limits);
         m_rowStart = m_out.size();
         m_out += "\t<z:row";
+        return m_rowStart;
     }
+    // The reply so far.
+    std::size_t size() const { return m_out.size(); }
     // A value whose text is already the reply's (an integer's decimal digits).
     void plain(std::size_t column, std::string_view text) {
         m_out += m_writer.attributeStart(column);

@@ -111,10 +111,11 @@ QVariant qtValue(const PGresult *result, int row, int column, Kind kind) {
 }
 
 // Writes the value the fast way; false when its row must take the Qt Sql path's way.
-bool writeValue(NativeRowset &out, const PGresult *result, int row, int column, Kind kind) {
+// `c` is the reply column of result column `column`.
+bool writeValue(NativeRowset &out, std::size_t c, const PGresult *result, int row, int column,
+                Kind kind) {
     if (PQgetisnull(result, row, column))
         return true;
-    const auto c = static_cast<std::size_t>(column);
     const RsType type = out.type(c);
     const std::string_view text(PQgetvalue(result, row, column),
                                 static_cast<std::size_t>(PQgetlength(result, row, column)));
@@ -146,6 +147,22 @@ bool writeValue(NativeRowset &out, const PGresult *result, int row, int column, 
     }
 }
 
+// A value for a row observer.
+NativeValue observed(const PGresult *result, int row, int column, Kind kind) {
+    NativeValue v;
+    if (PQgetisnull(result, row, column))
+        return v;
+    v.null = false;
+    v.text = std::string_view(PQgetvalue(result, row, column),
+                              static_cast<std::size_t>(PQgetlength(result, row, column)));
+    if (kind == Kind::Int || kind == Kind::LongLong) {
+        const auto end = v.text.data() + v.text.size();
+        const auto parsed = std::from_chars(v.text.data(), end, v.integer);
+        v.integral = parsed.ec == std::errc() && parsed.ptr == end;
+    }
+    return v;
+}
+
 // The statement with its placeholders as $1, $2 ... in order of use, each use a parameter of
 // its own (a name used twice is bound twice), and the values' texts. The server reads them as
 // parameters of unknown type, of the type the statement gives them: as when Qt Sql prepares it.
@@ -159,7 +176,7 @@ struct Bound {
 std::optional<Bound> bind(const NativeReadContext &context) {
     std::vector<RequestValue> values;
     std::string error;
-    if (!requestValues(context.method, context.statement, context.request, values, error))
+    if (!context.values(values, error))
         throw NativeRequestError{std::move(error)};
     Bound bound;
     bound.texts.resize(values.size());
@@ -223,44 +240,71 @@ public:
     bool add(const PGresult *result) {
         if (!m_out) {
             const int width = PQnfields(result);
-            std::vector<RsField> fields;
             for (int i = 0; i < width; ++i) {
                 m_kinds.push_back(kindOf(PQftype(result, i)));
                 if (m_kinds.back() == Kind::Declined)
                     return false;
+            }
+            std::vector<bool> hidden(static_cast<std::size_t>(width));
+            if (NativeRowObserver *observer = m_context.observer) {
+                std::vector<std::string> names;
+                for (int i = 0; i < width; ++i)
+                    names.emplace_back(PQfname(result, i));
+                m_watched = observer->columns(names, hidden);
+                m_seen.resize(m_watched.size());
+            }
+            std::vector<RsField> fields;
+            for (int i = 0; i < width; ++i) {
+                if (hidden[static_cast<std::size_t>(i)])
+                    continue;
+                m_shown.push_back(i);
                 fields.push_back(replyField(m_context.method, PQfname(result, i),
-                                            rsTypeOfMetaType(metaTypeOf(m_kinds.back()))));
+                                            rsTypeOfMetaType(metaTypeOf(m_kinds[std::size_t(i)]))));
             }
             m_out = std::make_unique<NativeRowset>(m_context.method, std::move(fields),
                                                    m_context.limits, m_context.expectedBytes);
         }
-        const int width = static_cast<int>(m_kinds.size());
+        const std::size_t width = m_shown.size();
         const int rows = PQntuples(result);
         for (int r = 0; r < rows; ++r) {
-            m_out->beginRow();
-            int column = 0;
-            while (column < width &&
-                   writeValue(*m_out, result, r, column, m_kinds[static_cast<std::size_t>(column)]))
+            const std::size_t begin = m_out->beginRow();
+            std::size_t column = 0;
+            while (column < width && writeValue(*m_out, column, result, r, m_shown[column],
+                                                m_kinds[std::size_t(m_shown[column])]))
                 ++column;
             if (column == width) {
                 m_out->endRow();
-                continue;
+            } else {
+                m_row.clear();
+                for (const int i : m_shown)
+                    m_row.push_back(qtValue(result, r, i, m_kinds[static_cast<std::size_t>(i)]));
+                m_out->rewriteRow(m_row);
             }
-            m_row.clear();
-            for (int i = 0; i < width; ++i)
-                m_row.push_back(qtValue(result, r, i, m_kinds[static_cast<std::size_t>(i)]));
-            m_out->rewriteRow(m_row);
+            if (m_context.observer) {
+                for (std::size_t i = 0; i < m_watched.size(); ++i) {
+                    const int at = static_cast<int>(m_watched[i]);
+                    m_seen[i] = observed(result, r, at, m_kinds[m_watched[i]]);
+                }
+                m_context.observer->row(m_seen.data(), begin, m_out->size());
+            }
         }
         m_total += rows;
         return true;
     }
     std::int64_t rows() const { return m_total; }
-    std::string finish() { return m_out->finish(); }
+    std::string finish() {
+        if (m_context.observer)
+            m_context.observer->rowsEnd(m_out->size());
+        return m_out->finish();
+    }
 
 private:
     const NativeReadContext &m_context;
     std::unique_ptr<NativeRowset> m_out;
     std::vector<Kind> m_kinds;
+    std::vector<int> m_shown;  // the result column of each reply column
+    std::vector<std::size_t> m_watched;
+    std::vector<NativeValue> m_seen;
     std::vector<QVariant> m_row;
     std::int64_t m_total = 0;
 };

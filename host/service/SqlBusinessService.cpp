@@ -205,7 +205,8 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
         if (byChange) {
             std::optional<std::string> cached;
             try {
-                cached = m_changes.reply(db, *m, request, limits);
+                cached = m_changes.reply(db, *m, request, limits, m_replySizes.expected(m->name),
+                                         [&scope] { scope.restart(); });
             } catch (const SqlStepError &e) {
                 scope.rollback();
                 scope.fail(e.error, "读取结果失败：");

@@ -68,9 +68,9 @@ QVariant qtValue(sqlite3_stmt *statement, int column, int fieldType) {
     }
 }
 
-// Writes the value the fast way; false when its row must take the Qt Sql path's way.
-bool writeValue(NativeRowset &out, sqlite3_stmt *statement, int column) {
-    const auto c = static_cast<std::size_t>(column);
+// Writes the value of result column `column` to reply column `c` the fast way; false when its
+// row must take the Qt Sql path's way.
+bool writeValue(NativeRowset &out, std::size_t c, sqlite3_stmt *statement, int column) {
     const RsType type = out.type(c);
     switch (sqlite3_column_type(statement, column)) {
         case SQLITE_NULL:
@@ -97,10 +97,28 @@ bool writeValue(NativeRowset &out, sqlite3_stmt *statement, int column) {
     }
 }
 
+// A value for a row observer.
+NativeValue observed(sqlite3_stmt *statement, int column) {
+    NativeValue v;
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL)
+        return v;
+    v.null = false;
+    if (type == SQLITE_INTEGER) {
+        v.integral = true;
+        v.integer = sqlite3_column_int64(statement, column);
+        return v;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    v.text =
+        std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return v;
+}
+
 void bind(sqlite3 *db, sqlite3_stmt *statement, const NativeReadContext &context) {
     std::vector<RequestValue> values;
     std::string error;
-    if (!requestValues(context.method, context.statement, context.request, values, error))
+    if (!context.values(values, error))
         throw NativeRequestError{std::move(error)};
     const std::vector<std::string> &names = context.statement.placeholders;
     if (sqlite3_bind_parameter_count(statement) != static_cast<int>(names.size()))
@@ -165,9 +183,22 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
             rc = sqlite3_step(raw);
         return affectedRowsReply(sqlite3_changes(db));
     }
+    std::vector<bool> hidden(static_cast<std::size_t>(width));
+    std::vector<std::size_t> watched;
+    if (context.observer) {
+        std::vector<std::string> names;
+        for (int i = 0; i < width; ++i)
+            names.emplace_back(sqlite3_column_name(raw, i));
+        watched = context.observer->columns(names, hidden);
+    }
+    std::vector<NativeValue> seen(watched.size());
     std::vector<RsField> fields;
     std::vector<int> qtTypes;
+    std::vector<int> shown;  // the result column of each reply column
     for (int i = 0; i < width; ++i) {
+        if (hidden[static_cast<std::size_t>(i)])
+            continue;
+        shown.push_back(i);
         qtTypes.push_back(qtColumnType(raw, i, rc == SQLITE_ROW));
         // QSQLITE drops double quotes from column names.
         QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
@@ -178,22 +209,29 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
     NativeRowset out(context.method, std::move(fields), context.limits, context.expectedBytes);
     std::vector<QVariant> row;
     while (rc == SQLITE_ROW) {
-        out.beginRow();
-        int column = 0;
-        while (column < width && writeValue(out, raw, column))
+        const std::size_t begin = out.beginRow();
+        std::size_t column = 0;
+        while (column < shown.size() && writeValue(out, column, raw, shown[column]))
             ++column;
-        if (column == width) {
+        if (column == shown.size()) {
             out.endRow();
         } else {
             row.clear();
-            for (int i = 0; i < width; ++i)
-                row.push_back(qtValue(raw, i, qtTypes[static_cast<std::size_t>(i)]));
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                row.push_back(qtValue(raw, shown[i], qtTypes[i]));
             out.rewriteRow(row);
+        }
+        if (context.observer) {
+            for (std::size_t i = 0; i < watched.size(); ++i)
+                seen[i] = observed(raw, static_cast<int>(watched[i]));
+            context.observer->row(seen.data(), begin, out.size());
         }
         rc = sqlite3_step(raw);
     }
     if (rc != SQLITE_DONE)
         throw NativeSqlError{sqliteError(db, "Unable to fetch row", QSqlError::ConnectionError, rc),
                              "读取结果失败："};
+    if (context.observer)
+        context.observer->rowsEnd(out.size());
     return out.finish();
 }

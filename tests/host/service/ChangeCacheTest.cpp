@@ -16,11 +16,14 @@
 
 namespace {
 
-// The shipped catalogue without <changes>: every method a full read.
-ServiceCatalogue fullReadCatalogue() {
+QString shippedCatalogueXml() {
     QFile file(QCoreApplication::applicationDirPath() + "/catalogue.xml");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QString xml = QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(file.readAll());
+}
+
+// The catalogue without <changes>: every method a full read.
+ServiceCatalogue fullReadCatalogue(QString xml = shippedCatalogueXml()) {
     xml.remove(QRegularExpression(QStringLiteral("<changes.*?</changes>"),
                                   QRegularExpression::DotMatchesEverythingOption));
     return ServiceCatalogue::parse(xml.toStdString());
@@ -224,6 +227,85 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
             end(w, true);
         for (const auto &[method, param] : calls)
             ASSERT_EQ(call(*m_cached, method, param), call(*m_full, method, param)) << method;
+    }
+}
+
+// Refreshes that change the ends of an answer: rows before the first and after the last, every
+// row gone and back, and the text-keyed chart gaining a person before all others.
+TEST_P(RefreshByChange, RefreshesAtTheEndsOfAnAnswer) {
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"ProcessOverview", day},
+        {"ProcessException", day},
+        {"Account_Set_List", "<Param/>"},
+        {"ZZJDZL_Chart_List", day},
+    };
+    const struct {
+        const char *what;
+        std::vector<const char *> sql;
+    } steps[] = {
+        {"before the first and after the last",
+         {"INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) SELECT 0, 'a', "
+          "MIN(fzr), 'new', 't' FROM persons_in_charge",
+          "INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) SELECT 99999, "
+          "'z', MAX(fzr), 'new', 't' FROM persons_in_charge",
+          "INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, l_errCode, vc_error, vc_source) "
+          "VALUES (-1, %1, 0, 9, 'e', 'GZ'), (99999999, %1, 99999, 9, 'e', 'GZ')"}},
+        {"the first and the last gone",
+         {"DELETE FROM account_exceptions WHERE l_id IN (-1, 99999999)",
+          "UPDATE account_sets SET vc_action = 'withdraw', vc_actor = 't' "
+          "WHERE l_ztbh IN (0, 99999)"}},
+        {"every row gone", {"UPDATE account_exceptions SET l_resolved = 1"}},
+        {"every row back", {"UPDATE account_exceptions SET l_resolved = 0"}},
+        {"a person before all others",
+         {"INSERT INTO persons_in_charge VALUES ('!', 'first')",
+          "UPDATE account_sets SET vc_action = 'edit', vc_actor = 't', fzr = '!' "
+          "WHERE l_ztbh = (SELECT MIN(l_ztbh) FROM account_sets WHERE state IN (0, 1, 2, 3))"}},
+        {"every person renamed", {"UPDATE persons_in_charge SET vc_name = vc_name || 'y'"}},
+    };
+    for (const auto &[method, param] : calls)
+        call(*m_cached, method, param);
+    for (const auto &step : steps) {
+        for (const char *sql : step.sql)
+            exec(m_writers[0], QString::fromLatin1(sql).replace("%1", QString::number(kDate)), {});
+        end(m_writers[0], true);
+        if (HasFatalFailure())
+            return;
+        for (const auto &[method, param] : calls)
+            EXPECT_EQ(call(*m_cached, method, param), call(*m_full, method, param))
+                << method << " after " << step.what;
+    }
+}
+
+// A column the native path does not write (a timestamp on PostgreSQL) has the cache read on Qt
+// Sql, its snapshot taken again: the replies stay a full read's.
+TEST_P(RefreshByChange, ReadsOnQtSqlWhereTheNativePathDeclines) {
+    if (!postgres())
+        GTEST_SKIP() << "SQLite's native path declines no column";
+    QString xml = shippedCatalogueXml();
+    const qsizetype from = xml.indexOf(QStringLiteral("<method name=\"ProcessOverview\""));
+    const qsizetype to = xml.indexOf(QStringLiteral("</method>"), from);
+    QString method = xml.mid(from, to - from);
+    method.replace(QStringLiteral("<column name=\"vc_fzrmc\" type=\"string\"/>"),
+                   QStringLiteral("<column name=\"vc_fzrmc\" type=\"string\"/>"
+                                  "<column name=\"d_at\" type=\"dateTime\"/>"));
+    method.replace(QStringLiteral("AS \"vc_fzrmc\""),
+                   QStringLiteral("AS \"vc_fzrmc\", CAST('2020-01-02 03:04:05' AS timestamp) "
+                                  "AS \"d_at\""));
+    xml.replace(from, to - from, method);
+    m_cached = service(m_db, ServiceCatalogue::parse(xml.toStdString()));
+    m_full = service(m_db, fullReadCatalogue(xml));
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    const std::string first = call(*m_cached, "ProcessOverview", day);
+    EXPECT_NE(first.find("d_at"), std::string::npos);
+    EXPECT_EQ(first, call(*m_full, "ProcessOverview", day));
+    for (int i = 1; i <= 3; ++i) {
+        exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = ? WHERE l_ztbh = ?"),
+             {1 + i % 7, i});
+        end(m_writers[0], true);
+        EXPECT_EQ(call(*m_cached, "ProcessOverview", day), call(*m_full, "ProcessOverview", day));
     }
 }
 
