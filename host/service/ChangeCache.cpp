@@ -61,11 +61,12 @@ void prepare(QSqlQuery &query, const CatalogueMethod &method, const CatalogueSta
     std::string error;
     if (!bindRequest(query, method, own, request, error))
         throw KeyedRowsUnusable{};
-    for (const std::string &p : st.placeholders) {
-        if (p == CatalogueChanges::kSince)
-            query.bindValue(QStringLiteral(":Since"), since);
-        else if (p == CatalogueChanges::kKeys)
-            query.bindValue(QStringLiteral(":Keys"), QString::fromStdString(keys ? *keys : ""));
+    for (const auto &[name, v] : ownValues(st, since, keys)) {
+        const QString placeholder = QLatin1Char(':') + QString::fromStdString(name);
+        if (v.kind == RequestValue::Kind::Integer)
+            query.bindValue(placeholder, QVariant::fromValue<qlonglong>(v.integer));
+        else
+            query.bindValue(placeholder, QString::fromStdString(v.text ? *v.text : ""));
     }
     if (!query.exec())
         throw SqlStepError{query.lastError()};
