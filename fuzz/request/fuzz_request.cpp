@@ -1,16 +1,39 @@
 // The request reader on arbitrary texts, and the escaping on arbitrary values: a value XML can
 // carry, escaped inside a Param element, reads back as itself; one it cannot carry is refused by
-// the escaping, and in the writer's lenient form by the reader, never read back cut.
+// the escaping, and in the writer's lenient form by the reader, never read back cut. Both paths
+// of the escaping agree.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "hostapi/core/BusinessRequest.h"
 #include "hostapi/core/XmlEscape.h"
+#include "hostapi/core/XmlEscapePaths.h"
 #include "platform/data/Exceptions.h"
+
+namespace {
+
+// The escaping's two paths give the same bytes and answers.
+void samePaths([[maybe_unused]] std::string_view text) {
+#ifdef __SSE2__
+    std::string scalar, blocks;
+    const bool xml = xmlescape::appendEscapedIfXmlScalar(scalar, text);
+    if (xml != xmlescape::appendEscapedIfXmlSse2(blocks, text) || (xml && scalar != blocks))
+        __builtin_trap();
+    scalar.clear();
+    blocks.clear();
+    xmlescape::appendEscapedScalar(scalar, text);
+    xmlescape::appendEscapedSse2(blocks, text);
+    if (scalar != blocks)
+        __builtin_trap();
+#endif
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
+    samePaths(text);
     BusinessRequest request;
     std::string reason;
     if (readBusinessRequest(text, request, &reason)) {

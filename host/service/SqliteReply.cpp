@@ -4,12 +4,14 @@
 #include <QMetaType>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/service/NativeDrivers.h"
 #include "host/service/NativeRowset.h"
 #include "host/service/NativeSqlError.h"
 #include "host/service/RequestBinding.h"
+#include "host/service/SqliteStatements.h"
 
 namespace {
 
@@ -18,11 +20,49 @@ struct Finalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+// The type QSQLITE gives a declared type of ASCII letters, as qtColumnType lowers and compares
+// it with Qt's own case mapping; nullopt beyond ASCII, which that mapping answers.
+std::optional<int> asciiDeclaredType(const char *declared) {
+    std::string name;
+    for (const char *c = declared; *c; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        if (u >= 0x80)
+            return std::nullopt;
+        name += static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    if (name == "integer" || name == "int")
+        return QMetaType::Int;
+    if (name == "double" || name == "float" || name == "real" || name.starts_with("numeric"))
+        return QMetaType::Double;
+    if (name == "blob")
+        return QMetaType::QByteArray;
+    if (name == "boolean" || name == "bool")
+        return QMetaType::Bool;
+    return QMetaType::QString;
+}
+
+// A result column's name as QSQLITE gives it: through UTF-16, without double quotes.
+std::string qtColumnName(const char *name) {
+    std::string ascii;
+    for (const char *c = name; c && *c; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) {
+            QString text = QString::fromUtf8(name);
+            text.remove(QLatin1Char('"'));
+            return text.toStdString();
+        }
+        if (*c != '"')
+            ascii += *c;
+    }
+    return ascii;
+}
+
 // The type QSQLITE gives a result column: its declared type when it has one, else the storage
 // class of its value in the first row (none for an empty result).
 int qtColumnType(sqlite3_stmt *statement, int column, bool hasRow) {
     const char *declared = sqlite3_column_decltype(statement, column);
     if (declared && *declared) {
+        if (auto type = asciiDeclaredType(declared))
+            return *type;
         const QString name = QString::fromUtf8(declared).toLower();
         if (name == QLatin1String("integer") || name == QLatin1String("int"))
             return QMetaType::Int;
@@ -152,10 +192,8 @@ void bind(sqlite3 *db, sqlite3_stmt *statement, const NativeReadContext &context
     }
 }
 
-}  // namespace
-
-std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
-    const std::string &sql = context.statement.sql;
+// The method's statement prepared; raises what Qt Sql says of a statement it cannot run.
+Statement prepare(sqlite3 *db, const std::string &sql) {
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     const int prepared =
@@ -170,6 +208,19 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
     if (!statement)  // blanks or a comment alone: what Qt Sql says of no statement
         throw NativeSqlError{QSqlError(QStringLiteral("Unable to fetch row"),
                                        QStringLiteral("No query"), QSqlError::ConnectionError)};
+    return statement;
+}
+
+}  // namespace
+
+std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
+    const std::string &sql = context.statement.sql;
+    // A statement kept from an earlier read of the connection, or one prepared now. It is
+    // kept again only after a read that went well; any fault finalizes it.
+    Statement statement(takeKeptStatement(db, sql));
+    if (!statement)
+        statement = prepare(db, sql);
+    sqlite3_stmt *raw = statement.get();
     bind(db, raw, context);
 
     int rc = sqlite3_step(raw);
@@ -181,7 +232,9 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
     if (width == 0) {
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(raw);
-        return affectedRowsReply(sqlite3_changes(db));
+        const int changes = sqlite3_changes(db);
+        keepStatement(db, sql, statement.release());
+        return affectedRowsReply(changes);
     }
     std::vector<bool> hidden(static_cast<std::size_t>(width));
     std::vector<std::size_t> watched;
@@ -200,11 +253,8 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
             continue;
         shown.push_back(i);
         qtTypes.push_back(qtColumnType(raw, i, rc == SQLITE_ROW));
-        // QSQLITE drops double quotes from column names.
-        QString name = QString::fromUtf8(sqlite3_column_name(raw, i));
-        name.remove(QLatin1Char('"'));
-        fields.push_back(
-            replyField(context.method, name.toStdString(), rsTypeOfMetaType(qtTypes.back())));
+        fields.push_back(replyField(context.method, qtColumnName(sqlite3_column_name(raw, i)),
+                                    rsTypeOfMetaType(qtTypes.back())));
     }
     NativeRowset out(context.method, std::move(fields), context.limits, context.expectedBytes);
     std::vector<QVariant> row;
@@ -233,5 +283,6 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
                              "读取结果失败："};
     if (context.observer)
         context.observer->rowsEnd(out.size());
+    keepStatement(db, sql, statement.release());
     return out.finish();
 }

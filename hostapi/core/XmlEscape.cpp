@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "hostapi/core/XmlEscapePaths.h"
+
 #include "platform/data/Exceptions.h"
 #include "platform/data/ShownText.h"
 
@@ -16,6 +18,14 @@ constexpr auto kNeedsEscape = [] {
         table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
+
+bool isXmlControl(unsigned char c) {
+    return c < 0x20 && c != 0x9 && c != 0xa && c != 0xd;
+}
+
+}  // namespace
+
+namespace xmlescape {
 
 void appendEscape(std::string &out, unsigned char c) {
     switch (c) {
@@ -42,8 +52,7 @@ void appendEscape(std::string &out, unsigned char c) {
     }
 }
 
-// The length of the well-formed UTF-8 sequence of an XML character at p[i] (a byte from 0x80),
-// or 0: no overlong forms, no surrogates, nothing past U+10FFFF, neither U+FFFE nor U+FFFF.
+// No overlong forms, no surrogates, nothing past U+10FFFF, neither U+FFFE nor U+FFFF.
 std::size_t xmlSequenceLength(const unsigned char *p, std::size_t i, std::size_t n) {
     const unsigned char c = p[i];
     // Three bytes hold most CJK text: U+1000..U+CFFF are all XML characters.
@@ -80,13 +89,7 @@ std::size_t xmlSequenceLength(const unsigned char *p, std::size_t i, std::size_t
     return isXmlCharacter(code) ? length : 0;
 }
 
-bool isXmlControl(unsigned char c) {
-    return c < 0x20 && c != 0x9 && c != 0xa && c != 0xd;
-}
-
-}  // namespace
-
-void appendXmlAttributeEscaped(std::string &out, std::string_view text) {
+void appendEscapedScalar(std::string &out, std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -99,7 +102,7 @@ void appendXmlAttributeEscaped(std::string &out, std::string_view text) {
     out.append(text.data() + start, text.size() - start);
 }
 
-bool appendXmlAttributeEscapedIfXml(std::string &out, std::string_view text) {
+bool appendEscapedIfXmlScalar(std::string &out, std::string_view text) {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t n = text.size();
     std::size_t start = 0;
@@ -124,6 +127,26 @@ bool appendXmlAttributeEscapedIfXml(std::string &out, std::string_view text) {
     }
     out.append(text.data() + start, n - start);
     return true;
+}
+
+}  // namespace xmlescape
+
+using xmlescape::xmlSequenceLength;
+
+void appendXmlAttributeEscaped(std::string &out, std::string_view text) {
+#ifdef __SSE2__
+    xmlescape::appendEscapedSse2(out, text);
+#else
+    xmlescape::appendEscapedScalar(out, text);
+#endif
+}
+
+bool appendXmlAttributeEscapedIfXml(std::string &out, std::string_view text) {
+#ifdef __SSE2__
+    return xmlescape::appendEscapedIfXmlSse2(out, text);
+#else
+    return xmlescape::appendEscapedIfXmlScalar(out, text);
+#endif
 }
 
 std::string escapeXmlAttribute(std::string_view text) {

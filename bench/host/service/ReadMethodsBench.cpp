@@ -13,14 +13,17 @@
 // driver's own library and the rowset XML written from the driver's text.
 //
 // The baseline is what a good engineer writes to get the same rows and nothing more, on a
-// connection of its own kept open across rounds as the service keeps its own: on SQLite the
-// method's statement prepared, its parameters bound by name, every row stepped and every
-// column's text read (sqlite3_column_text); on PostgreSQL the same statement in one
-// PQexecParams (the whole result in one go, text format). On both every byte of every value is
-// summed, as any consumer of the rows looks at them (the sqlite3 shell writing them to
-// /dev/null does more). It writes no reply, checks no limit and runs no transaction: the ratio is
-// what the service adds to the fetch itself. Rounds alternate between the two; medians are
-// compared.
+// connection of its own kept open across rounds as the service keeps its own: on SQLite opened
+// read-only without the library's mutex, as Qt Sql opens the service's (a connection used by one
+// thread at a time), the method's statement prepared, its parameters bound by name, every row
+// stepped and every value read as what it is stored as (an integer as an integer, a text's
+// bytes), and the statement finalized; on PostgreSQL the same statement in one PQexecParams (the
+// whole result in one go, text format). On both every byte of every text is summed, as any
+// consumer of the rows looks at them (the sqlite3 shell writing them to /dev/null does more). It
+// writes no reply, checks no limit and runs no transaction: the ratio is what the service adds
+// to the fetch itself. Rounds alternate between the two; medians are compared. A call of a few
+// microseconds is timed as a batch of calls of the same count on both sides (about 10 ms), so
+// that the clock's own cost and a single cold call do not decide its ratio.
 //
 // On PostgreSQL at 1M account sets the overview's plan (--explain ProcessOverview) hashes the
 // joins in parallel and sorts the result, spilling the sort to disk at the default work_mem.
@@ -108,8 +111,8 @@ const std::string *valueOf(const Call &c, std::string_view name) {
 class SqliteFetch {
 public:
     explicit SqliteFetch(const QString &file) {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw Exception("sqlite3_open_v2 failed");
     }
     ~SqliteFetch() { sqlite3_close(m_db); }
@@ -135,10 +138,22 @@ public:
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
             for (int i = 0; i < width; ++i) {
-                const unsigned char *text = sqlite3_column_text(st, i);
-                const int length = sqlite3_column_bytes(st, i);
-                for (int k = 0; k < length; ++k)
-                    bytes += text[k];
+                switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_NULL:
+                        break;
+                    case SQLITE_INTEGER:
+                        bytes += static_cast<std::size_t>(sqlite3_column_int64(st, i));
+                        break;
+                    case SQLITE_FLOAT:
+                        bytes += static_cast<std::size_t>(sqlite3_column_double(st, i));
+                        break;
+                    default: {
+                        const unsigned char *text = sqlite3_column_text(st, i);
+                        const int length = sqlite3_column_bytes(st, i);
+                        for (int k = 0; k < length; ++k)
+                            bytes += text[k];
+                    }
+                }
             }
         }
         sqlite3_finalize(st);
@@ -235,21 +250,27 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
         const std::string request = requestText(c);
         std::vector<double> project, raw;
         std::size_t rows = 0, replyBytes = 0;
-        // One round of each first: caches warm, reply sizes known.
+        int batch = 1;
+        // One round of each first: caches warm, reply sizes and the batch known.
         for (int r = -1; r < rounds; ++r) {
-            auto t0 = Clock::now();
             std::string reply, error;
-            if (service.call(c.method, request, reply, error) < 0)
-                throw Exception(std::string(c.method) + ": " + error);
-            const double p = msSince(t0);
+            auto t0 = Clock::now();
+            for (int k = 0; k < batch; ++k) {
+                if (service.call(c.method, request, reply, error) < 0)
+                    throw Exception(std::string(c.method) + ": " + error);
+            }
+            const double p = msSince(t0) / batch;
             replyBytes = reply.size();
             reply = {};
             t0 = Clock::now();
-            g_sink = g_sink + baseline.fetch(m, c, rows);
-            const double b = msSince(t0);
+            for (int k = 0; k < batch; ++k)
+                g_sink = g_sink + baseline.fetch(m, c, rows);
+            const double b = msSince(t0) / batch;
             if (r >= 0) {
                 project.push_back(p);
                 raw.push_back(b);
+            } else {
+                batch = std::clamp(static_cast<int>(10.0 / std::max(p, b)), 1, 100'000);
             }
         }
         const double p = median(project), b = median(raw);

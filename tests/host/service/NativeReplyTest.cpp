@@ -2,15 +2,19 @@
 // what the Qt Sql path writes from the same rows, and their refusals the same texts.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <thread>
 
 #include "ServiceFixture.h"
 #include "host/service/RequestBinding.h"
 #include "host/service/ServiceSchema.h"
 #include "host/service/SqlReply.h"
+#include "host/service/SqliteStatements.h"
 
 namespace {
 
@@ -187,6 +191,67 @@ TEST_P(NativeReply, ValuesOfEveryKindAgainstEveryColumnType) {
     calls.emplace_back("Bound", R"(<Param A="-3" B="1e-7"/>)");
     calls.emplace_back("Bound", R"(<Param A="0" B="-1.5e20" C=""/>)");
     expectSameReplies(db, ServiceCatalogue::parse(xml), calls);
+}
+
+// A kept statement would keep its connection from closing (sqlite3_close refuses while one is
+// open): the close finalizes them first.
+TEST(KeptStatements, GoWithTheirConnection) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const std::string sql = "SELECT ?1 + 1";
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+    sqlite3_bind_int(statement, 1, 41);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);  // left open mid-read
+    keepStatement(db, sql, statement);
+    EXPECT_EQ(takeKeptStatement(db, "SELECT 2"), nullptr);
+    statement = takeKeptStatement(db, sql);
+    ASSERT_NE(statement, nullptr);
+    EXPECT_EQ(keptStatementCount(db), 0u);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);  // reset, its binding cleared
+    EXPECT_EQ(sqlite3_column_type(statement, 0), SQLITE_NULL);
+    keepStatement(db, sql, statement);
+    EXPECT_EQ(keptStatementCount(db), 1u);
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
+// Each thread reads on its own connection with its own kept statements; a detached thread's
+// connection closes for all it kept.
+TEST_F(ServiceFixture, KeptStatementsOnTwoThreads) {
+    DatabaseSettings db;
+    db.database = path("threads.db");
+    createDemoDatabase(db.database, DemoDataOptions{50, 6, 7, kDate, 20});
+    const auto openFiles = [file = std::filesystem::canonical(db.database.toStdString())] {
+        int n = 0;
+        std::error_code error;
+        for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd"))
+            n += std::filesystem::read_symlink(fd.path(), error) == file;
+        return n;
+    };
+    SqlBusinessService s(shippedCatalogue(), db);
+    const auto record = [&s](int ztbh) {
+        std::string reply, error;
+        EXPECT_EQ(s.call("Account_Set_Record", "<Param Ztbh=\"" + std::to_string(ztbh) + "\"/>",
+                         reply, error),
+                  0)
+            << error;
+        return reply;
+    };
+    const std::string four = record(4), five = record(5);
+    EXPECT_NE(four, five);
+    const int before = openFiles();
+    std::thread worker([&] {
+        s.threadAttach();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(record(5), five);
+            EXPECT_EQ(record(4), four);
+        }
+        EXPECT_GT(openFiles(), before);
+        s.threadDetach();
+    });
+    worker.join();
+    EXPECT_EQ(record(4), four);
+    EXPECT_EQ(openFiles(), before);
 }
 
 }  // namespace
