@@ -1,14 +1,13 @@
 // Escaping 16 bytes at a time. A block gives bit masks (bit k for its byte k): the bytes to
 // escape, and for UTF-8 where continuation bytes stand against where the lead bytes before
-// them want them. Runs between escapes are copied whole. The few lead bytes whose sequences
-// may still be no XML character (E0 and F0 overlong, ED surrogates, EF U+FFFE and U+FFFF, F4
-// past U+10FFFF) are checked one by one as the byte-wise path checks them.
+// them want them. Runs between escapes are copied whole. The few sequences that may still be no
+// XML character (after E0 and F0 overlong, after ED surrogates, EF BF U+FFFE and U+FFFF, after
+// F4 past U+10FFFF) are checked one by one as the byte-wise path checks them. A text shorter
+// than a block takes the byte-wise path.
 
 #ifdef __SSE2__
 
 #include <emmintrin.h>
-
-#include <cstring>
 
 #include "hostapi/core/XmlEscapePaths.h"
 
@@ -21,75 +20,87 @@ __m128i splat(unsigned char c) {
     return _mm_set1_epi8(static_cast<char>(c));
 }
 
-unsigned mask(__m128i m) {
+unsigned bits(__m128i m) {
     return static_cast<unsigned>(_mm_movemask_epi8(m));
 }
 
-// The bytes from 0x80.
-unsigned highBytes(__m128i b) {
-    return mask(b);
-}
-
-// The five markup characters and the bytes below 0x20; a signed compare takes the bytes from
-// 0x80 as below 0x20 too, so they are taken out.
-unsigned escapedBytes(__m128i b, unsigned high) {
-    __m128i m = _mm_or_si128(_mm_cmpeq_epi8(b, splat('&')), _mm_cmpeq_epi8(b, splat('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(b, splat('>')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(b, splat('"')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(b, splat('\'')));
-    m = _mm_or_si128(m, _mm_cmplt_epi8(b, splat(0x20)));
-    return mask(m) & ~high;
-}
+// What a block holds, a bit per byte.
+struct Masks {
+    unsigned high;                // from 0x80
+    unsigned escaped;             // the five markup characters and the bytes below 0x20
+    unsigned c0, c2, e0, f0, f5;  // from C0, C2, E0, F0, F5
+    unsigned checked;             // the lead bytes of the sequences checked one by one
+};
 
 // The bytes from `threshold` (0x81 and above), among the high ones: signed, the high bytes are
 // negative and in order, and the ASCII ones above them all.
 unsigned atLeast(__m128i b, unsigned char threshold, unsigned high) {
-    return mask(_mm_cmpgt_epi8(b, splat(static_cast<unsigned char>(threshold - 1)))) & high;
+    return bits(_mm_cmpgt_epi8(b, splat(static_cast<unsigned char>(threshold - 1)))) & high;
+}
+
+template <bool xmlOnly>
+Masks classify(__m128i b) {
+    Masks m{};
+    m.high = bits(b);
+    __m128i e = _mm_or_si128(_mm_cmpeq_epi8(b, splat('&')), _mm_cmpeq_epi8(b, splat('<')));
+    e = _mm_or_si128(e, _mm_cmpeq_epi8(b, splat('>')));
+    e = _mm_or_si128(e, _mm_cmpeq_epi8(b, splat('"')));
+    e = _mm_or_si128(e, _mm_cmpeq_epi8(b, splat('\'')));
+    // Signed, the bytes from 0x80 are below 0x20 too: they are no controls.
+    e = _mm_or_si128(e, _mm_cmplt_epi8(b, splat(0x20)));
+    m.escaped = bits(e) & ~m.high;
+    if (!xmlOnly || m.high == 0)
+        return m;
+    m.c0 = atLeast(b, 0xc0, m.high);
+    m.c2 = atLeast(b, 0xc2, m.high);
+    m.e0 = atLeast(b, 0xe0, m.high);
+    m.f0 = atLeast(b, 0xf0, m.high);
+    m.f5 = atLeast(b, 0xf5, m.high);
+    const unsigned restricted = bits(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, splat(0xe0)), _mm_cmpeq_epi8(b, splat(0xed))),
+                     _mm_or_si128(_mm_cmpeq_epi8(b, splat(0xf0)), _mm_cmpeq_epi8(b, splat(0xf4)))));
+    // EF is checked only before BF (or at the block's end, its next byte unseen).
+    const unsigned ef = bits(_mm_cmpeq_epi8(b, splat(0xef)));
+    const unsigned bf = bits(_mm_cmpeq_epi8(b, splat(0xbf)));
+    m.checked = restricted | (ef & ((bf >> 1) | 0x8000u));
+    return m;
+}
+
+// The masks of a block whose first `shift` bytes were another block's: as if the block began
+// after them, the bytes past the text counting as nothing.
+Masks shifted(Masks m, unsigned shift) {
+    for (unsigned *mask : {&m.high, &m.escaped, &m.c0, &m.c2, &m.e0, &m.f0, &m.f5, &m.checked})
+        *mask >>= shift;
+    return m;
 }
 
 // Whether the high bytes of a block are well-formed UTF-8 of XML characters, given the
 // continuation bytes the block before wants at its start (`pending`, updated for the next).
-// The lead bytes the block checks read their sequences from the text itself (`p`, `at` the
-// block's offset, `n` its length), so a sequence may run on past the block.
-bool utf8Block(__m128i b, unsigned high, unsigned &pending, const unsigned char *p, std::size_t at,
+// The sequences checked one by one are read from the text itself (`p`, `at` the block's offset,
+// `n` its length), so they may run on past the block.
+bool utf8Block(const Masks &m, unsigned &pending, const unsigned char *p, std::size_t at,
                std::size_t n) {
-    if (high == 0)
+    if (m.high == 0)
         return pending == 0;
-    const unsigned c0 = atLeast(b, 0xc0, high);
-    const unsigned c2 = atLeast(b, 0xc2, high);
-    const unsigned e0 = atLeast(b, 0xe0, high);
-    const unsigned f0 = atLeast(b, 0xf0, high);
-    const unsigned f5 = atLeast(b, 0xf5, high);
-    if ((c0 & ~c2) | f5)  // C0, C1 and F5 to FF start no sequence
+    if ((m.c0 & ~m.c2) | m.f5)  // C0, C1 and F5 to FF start no sequence
         return false;
-    const unsigned continuation = high & ~c0;
-    const unsigned wanted = (c2 << 1) | (e0 << 2) | (f0 << 3) | pending;
-    if ((wanted & 0xffff) != continuation)
+    const unsigned continuation = m.high & ~m.c0;
+    const unsigned wanted = (m.c2 << 1) | (m.e0 << 2) | (m.f0 << 3) | pending;
+    if ((wanted & 0xffffu) != continuation)
         return false;
     pending = wanted >> kBlock;
-    unsigned checked = mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, splat(0xe0)),
-                                                      _mm_cmpeq_epi8(b, splat(0xed))),
-                                         _mm_cmpeq_epi8(b, splat(0xef)))) |
-                       f0;
-    for (; checked; checked &= checked - 1) {
-        if (xmlSequenceLength(p, at + static_cast<std::size_t>(__builtin_ctz(checked)), n) == 0)
+    for (unsigned c = m.checked; c; c &= c - 1) {
+        if (xmlSequenceLength(p, at + static_cast<std::size_t>(__builtin_ctz(c)), n) == 0)
             return false;
     }
     return true;
 }
 
-// The last bytes of a text as a whole block, the rest filled with a letter that needs nothing.
-__m128i tailBlock(const char *text, std::size_t length) {
-    alignas(16) char block[kBlock];
-    std::memset(block, 'a', kBlock);
-    std::memcpy(block, text, length);
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(block));
-}
-
 // Appends the run before each escaped byte of a block, and the byte's reference; false at a
 // control character XML cannot carry when `xmlOnly`.
+template <bool xmlOnly>
 bool escapeBlock(std::string &out, const char *text, std::size_t at, unsigned escaped,
-                 std::size_t &start, bool xmlOnly) {
+                 std::size_t &start) {
     for (; escaped; escaped &= escaped - 1) {
         const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(escaped));
         const auto c = static_cast<unsigned char>(text[i]);
@@ -103,27 +114,30 @@ bool escapeBlock(std::string &out, const char *text, std::size_t at, unsigned es
 }
 
 template <bool xmlOnly>
+bool block(std::string &out, const Masks &m, unsigned &pending, const char *data, std::size_t at,
+           std::size_t n, std::size_t &start) {
+    if (xmlOnly && !utf8Block(m, pending, reinterpret_cast<const unsigned char *>(data), at, n))
+        return false;
+    return escapeBlock<xmlOnly>(out, data, at, m.escaped, start);
+}
+
+template <bool xmlOnly>
 bool appendEscaped(std::string &out, std::string_view text) {
     const char *data = text.data();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     const std::size_t n = text.size();
     std::size_t start = 0;
     std::size_t at = 0;
     unsigned pending = 0;
     for (; at + kBlock <= n; at += kBlock) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        const unsigned high = highBytes(b);
-        if (xmlOnly && !utf8Block(b, high, pending, bytes, at, n))
-            return false;
-        if (!escapeBlock(out, data, at, escapedBytes(b, high), start, xmlOnly))
+        if (!block<xmlOnly>(out, classify<xmlOnly>(b), pending, data, at, n, start))
             return false;
     }
     if (at < n) {
-        const __m128i b = tailBlock(data + at, n - at);
-        const unsigned high = highBytes(b);
-        if (xmlOnly && !utf8Block(b, high, pending, bytes, at, n))
-            return false;
-        if (!escapeBlock(out, data, at, escapedBytes(b, high), start, xmlOnly))
+        // The last block of the text, of which the bytes before `at` are done.
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + n - kBlock));
+        const auto shift = static_cast<unsigned>(kBlock - (n - at));
+        if (!block<xmlOnly>(out, shifted(classify<xmlOnly>(b), shift), pending, data, at, n, start))
             return false;
     } else if (pending) {
         return false;
@@ -135,10 +149,14 @@ bool appendEscaped(std::string &out, std::string_view text) {
 }  // namespace
 
 void appendEscapedSse2(std::string &out, std::string_view text) {
+    if (text.size() < kBlock)
+        return appendEscapedScalar(out, text);
     appendEscaped<false>(out, text);
 }
 
 bool appendEscapedIfXmlSse2(std::string &out, std::string_view text) {
+    if (text.size() < kBlock)
+        return appendEscapedIfXmlScalar(out, text);
     return appendEscaped<true>(out, text);
 }
 
