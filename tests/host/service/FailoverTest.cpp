@@ -47,6 +47,7 @@ void FailoverPromotion::failover(bool synchronous) {
     --tried;  // the refused one did nothing
     EXPECT_EQ(place, -1);
     EXPECT_EQ(error, kNoPrimaryText);
+    // No primary, and the standbys stream from none: their last state is better than nothing.
     EXPECT_EQ(where(*s, "ReadOther", nullptr, &error), 1) << error;
 
     server.standbys({"ctl", "1", "promote"});
@@ -63,6 +64,15 @@ void FailoverPromotion::failover(bool synchronous) {
     EXPECT_LE(n, tried + 1) << "nothing done twice";
     EXPECT_EQ(scalar(on(server.standbyPorts.value(0)), QStringLiteral("SELECT n FROM t")).toInt(),
               n);
+
+    // The other standby still follows the dead primary: the desktops read the new primary.
+    scalar(on(server.standbyPorts.value(0)), QStringLiteral("UPDATE other SET x = 8"));
+    for (int desktop = 0; desktop < 2; ++desktop) {
+        auto fresh = service(replicated(), catalogue());
+        std::int64_t x = -1;
+        EXPECT_EQ(where(*fresh, "ReadOther", &x, &error), 0) << error;
+        EXPECT_EQ(x, 8);
+    }
 }
 
 class FailoverSync : public FailoverPromotion {};

@@ -20,6 +20,8 @@ protected:
     // value of its first column in `value`. -1 when it failed (the error in `error`).
     int where(SqlBusinessService &s, const char *method, std::int64_t *value = nullptr,
               std::string *error = nullptr);
+    // The port of the server that ran `method` (ReadT, ReadOther); -1 when it failed.
+    int serverPort(SqlBusinessService &s, const char *method);
 
     static ServiceCatalogue catalogue();
 };
