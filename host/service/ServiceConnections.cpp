@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
@@ -139,21 +140,27 @@ bool ServiceConnections::replicated() const {
 }
 
 QSqlDatabase ServiceConnections::database(const CatalogueMethod &method, QString &error) {
-    if (!m_settings.readHosts.isEmpty()) {
+    const auto noteRead = [this](ReadOn where) {
         std::lock_guard lock(m_mutex);
-        m_threads[threadToken()].lastOnStandby = false;
-    }
+        m_threads[threadToken()].lastRead = where;
+    };
+    if (replicated())
+        noteRead(ReadOn::None);
     if (method.write || !replicated() || m_settings.readHosts.isEmpty()) {
         QSqlDatabase db = database(method.write, error);
         if (!db.isValid() && method.write && replicated())
             error = QString::fromUtf8(kNoPrimaryText);
+        if (db.isValid() && !method.write && replicated())
+            noteRead(ReadOn::Primary);
         return db;
     }
     QSqlDatabase db = standby(m_written.neededFor(method.reads), false);
     if (!db.isValid()) {
         db = database(false, error);
-        if (db.isValid())
+        if (db.isValid()) {
+            noteRead(ReadOn::Primary);
             return db;
+        }
         // No primary: what a standby has is better than nothing, lagging or cut off from its
         // primary as it may be (the last state it had).
         db = standby(0, true);
@@ -161,18 +168,24 @@ QSqlDatabase ServiceConnections::database(const CatalogueMethod &method, QString
             return db;
         error.clear();
     }
-    std::lock_guard lock(m_mutex);
-    m_threads[threadToken()].lastOnStandby = true;
+    noteRead(ReadOn::Standby);
     return db;
 }
 
-bool ServiceConnections::standbyLost() {
+bool ServiceConnections::readConnectionLost() {
     std::lock_guard lock(m_mutex);
     const auto it = m_threads.find(threadToken());
-    if (it == m_threads.end() || !it->second.lastOnStandby)
+    if (it == m_threads.end() || it->second.lastRead == ReadOn::None)
         return false;
     ThreadEntry &entry = it->second;
-    entry.lastOnStandby = false;
+    const ReadOn where = std::exchange(entry.lastRead, ReadOn::None);
+    if (where == ReadOn::Primary) {
+        if (!entry.open || QSqlDatabase::database(readName(entry.name), false).isOpen())
+            return false;
+        entry.open = false;
+        drop(entry.name);
+        return true;
+    }
     if (entry.standbyHost < 0 ||
         QSqlDatabase::database(standbyName(entry.name, entry.standbyHost), false).isOpen())
         return false;

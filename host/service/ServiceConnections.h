@@ -105,18 +105,20 @@ public:
     QSqlDatabase database(const CatalogueMethod &method, QString &error);
     // After a write method committed on `db`: the reads of its tables wait for its position.
     void committed(const CatalogueMethod &method, QSqlDatabase &db);
-    // Whether the calling thread's last method ran on a standby whose connection is now lost
-    // (it is dropped then, so the next read goes elsewhere at once).
-    bool standbyLost();
+    // With a list of servers: whether the calling thread's last method was a read whose
+    // connection is now lost, on a standby or on the primary (it is dropped then, so that the
+    // read can run again elsewhere at once; a read is safe to repeat, a write never is).
+    bool readConnectionLost();
 
 private:
+    enum class ReadOn { None, Primary, Standby };
     struct ThreadEntry {
         QString name;
         int attachments = 0;
         bool open = false;
         bool readOnly = false;  // SQLite on a read-only mount: the read connection only
         int standbyHost = -1;   // which of m_standbys the standby connection is to; -1 none
-        bool lastOnStandby = false;
+        ReadOn lastRead = ReadOn::None;
         StandbyState standby;
         std::chrono::steady_clock::time_point preferredTriedAt;
     };

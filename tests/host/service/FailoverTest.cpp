@@ -30,12 +30,23 @@ void FailoverPromotion::failover(bool synchronous) {
             acknowledged = n;
     }
     ASSERT_EQ(acknowledged, 20);
+    // The standbys hold still, so that the desktop reads what it wrote on the primary.
+    pauseReplay(true);
+    ASSERT_EQ(where(*s, "Bump", &n), 0);
+    acknowledged = n;
+    ASSERT_EQ(where(*s, "ReadT"), 0);
 
     server.standbys({"kill-primary"});
+    // The primary's backends end as they notice; the read's connection breaks under it, and the
+    // read runs again on a standby, with the state it has.
+    QThread::msleep(500);
+    std::string readError;
+    EXPECT_EQ(where(*s, "ReadT", nullptr, &readError), 1) << readError;
+    pauseReplay(false);
     // Writes may still pass on the connection until the primary's backend notices its
     // postmaster is gone; then they are refused: every one the desktop was told succeeded counts.
     std::string error;
-    int place = 0, tried = 20;
+    int place = 0, tried = 21;
     const auto refusedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < refusedBy) {
         ++tried;

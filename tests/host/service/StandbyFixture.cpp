@@ -73,6 +73,32 @@ void StandbyFixture::waitForReplay(int primaryPort) {
     }
 }
 
+// A pause is a request the standby takes at its next log record: until each says "paused", a
+// write on the primary gives it one.
+void StandbyFixture::pauseReplay(bool pause) {
+    const TestPgServer &server = TestPgServer::get();
+    for (const int port : server.standbyPorts)
+        scalar(on(port, true), pause ? QStringLiteral("SELECT pg_wal_replay_pause()")
+                                     : QStringLiteral("SELECT pg_wal_replay_resume()"));
+    if (!pause)
+        return;
+    for (int round = 0;
+         round < 100 && !each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'"));
+         ++round) {
+        scalar(on(server.port), QStringLiteral("UPDATE other SET x = x"));
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'")));
+}
+
+bool StandbyFixture::each(const QString &sql) {
+    for (const int port : TestPgServer::get().standbyPorts) {
+        if (!scalar(on(port, true), sql).toBool())
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 RecordsetPtr oneRow(SqlBusinessService &s, const char *method, std::string *error) {

@@ -9,32 +9,6 @@ namespace {
 
 class StandbysRouting : public StandbyFixture {
 protected:
-    // A pause is a request the standby takes at its next log record: until each says "paused",
-    // a write on the primary gives it one.
-    void pauseReplay(bool pause) {
-        const TestPgServer &server = TestPgServer::get();
-        for (const int port : server.standbyPorts)
-            scalar(on(port, true), pause ? QStringLiteral("SELECT pg_wal_replay_pause()")
-                                         : QStringLiteral("SELECT pg_wal_replay_resume()"));
-        if (!pause)
-            return;
-        for (int round = 0;
-             round < 100 &&
-             !each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'"));
-             ++round) {
-            scalar(on(server.port), QStringLiteral("UPDATE other SET x = x"));
-            QThread::msleep(50);
-        }
-        ASSERT_TRUE(each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'")));
-    }
-    // Whether `sql` is true on every standby.
-    bool each(const QString &sql) {
-        for (const int port : TestPgServer::get().standbyPorts) {
-            if (!scalar(on(port, true), sql).toBool())
-                return false;
-        }
-        return true;
-    }
     // Standby 1 stops streaming from the primary (its primary_conninfo emptied), as one left
     // following a dead primary: it keeps what it has and looks caught up.
     void cutOff(bool cut) {
