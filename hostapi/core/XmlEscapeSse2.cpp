@@ -3,7 +3,8 @@
 // them want them. Runs between escapes are copied whole. The few sequences that may still be no
 // XML character (after E0 and F0 overlong, after ED surrogates, EF BF U+FFFE and U+FFFF, after
 // F4 past U+10FFFF) are checked one by one as the byte-wise path checks them. A text shorter
-// than a block takes the byte-wise path.
+// than a block takes the byte-wise path. The steps of a block are inlined: called, they cost
+// more than they do on the short texts of a reply.
 
 #ifdef __SSE2__
 
@@ -39,7 +40,7 @@ unsigned atLeast(__m128i b, unsigned char threshold, unsigned high) {
 }
 
 template <bool xmlOnly>
-Masks classify(__m128i b) {
+[[gnu::always_inline]] inline Masks classify(__m128i b) {
     Masks m{};
     m.high = bits(b);
     __m128i e = _mm_or_si128(_mm_cmpeq_epi8(b, splat('&')), _mm_cmpeq_epi8(b, splat('<')));
@@ -68,7 +69,7 @@ Masks classify(__m128i b) {
 
 // The masks of a block whose first `shift` bytes were another block's: as if the block began
 // after them, the bytes past the text counting as nothing.
-Masks shifted(Masks m, unsigned shift) {
+[[gnu::always_inline]] inline Masks shifted(Masks m, unsigned shift) {
     for (unsigned *mask : {&m.high, &m.escaped, &m.c0, &m.c2, &m.e0, &m.f0, &m.f5, &m.checked})
         *mask >>= shift;
     return m;
@@ -78,8 +79,9 @@ Masks shifted(Masks m, unsigned shift) {
 // continuation bytes the block before wants at its start (`pending`, updated for the next).
 // The sequences checked one by one are read from the text itself (`p`, `at` the block's offset,
 // `n` its length), so they may run on past the block.
-bool utf8Block(const Masks &m, unsigned &pending, const unsigned char *p, std::size_t at,
-               std::size_t n) {
+[[gnu::always_inline]] inline bool utf8Block(const Masks &m, unsigned &pending,
+                                             const unsigned char *p, std::size_t at,
+                                             std::size_t n) {
     if (m.high == 0)
         return pending == 0;
     if ((m.c0 & ~m.c2) | m.f5)  // C0, C1 and F5 to FF start no sequence
@@ -114,8 +116,9 @@ bool escapeBlock(std::string &out, const char *text, std::size_t at, unsigned es
 }
 
 template <bool xmlOnly>
-bool block(std::string &out, const Masks &m, unsigned &pending, const char *data, std::size_t at,
-           std::size_t n, std::size_t &start) {
+[[gnu::always_inline]] inline bool block(std::string &out, const Masks &m, unsigned &pending,
+                                         const char *data, std::size_t at, std::size_t n,
+                                         std::size_t &start) {
     if (xmlOnly && !utf8Block(m, pending, reinterpret_cast<const unsigned char *>(data), at, n))
         return false;
     return escapeBlock<xmlOnly>(out, data, at, m.escaped, start);
