@@ -21,7 +21,10 @@
 // whole result in one go, text format). On both every byte of every text is summed, as any
 // consumer of the rows looks at them (the sqlite3 shell writing them to /dev/null does more). It
 // writes no reply, checks no limit and runs no transaction: the ratio is what the service adds
-// to the fetch itself. Rounds alternate between the two; medians are compared. A call of a few
+// to the fetch itself. The service keeps each method's statement prepared on its connection,
+// where the baseline prepares, binds, steps and finalizes on every call as a one-off fetch
+// does: for the small methods the prepare is most of the fetch, so their ratio is below 1.
+// Rounds alternate between the two; medians are compared. A call of a few
 // microseconds is timed as a batch of calls of the same count on both sides (about 10 ms), so
 // that the clock's own cost and a single cold call do not decide its ratio.
 //
