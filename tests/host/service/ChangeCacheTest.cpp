@@ -227,6 +227,8 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
             end(w, true);
         for (const auto &[method, param] : calls)
             ASSERT_EQ(call(*m_cached, method, param), call(*m_full, method, param)) << method;
+        // The chart was refreshed by counting its changed account sets, not by persons.
+        EXPECT_GT(m_cached->changes().memberBytes(), 0U) << "seed " << seed;
     }
 }
 
