@@ -170,7 +170,10 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
             // A desktop's first answer is a full read: filed apart, so that the refreshes'
             // figures are those of a desktop that runs all day.
             const std::string filed = first ? std::string(method) + kColdReadSuffix : method;
-            result.log.success(filed, micros);
+            if (first)
+                result.log.success(filed, micros);
+            else
+                result.log.refreshed(filed, microsSince(plan.start) - micros, micros);
             const std::string text = reply.takeString();
             if (before && after)
                 result.log.cost(
@@ -179,6 +182,8 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
             if (plan.role == DesktopRole::Clearer && std::string_view(method) == "ProcessException")
                 open = firstOpenExceptions(text);
         }
+        if (first)
+            result.firstAnswersAt = microsSince(plan.start);
         first = false;
         if (plan.role == DesktopRole::Clearer && !open.empty()) {
             const OpenException &e = open[rng() % open.size()];
