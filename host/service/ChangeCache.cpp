@@ -399,8 +399,9 @@ std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
         if (now)
             e->keyed = std::move(*now);
     };
-    // An aggregate counted by its members: the changed ones move the sums; a change of the
-    // groups, or the first read, reads every group and member.
+    // An aggregate counted by its members: the changed ones move the sums, in place (a failed
+    // read clears the entry below); a change of the groups, or the first read, reads every
+    // group and member.
     const auto refreshMembers = [&] {
         const CatalogueMembers &members = *changes.members;
         if (e->filled && e->counts) {
