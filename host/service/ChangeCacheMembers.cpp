@@ -50,7 +50,7 @@ public:
             if (equalsIgnoringAsciiCase(name, changes.order) && !column) {
                 m_order = i;
                 hidden[i] = true;
-                m_types.push_back(std::nullopt);
+                m_types.emplace_back(std::nullopt);
                 continue;
             }
             if (!column || (column->type != RsType::Text && !integerType(column->type)))
@@ -58,7 +58,7 @@ public:
             RsField f = *column;
             f.name = names[i];
             m_counts.m_fields.push_back(std::move(f));
-            m_types.push_back(column->type);
+            m_types.emplace_back(column->type);
         }
         if (m_group == names.size() || m_order == names.size())
             throw MembersUnusable{};
@@ -294,6 +294,7 @@ KeyedRows MemberCounts::write(const std::vector<std::size_t> &groups) {
 }
 
 KeyedRows MemberCounts::written() {
+    m_cells.shrink_to_fit();  // grown by half as the keys came
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < m_groups.size(); ++i)
         if (m_groups[i].members > 0)
