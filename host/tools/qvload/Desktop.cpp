@@ -141,7 +141,11 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
         std::this_thread::sleep_until(std::min(next, plan.end));
         if (Clock::now() >= plan.end)
             break;
+        // A refresh that took longer than the period is followed by one at once, not by one for
+        // each period missed: a desktop's timer fires once for all of them.
         next += period;
+        if (next < Clock::now())
+            next = Clock::now() + period;
         std::vector<OpenException> open;
         // The backend is known before the first refresh, so that its cold reads are measured
         // as well as the refreshes after them.
