@@ -208,8 +208,8 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         return -1;
     }
     const int result = invokeOnce(*m, request, reply, error);
-    // A read whose standby went away under it runs once more, on another server.
-    if (result < 0 && m_connections.standbyLost())
+    // A read whose server went away under it runs once more, on another one.
+    if (result < 0 && m_connections.readConnectionLost())
         return invokeOnce(*m, request, reply, error);
     return result;
 }
