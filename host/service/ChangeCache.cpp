@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <chrono>
 
+#include "host/service/ChangeCacheMembers.h"
 #include "host/service/ChangeCacheRows.h"
 #include "host/service/ChangeTracking.h"
 #include "host/service/NativeRead.h"
@@ -206,10 +207,14 @@ struct ChangeCache::Entry {
     // The reply as last written, shared by the callers until the rows change; a method kept
     // whole has no places.
     KeyedRows keyed;
+    // An aggregate's members, where it is counted by them; none until the first full read.
+    std::unique_ptr<MemberCounts> counts;
+    bool membersUnusable = false;  // counted by its <touched> and <rows> instead
 
     void clear() {
         filled = false;
         keyed = {};
+        counts.reset();
     }
     // The reply; null past `limits`.
     std::shared_ptr<const std::string> reply(const ReplyLimits &limits) {
@@ -226,6 +231,17 @@ struct ChangeCache::Entry {
 std::size_t ChangeCache::entries() const {
     std::lock_guard lock(m_mutex);
     return m_entries.size();
+}
+
+std::size_t ChangeCache::memberBytes() const {
+    std::lock_guard lock(m_mutex);
+    std::size_t bytes = 0;
+    for (const auto &[key, kept] : m_entries) {
+        std::lock_guard entryLock(kept.first->mutex);
+        if (kept.first->counts)
+            bytes += kept.first->counts->memberBytes();
+    }
+    return bytes;
 }
 
 std::shared_ptr<ChangeCache::Entry> ChangeCache::entry(const std::string &key) {
@@ -300,16 +316,13 @@ std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
     const QString driver = r.db.driverName();
     const bool postgres = databaseKind(driver) == DatabaseKind::Postgres;
     const bool keyed = !changes.key.empty();
+    const auto context = [&](const CatalogueStatement &st, NativeRowObserver *observer,
+                             const std::string *keys, std::size_t expected) {
+        return NativeReadContext{method,   st,        r.request, r.limits,
+                                 expected, r.restart, observer,  ownValues(st, e->since, keys)};
+    };
     // Each step builds its rows aside: the entry changes only once all are read.
-    const auto refresh = [&](bool native) {
-        const auto taken = std::chrono::steady_clock::now();
-        const qlonglong horizon = snapshotHorizon(r.db);
-        const auto context = [&](const CatalogueStatement &st, NativeRowObserver *observer,
-                                 const std::string *keys, std::size_t expected) {
-            return NativeReadContext{method,   st,        r.request, r.limits,
-                                     expected, r.restart, observer,  ownValues(st, e->since, keys)};
-        };
-
+    const auto refreshKeyed = [&](bool native) {
         bool full = !e->filled;
         TouchedKeys touched;
         if (!full) {
@@ -385,16 +398,59 @@ std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
         }
         if (now)
             e->keyed = std::move(*now);
+    };
+    // An aggregate counted by its members: the changed ones move the sums, in place (a failed
+    // read clears the entry below); a change of the groups, or the first read, reads every
+    // group and member.
+    const auto refreshMembers = [&] {
+        const CatalogueMembers &members = *changes.members;
+        if (e->filled && e->counts) {
+            MemberCounts &counts = *e->counts;
+            readNative(r.db, context(forDriver(members.changed, driver), &counts.membersReader(),
+                                     nullptr, 0));
+            if (!counts.stale()) {
+                TouchedKeys moved;
+                KeyedRows rows = counts.changedRows(moved);
+                if (moved.size() > 0)
+                    e->keyed = mergeKeyedRows(e->keyed, moved, rows);
+                return;
+            }
+        }
+        auto counts = std::make_unique<MemberCounts>(method);
+        readNative(r.db,
+                   context(forDriver(members.groups, driver), &counts->groupsReader(), nullptr, 0));
+        readNative(r.db,
+                   context(forDriver(members.all, driver), &counts->membersReader(), nullptr, 0));
+        e->keyed = counts->written();
+        e->counts = std::move(counts);
+    };
+    const auto refresh = [&](bool native) {
+        const auto taken = std::chrono::steady_clock::now();
+        const qlonglong horizon = snapshotHorizon(r.db);
+        if (native && changes.members && !e->membersUnusable) {
+            refreshMembers();
+        } else {
+            e->counts.reset();  // they would miss this refresh's changes
+            refreshKeyed(native);
+        }
         e->since = horizon;
         e->taken = taken;
         e->filled = true;
     };
+    bool native = true;
     try {
-        try {
-            refresh(true);
-        } catch (const Declined &) {
-            // The transaction was begun afresh where a statement had run: its snapshot too.
-            refresh(false);
+        while (true) {
+            try {
+                refresh(native);
+                break;
+            } catch (const Declined &) {
+                // The transaction was begun afresh where a statement had run: its snapshot too.
+                native = false;
+            } catch (const MembersUnusable &) {
+                e->membersUnusable = true;
+                e->clear();
+                r.restart();
+            }
         }
     } catch (const KeyedRowsUnusable &) {
         e->clear();

@@ -48,6 +48,9 @@ public:
 
     // Kept entries, for tests of the bound.
     std::size_t entries() const;
+    // Bytes of the members kept for aggregates counted by them (ChangeCacheMembers.h); 0 when
+    // none is.
+    std::size_t memberBytes() const;
 
 private:
     struct Entry;

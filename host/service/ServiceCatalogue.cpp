@@ -94,8 +94,21 @@ CatalogueChanges readChanges(const CatalogueMethod &m, const pugi::xml_node &nod
         readDriverStatements(m.name, node, "all", m.params, changes.all);
     else if (hidden)
         invalid(m.name, "changes 的 key 或 order 不是回复列时须有 all");
+    const std::vector<CatalogueParam> sinceParams = params;
     params.push_back({CatalogueChanges::kKeys, ParamType::Text, false});
     readDriverStatements(m.name, node, "rows", params, changes.rows);
+    if (const pugi::xml_node members = node.child("members")) {
+        CatalogueMembers &counted = changes.members.emplace();
+        counted.key = members.attribute("key").value();
+        counted.group = members.attribute("group").value();
+        if (counted.key.empty() || counted.group.empty())
+            invalid(m.name, "members 须有 key 与 group");
+        if (!equalsIgnoringAsciiCase(counted.group, changes.key))
+            invalid(m.name, "members 的 group 须为 changes 的 key：" + counted.group);
+        readDriverStatements(m.name, members, "groups", m.params, counted.groups);
+        readDriverStatements(m.name, members, "all", m.params, counted.all);
+        readDriverStatements(m.name, members, "changed", sinceParams, counted.changed);
+    }
     return changes;
 }
 

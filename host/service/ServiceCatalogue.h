@@ -37,6 +37,22 @@
 // order column that is no declared reply column is read, not sent: <all> then gives every row
 // with them, in place of <sql>. Without key the answer is kept whole and read again when
 // <touched> gives any row. All take driver="..." as <sql> does, and the method's parameters.
+//
+// An aggregate of integer sums per group may be counted by its members instead, each refresh
+// moving the sums by what its changed members brought and took (ChangeCacheMembers.h):
+//
+//       <members key="l_ztbh" group="fzr">      an integer key; the group column of the reply
+//         <groups>...</groups>   every group as the method shows it, with the order column
+//         <all>...</all>         every member: its key, its group and its share of each sum
+//                                (the other columns, each a reply column summed per group)
+//         <changed>...</changed> the same for the members changed since :Since (a row whose
+//                                group is null: the member is gone or in none); a row whose key
+//                                is null means that the groups changed: all is read again
+//       </members>
+//
+// A group with no member is not shown. Where the members cannot be counted (a key that is
+// not a small non-negative integer, a value that is not an integer) the method is refreshed
+// by its <touched> and <rows> as above.
 
 #include <functional>
 #include <map>
@@ -66,12 +82,21 @@ struct CatalogueStatement {
 inline constexpr const char *kRecordChangedText =
     QT_TRANSLATE_NOOP("ServiceCatalogue", "记录已被他人修改，请刷新后重试");
 
+struct CatalogueMembers {
+    std::string key;
+    std::string group;
+    std::map<std::string, CatalogueStatement> groups;  // by Qt driver name; "" the default
+    std::map<std::string, CatalogueStatement> all;
+    std::map<std::string, CatalogueStatement> changed;
+};
+
 struct CatalogueChanges {
     std::string key;                                    // empty: the answer is kept whole
     std::string order;                                  // empty: the key
     std::map<std::string, CatalogueStatement> touched;  // by Qt driver name; "" the default
     std::map<std::string, CatalogueStatement> rows;
     std::map<std::string, CatalogueStatement> all;  // empty: the method's own statement
+    std::optional<CatalogueMembers> members;        // an aggregate counted by its members
 
     // The parameters the cache binds itself.
     static constexpr const char *kSince = "Since";

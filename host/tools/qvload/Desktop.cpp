@@ -141,7 +141,11 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
         std::this_thread::sleep_until(std::min(next, plan.end));
         if (Clock::now() >= plan.end)
             break;
+        // A refresh that took longer than the period is followed by one at once, not by one for
+        // each period missed: a desktop's timer fires once for all of them.
         next += period;
+        if (next < Clock::now())
+            next = Clock::now() + period;
         std::vector<OpenException> open;
         // The backend is known before the first refresh, so that its cold reads are measured
         // as well as the refreshes after them.
@@ -170,7 +174,10 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
             // A desktop's first answer is a full read: filed apart, so that the refreshes'
             // figures are those of a desktop that runs all day.
             const std::string filed = first ? std::string(method) + kColdReadSuffix : method;
-            result.log.success(filed, micros);
+            if (first)
+                result.log.success(filed, micros);
+            else
+                result.log.refreshed(filed, microsSince(plan.start) - micros, micros);
             const std::string text = reply.takeString();
             if (before && after)
                 result.log.cost(
@@ -179,6 +186,8 @@ DesktopResult runDesktop(const DesktopPlan &plan) {
             if (plan.role == DesktopRole::Clearer && std::string_view(method) == "ProcessException")
                 open = firstOpenExceptions(text);
         }
+        if (first)
+            result.firstAnswersAt = microsSince(plan.start);
         first = false;
         if (plan.role == DesktopRole::Clearer && !open.empty()) {
             const OpenException &e = open[rng() % open.size()];

@@ -28,6 +28,7 @@ struct DesktopPlan {
     int periodMs = 3000;
     std::int32_t businessDay = 0;
     bool postgres = false;  // the server's backend is measured, else the thread itself
+    std::chrono::steady_clock::time_point start;  // of the run
     std::chrono::steady_clock::time_point end;
     const ServiceCatalogue *catalogue = nullptr;  // the desktop's service is made of these
     const DatabaseSettings *settings = nullptr;
@@ -41,6 +42,7 @@ struct DesktopResult {
     bool connectFailed = false;  // the first call found no connection to be had
     std::string connectError;
     std::int64_t connectFailMicros = 0;  // how long that took
+    std::int64_t firstAnswersAt = -1;    // when its first answers were all in, into the run
 };
 
 // The read method qvload adds to the catalogue: the desktop's backend process and its client

@@ -7,6 +7,12 @@ void LatencyLog::success(const std::string &method, std::int64_t micros) {
     m_methods[method].micros.push_back(micros);
 }
 
+void LatencyLog::refreshed(const std::string &method, std::int64_t began, std::int64_t micros) {
+    MethodLog &log = m_methods[method];
+    log.micros.push_back(micros);
+    log.timed.emplace_back(began, micros);
+}
+
 void LatencyLog::cost(const std::string &method, const CallCost &cost) {
     MethodLog &log = m_methods[method];
     ++log.measured;
@@ -29,6 +35,7 @@ void LatencyLog::merge(LatencyLog &&other) {
     for (auto &[name, log] : other.m_methods) {
         MethodLog &mine = m_methods[name];
         mine.micros.insert(mine.micros.end(), log.micros.begin(), log.micros.end());
+        mine.timed.insert(mine.timed.end(), log.timed.begin(), log.timed.end());
         if (mine.errors == 0 && log.errors > 0)
             mine.firstError = log.firstError;
         mine.errors += log.errors;

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MethodLog {
     std::vector<std::int64_t> micros;  // successful calls
+    // Refreshes: when each began (microseconds into the run) and how long it took, so that
+    // those after the start-up can be told apart.
+    std::vector<std::pair<std::int64_t, std::int64_t>> timed;
     std::int64_t errors = 0;
     std::int64_t conflicts = 0;  // writes refused because another desktop was first
     std::string firstError;
@@ -29,6 +33,7 @@ struct CallCost {
 class LatencyLog {
 public:
     void success(const std::string &method, std::int64_t micros);
+    void refreshed(const std::string &method, std::int64_t began, std::int64_t micros);
     void cost(const std::string &method, const CallCost &cost);
     void error(const std::string &method, const std::string &text);
     void conflict(const std::string &method);

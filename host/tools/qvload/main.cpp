@@ -101,6 +101,29 @@ std::string perCall(double total, std::int64_t calls, double scale, int decimals
     return calls > 0 ? fixed(total * scale / static_cast<double>(calls), decimals) : "-";
 }
 
+// The refreshes begun once every desktop had its first answers (the full reads of all
+// desktops started at once, which the table above counts too), listed apart.
+void reportAfterStartUp(const LatencyLog &log, std::int64_t startedUp) {
+    if (startedUp < 0) {
+        say("启动之后的刷新：有桌面未拿到首次回复，不单列");
+        return;
+    }
+    say("启动之后的刷新（" + millis(startedUp / 1000) +
+        " 秒时所有桌面都已拿到首次回复；其后开始的刷新，已含在上表中）：");
+    for (const auto &[name, m] : log.methods()) {
+        std::vector<std::int64_t> after;
+        for (const auto &[began, micros] : m.timed)
+            if (began >= startedUp)
+                after.push_back(micros);
+        if (m.timed.empty())
+            continue;
+        const auto slowest = after.empty() ? 0 : *std::max_element(after.begin(), after.end());
+        say(padded(name, 26) + padded(std::to_string(after.size()), 9) + padded("", 9) +
+            padded(millis(percentile(after, 0.50)), 10) +
+            padded(millis(percentile(after, 0.99)), 10) + "   最慢 " + millis(slowest) + " ms");
+    }
+}
+
 struct RunTotals {
     std::int64_t errors = 0;
     std::int64_t audited = 0;  // lost + doubled + unreported
@@ -131,6 +154,7 @@ RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogu
         plan.periodMs = options.periodMs;
         plan.businessDay = day;
         plan.postgres = settings.kind() == DatabaseKind::Postgres;
+        plan.start = start;
         plan.end = end;
         plan.catalogue = &catalogue;
         plan.settings = &settings;
@@ -146,6 +170,7 @@ RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogu
     std::vector<std::string> cleared;
     std::vector<std::pair<int, int>> verifications;
     int connectFailures = 0;
+    std::int64_t startedUp = 0;  // when every desktop had its first answers, into the run
     std::int64_t slowestConnectFailure = 0;
     std::string connectError;
     for (auto &f : running) {
@@ -153,6 +178,8 @@ RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogu
         log.merge(std::move(r.log));
         cleared.insert(cleared.end(), r.cleared.begin(), r.cleared.end());
         verifications.insert(verifications.end(), r.verifications.begin(), r.verifications.end());
+        startedUp =
+            r.firstAnswersAt < 0 || startedUp < 0 ? -1 : std::max(startedUp, r.firstAnswersAt);
         if (r.connectFailed) {
             ++connectFailures;
             slowestConnectFailure = std::max(slowestConnectFailure, r.connectFailMicros);
@@ -189,6 +216,7 @@ RunTotals runOffice(const LoadOptions &options, const ServiceCatalogue &catalogu
     }
     say(padded("合计", 26) + padded(std::to_string(requests), 9) +
         padded(perSecond(requests, seconds), 9));
+    reportAfterStartUp(log, startedUp);
     if (connectFailures > 0) {
         totals.errors += connectFailures;
         say("无法连接的桌面：" + std::to_string(connectFailures) + "，最慢 " +

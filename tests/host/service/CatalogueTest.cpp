@@ -117,6 +117,18 @@ TEST(Catalogue, RefusesMalformedCatalogues) {
          method("<sql>SELECT 1</sql><changes><touched>SELECT 1</touched>"
                 "<rows>SELECT 1</rows></changes>"),
          "rows"},
+        {"members of another group than the key",
+         method("<column name='k' type='int'/><sql>SELECT 1</sql><changes key='k'>"
+                "<touched>SELECT 1</touched><rows>SELECT :Keys</rows><members key='m' "
+                "group='g'><groups>SELECT 1</groups><all>SELECT 1</all>"
+                "<changed>SELECT :Since</changed></members></changes>"),
+         "group"},
+        {"members reading all since a version",
+         method("<column name='k' type='int'/><sql>SELECT 1</sql><changes key='k'>"
+                "<touched>SELECT 1</touched><rows>SELECT :Keys</rows><members key='m' "
+                "group='k'><groups>SELECT 1</groups><all>SELECT :Since</all></members>"
+                "</changes>"),
+         ":Since 未声明"},
         {"twice",
          "<catalogue><method name='M' access='read'><sql>SELECT 1</sql></method>"
          "<method name='M' access='read'><sql>SELECT 2</sql></method></catalogue>",

@@ -227,6 +227,8 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
             end(w, true);
         for (const auto &[method, param] : calls)
             ASSERT_EQ(call(*m_cached, method, param), call(*m_full, method, param)) << method;
+        // The chart was refreshed by counting its changed account sets, not by persons.
+        EXPECT_GT(m_cached->changes().memberBytes(), 0U) << "seed " << seed;
     }
 }
 
@@ -276,6 +278,9 @@ TEST_P(RefreshByChange, RefreshesAtTheEndsOfAnAnswer) {
             EXPECT_EQ(call(*m_cached, method, param), call(*m_full, method, param))
                 << method << " after " << step.what;
     }
+    // Account set 99999 among a few hundred: too sparse a table by key, so the chart was
+    // refreshed by persons from there on, as the replies above show equal.
+    EXPECT_EQ(m_cached->changes().memberBytes(), 0U);
 }
 
 // A column the native path does not write (a timestamp on PostgreSQL) has the cache read on Qt
