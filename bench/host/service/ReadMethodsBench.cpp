@@ -15,18 +15,16 @@
 // The baseline is what a good engineer writes to get the same rows and nothing more, on a
 // connection of its own kept open across rounds as the service keeps its own: on SQLite opened
 // read-only without the library's mutex, as Qt Sql opens the service's (a connection used by one
-// thread at a time), the method's statement prepared, its parameters bound by name, every row
-// stepped and every value read as what it is stored as (an integer as an integer, a text's
-// bytes), and the statement finalized; on PostgreSQL the same statement in one PQexecParams (the
-// whole result in one go, text format). On both every byte of every text is summed, as any
-// consumer of the rows looks at them (the sqlite3 shell writing them to /dev/null does more). It
-// writes no reply, checks no limit and runs no transaction: the ratio is what the service adds
-// to the fetch itself. The service keeps each method's statement prepared on its connection,
-// where the baseline prepares, binds, steps and finalizes on every call as a one-off fetch
-// does: for the small methods the prepare is most of the fetch, so their ratio is below 1.
-// Rounds alternate between the two; medians are compared. A call of a few
-// microseconds is timed as a batch of calls of the same count on both sides (about 10 ms), so
-// that the clock's own cost and a single cold call do not decide its ratio.
+// thread at a time), the method's statement prepared once and kept, as the service keeps its
+// own, its parameters bound by name, every row stepped and every value read as what it is
+// stored as (an integer as an integer, a text's bytes), and the statement reset; on PostgreSQL
+// the same statement in one PQexecParams (the whole result in one go, text format; the service
+// too sends an unnamed statement each time). On both every byte of every text is summed, as
+// any consumer of the rows looks at them (the sqlite3 shell writing them to /dev/null does
+// more). It writes no reply, checks no limit and runs no transaction: the ratio is what the
+// service adds to the fetch itself. Rounds alternate between the two; medians are compared. A
+// call of a few microseconds is timed as a batch of calls of the same count on both sides
+// (about 10 ms), so that the clock's own cost and a single cold call do not decide its ratio.
 //
 // On PostgreSQL at 1M account sets the overview's plan (--explain ProcessOverview) hashes the
 // joins in parallel and sorts the result, spilling the sort to disk at the default work_mem.
@@ -43,6 +41,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,11 +117,15 @@ public:
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             throw Exception("sqlite3_open_v2 failed");
     }
-    ~SqliteFetch() { sqlite3_close(m_db); }
+    ~SqliteFetch() {
+        for (const auto &[sql, st] : m_prepared)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
     std::size_t fetch(const CatalogueMethod &m, const Call &c, std::size_t &rows) {
         const std::string &sql = m.statementFor("QSQLITE").sql;
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        sqlite3_stmt *&st = m_prepared[sql];
+        if (!st && sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
             throw Exception(sqlite3_errmsg(m_db));
         for (const CatalogueParam &p : m.params) {
             const int index = sqlite3_bind_parameter_index(st, (":" + p.name).c_str());
@@ -159,12 +162,14 @@ public:
                 }
             }
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         return bytes;
     }
 
 private:
     sqlite3 *m_db = nullptr;
+    std::map<std::string, sqlite3_stmt *> m_prepared;
 };
 
 // The baseline on PostgreSQL.
