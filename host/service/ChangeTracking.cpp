@@ -106,13 +106,14 @@ std::string sqliteRecord(const TrackedTable &t, const char *row, const std::stri
 }
 
 // PostgreSQL records per statement, from its transition tables qv_old and qv_new: one set-based
-// upsert instead of a PL/pgSQL call and an upsert per row (a batch of 10,000 verifications took
-// twice as long with those). The version is taken once, and only when a row is recorded.
+// upsert instead of a PL/pgSQL call and an upsert per row. The planner cannot know how many
+// rows a transition table holds when it plans the cached statement, and its guess made it
+// compile each statement (a quarter of a second per batch of 10,000): no JIT. The version is
+// taken once, and only when a row is recorded.
 const char *const kPostgresVersion = "(SELECT qv_row_version())";
 
 // Upserts the rows `rows` (a subquery with the columns of columnsOf) into the version table,
-// marked deleted when the table no longer holds the key: a later action of the same statement
-// (a rule's cleanup) removed it.
+// marked deleted when the table no longer holds the key.
 std::string postgresRecord(const TrackedTable &t, const std::string &rows, bool deleted) {
     std::string extra;
     for (const std::string &c : t.extra)
@@ -120,11 +121,8 @@ std::string postgresRecord(const TrackedTable &t, const std::string &rows, bool 
     std::string select = "SELECT " + joined(t.keys, "c.") +
                          (t.extra.empty() ? "" : ", " + joined(t.extra, "c.")) + ", " +
                          kPostgresVersion + ", ";
-    if (deleted)
-        select += "1 FROM (" + rows + ") c";
-    else
-        select += "CASE WHEN cur." + t.keys.front() + " IS NULL THEN 1 ELSE 0 END FROM (" + rows +
-                  ") c LEFT JOIN " + t.table + " cur ON " + keysJoin(t, "cur", "c");
+    // A probe by key per row: a join would let the planner scan the whole table for a batch.
+    select += (deleted ? std::string("1") : goneFlag(t, "c")) + " FROM (" + rows + ") c";
     return std::string("        INSERT INTO ") + t.versions + " (" + columnsOf(t) +
            ", l_rowver, l_deleted)\n        " + select + " WHERE true\n        ON CONFLICT (" +
            joined(t.keys, "") +
@@ -169,7 +167,7 @@ std::string postgresTrackFunction(const TrackedTable &t) {
         t.member.empty() ? std::string() : "SELECT " + t.member + " AS p FROM ";
     return std::string("CREATE OR REPLACE FUNCTION qv_track_") + t.table +
            "() RETURNS trigger LANGUAGE plpgsql\n"
-           "SECURITY DEFINER SET search_path FROM CURRENT AS $$\n"
+           "SECURITY DEFINER SET search_path FROM CURRENT SET jit = off AS $$\n"
            "BEGIN\n"
            "    IF TG_OP = 'INSERT' THEN\n" +
            postgresRecord(t, rowsOf + "qv_new", false) + postgresMoves(t, personsOf + "qv_new") +
@@ -225,10 +223,6 @@ const std::vector<std::string> &postgresVersionTriggers() {
             const std::string name = std::string("tr_") + t.table + "_version";
             const std::string run =
                 std::string(" FOR EACH STATEMENT EXECUTE FUNCTION qv_track_") + t.table + "()";
-            // Version 4's row trigger; the others when a database was made without its
-            // version recorded.
-            for (const char *what : {"", "_new", "_change", "_gone"})
-                out.push_back("DROP TRIGGER IF EXISTS " + name + what + " ON " + t.table);
             out.push_back("CREATE TRIGGER " + name + "_new AFTER INSERT ON " + t.table +
                           " REFERENCING NEW TABLE AS qv_new" + run);
             out.push_back("CREATE TRIGGER " + name + "_change AFTER UPDATE ON " + t.table +
@@ -269,6 +263,14 @@ void createChangeTracking(ServiceDatabase &database) {
 void recordChangesPerStatement(ServiceDatabase &database) {
     if (database.kind() != DatabaseKind::Postgres)
         return;  // SQLite has row triggers only
+    // Version 4's row trigger goes, and the statement triggers of a database that only its
+    // shape says is of version 4 (made without its version recorded): no notice of either.
+    database.exec(QStringLiteral("SET LOCAL client_min_messages = warning"));
+    for (const TrackedTable &t : trackedTables()) {
+        for (const char *what : {"", "_new", "_change", "_gone"})
+            database.exec(QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_version%2 ON %1")
+                              .arg(QLatin1String(t.table), QLatin1String(what)));
+    }
     for (const std::string &sql : postgresVersionTriggers())
         database.exec(QString::fromStdString(sql));
 }
