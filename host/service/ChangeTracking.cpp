@@ -106,28 +106,29 @@ std::string sqliteRecord(const TrackedTable &t, const char *row, const std::stri
 }
 
 // PostgreSQL records per statement, from its transition tables qv_old and qv_new: one set-based
-// upsert instead of a PL/pgSQL call and an upsert per row. The planner cannot know how many
-// rows a transition table holds when it plans the cached statement, and its guess made it
-// compile each statement (a quarter of a second per batch of 10,000): no JIT. The version is
-// taken once, and only when a row is recorded.
+// upsert instead of a PL/pgSQL call and an upsert per row. The planner's guess of the rows of
+// a transition table's join put each statement past the JIT thresholds (a quarter of a second
+// of compiling per batch of 10,000): no JIT. The version is taken once, when a row is recorded.
 const char *const kPostgresVersion = "(SELECT qv_row_version())";
 
-// Upserts the rows `rows` (a subquery with the columns of columnsOf) into the version table,
-// marked deleted when the table no longer holds the key.
-std::string postgresRecord(const TrackedTable &t, const std::string &rows, bool deleted) {
+// Upserts `rows` (a subquery with the columns of columnsOf and qv_gone, 1 for a key the table
+// no longer holds) into the version table. A key this transaction recorded as gone may be back
+// (deleted, then made again) or gone after all (a later action of the same statement, a rule's
+// cleanup, removed the row written, its own trigger firing first): only then is the table asked.
+std::string postgresRecord(const TrackedTable &t, const std::string &rows) {
     std::string extra;
     for (const std::string &c : t.extra)
         extra += ", " + c + " = EXCLUDED." + c;
-    std::string select = "SELECT " + joined(t.keys, "c.") +
-                         (t.extra.empty() ? "" : ", " + joined(t.extra, "c.")) + ", " +
-                         kPostgresVersion + ", ";
-    // A probe by key per row: a join would let the planner scan the whole table for a batch.
-    select += (deleted ? std::string("1") : goneFlag(t, "c")) + " FROM (" + rows + ") c";
+    const std::string recorded = std::string(t.versions) + ".";
     return std::string("        INSERT INTO ") + t.versions + " (" + columnsOf(t) +
-           ", l_rowver, l_deleted)\n        " + select + " WHERE true\n        ON CONFLICT (" +
+           ", l_rowver, l_deleted)\n        SELECT " + joined(t.keys, "c.") +
+           (t.extra.empty() ? "" : ", " + joined(t.extra, "c.")) + ", " + kPostgresVersion +
+           ", c.qv_gone FROM (" + rows + ") c WHERE true\n        ON CONFLICT (" +
            joined(t.keys, "") +
-           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = EXCLUDED.l_deleted" + extra +
-           ";\n";
+           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = CASE WHEN " +
+           "EXCLUDED.l_deleted = 0 AND " + recorded + "l_deleted = 1 AND " + recorded +
+           "l_rowver = EXCLUDED.l_rowver THEN " + goneFlag(t, "EXCLUDED") +
+           " ELSE EXCLUDED.l_deleted END" + extra + ";\n";
 }
 
 std::string postgresMoves(const TrackedTable &t, const std::string &persons) {
@@ -148,12 +149,11 @@ std::string postgresUpdateRecords(const TrackedTable &t) {
     for (const std::string &e : t.extra)
         columns += ", CASE WHEN " + oldOnly + " THEN o." + e + " ELSE n." + e + " END AS " + e;
     const std::string pairs = " FROM qv_old o FULL JOIN qv_new n ON " + keysJoin(t, "o", "n");
-    std::string out =
-        postgresRecord(t,
-                       "SELECT " + columns + pairs + " WHERE " + oldOnly + " OR o." +
-                           t.keys.front() + " IS NULL OR ROW(" + joined(t.shown, "o.") +
-                           ") IS DISTINCT FROM ROW(" + joined(t.shown, "n.") + ")",
-                       false);
+    // A key only the old rows have is gone: a row moved to it would have paired with it.
+    std::string out = postgresRecord(
+        t, "SELECT " + columns + ", CASE WHEN " + oldOnly + " THEN 1 ELSE 0 END AS qv_gone" +
+               pairs + " WHERE " + oldOnly + " OR o." + t.keys.front() + " IS NULL OR ROW(" +
+               joined(t.shown, "o.") + ") IS DISTINCT FROM ROW(" + joined(t.shown, "n.") + ")");
     if (!t.member.empty())
         out += postgresMoves(t, "SELECT x.p" + pairs + " CROSS JOIN LATERAL (VALUES (o." +
                                     t.member + "), (n." + t.member + ")) x(p) WHERE o." + t.member +
@@ -162,7 +162,9 @@ std::string postgresUpdateRecords(const TrackedTable &t) {
 }
 
 std::string postgresTrackFunction(const TrackedTable &t) {
-    const std::string rowsOf = std::string("SELECT ") + columnsOf(t) + " FROM ";
+    const auto gone = [&t](int flag) {
+        return "SELECT " + columnsOf(t) + ", " + std::to_string(flag) + " AS qv_gone FROM ";
+    };
     const std::string personsOf =
         t.member.empty() ? std::string() : "SELECT " + t.member + " AS p FROM ";
     return std::string("CREATE OR REPLACE FUNCTION qv_track_") + t.table +
@@ -170,8 +172,8 @@ std::string postgresTrackFunction(const TrackedTable &t) {
            "SECURITY DEFINER SET search_path FROM CURRENT SET jit = off AS $$\n"
            "BEGIN\n"
            "    IF TG_OP = 'INSERT' THEN\n" +
-           postgresRecord(t, rowsOf + "qv_new", false) + postgresMoves(t, personsOf + "qv_new") +
-           "    ELSIF TG_OP = 'DELETE' THEN\n" + postgresRecord(t, rowsOf + "qv_old", true) +
+           postgresRecord(t, gone(0) + "qv_new") + postgresMoves(t, personsOf + "qv_new") +
+           "    ELSIF TG_OP = 'DELETE' THEN\n" + postgresRecord(t, gone(1) + "qv_old") +
            postgresMoves(t, personsOf + "qv_old") + "    ELSE\n" + postgresUpdateRecords(t) +
            "    END IF;\n"
            "    RETURN NULL;\n"
