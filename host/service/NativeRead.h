@@ -79,6 +79,10 @@ struct NativeReadContext {
     NativeRowObserver *observer = nullptr;
     // Placeholders bound by the caller, not from the request.
     std::vector<std::pair<std::string, RequestValue>> own = {};
+    // On PostgreSQL, the statements that begin the read's own transaction (BEGIN and its
+    // settings), sent with the method's statement and a COMMIT in one round trip; empty when the
+    // caller has begun the transaction. SQLite ignores them.
+    std::vector<std::string> transaction = {};
 
     // The placeholders' values in order; false as requestValues().
     bool values(std::vector<RequestValue> &out, std::string &error) const;

@@ -9,7 +9,9 @@ QSqlError sqliteError(sqlite3 *db, const char *driverText, QSqlError::ErrorType 
 }
 
 QSqlError postgresError(pg_conn *conn, const pg_result *result, const char *driverText) {
-    QString message = QString::fromUtf8(PQerrorMessage(conn));
+    // The result's own text: in pipeline mode the connection's moves on with the next statement.
+    const char *own = result ? PQresultErrorMessage(result) : "";
+    QString message = QString::fromUtf8(*own ? own : PQerrorMessage(conn));
     QString state;
     if (result) {
         state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));

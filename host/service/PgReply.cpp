@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 #include <QByteArray>
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/service/NativeDrivers.h"
@@ -29,7 +32,7 @@ using Result = std::unique_ptr<PGresult, Clear>;
 
 // How QPSQL reads a column of a type (its type table); Declined for the types whose values it
 // converts in ways this path does not repeat.
-enum class Kind { Text, Int, LongLong, Bool, Double, Declined };
+enum class Kind { Text, Int, LongLong, Bool, Double, Date, Timestamp, Declined };
 
 Kind kindOf(Oid type) {
     switch (type) {
@@ -44,15 +47,17 @@ Kind kindOf(Oid type) {
         case 701:   // float8
         case 1700:  // numeric
             return Kind::Double;
+        case 1082:
+            return Kind::Date;
+        case 1114:  // timestamp without time zone
+            return Kind::Timestamp;
         case 17:    // bytea
         case 24:    // regproc
         case 28:    // xid
         case 29:    // cid
         case 702:   // abstime
         case 703:   // reltime
-        case 1082:  // date
         case 1083:  // time
-        case 1114:  // timestamp
         case 1184:  // timestamptz
         case 1266:  // timetz
         case 2278:  // void
@@ -72,17 +77,57 @@ int metaTypeOf(Kind kind) {
             return QMetaType::Int;
         case Kind::Double:
             return QMetaType::Double;
+        case Kind::Date:
+            return QMetaType::QDate;
+        case Kind::Timestamp:
+            return QMetaType::QDateTime;
         default:
             return QMetaType::QString;
     }
 }
 
-// A value as QPSQL gives it (numbers at its default precision).
-QVariant qtValue(const PGresult *result, int row, int column, Kind kind) {
+// The server's "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss" (a timestamp of whole seconds) as QPSQL
+// reads it; nullopt for any other text (fractions, BC, infinity), which that path reads its own
+// way.
+std::optional<QVariant> dateValue(std::string_view text, Kind kind) {
+    const std::size_t size = kind == Kind::Date ? 10 : 19;
+    if (text.size() != size)
+        return std::nullopt;
+    int parts[6] = {};
+    const char *at = text.data();
+    const char separators[] = "-- ::";
+    for (int i = 0; i < (kind == Kind::Date ? 3 : 6); ++i) {
+        const int digits = i == 0 ? 4 : 2;
+        if (*at < '0' || *at > '9')
+            return std::nullopt;
+        const auto parsed = std::from_chars(at, at + digits, parts[i]);
+        if (parsed.ec != std::errc() || parsed.ptr != at + digits)
+            return std::nullopt;
+        at += digits;
+        if (at != text.data() + size && *at++ != separators[i])
+            return std::nullopt;
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    if (!date.isValid())
+        return std::nullopt;
+    if (kind == Kind::Date)
+        return QVariant(date);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!time.isValid())
+        return std::nullopt;
+    return QVariant(QDateTime(date, time));
+}
+
+// A value as QPSQL gives it (numbers at its default precision); nullopt for a date or time
+// this path leaves to Qt Sql.
+std::optional<QVariant> qtValue(const PGresult *result, int row, int column, Kind kind) {
     if (PQgetisnull(result, row, column))
         return QVariant(QMetaType(metaTypeOf(kind)));
     const char *value = PQgetvalue(result, row, column);
     switch (kind) {
+        case Kind::Date:
+        case Kind::Timestamp:
+            return dateValue(value, kind);
         case Kind::Bool:
             return QVariant(value[0] == 't');
         case Kind::Int:
@@ -236,7 +281,8 @@ class Reader {
 public:
     explicit Reader(const NativeReadContext &context) : m_context(context) {}
 
-    // False when a column's type is declined. The first result gives the columns.
+    // False when a column's type, or a date's text, is declined. The first result gives the
+    // columns.
     bool add(const PGresult *result) {
         if (!m_out) {
             const int width = PQnfields(result);
@@ -276,8 +322,12 @@ public:
                 m_out->endRow();
             } else {
                 m_row.clear();
-                for (const int i : m_shown)
-                    m_row.push_back(qtValue(result, r, i, m_kinds[static_cast<std::size_t>(i)]));
+                for (const int i : m_shown) {
+                    auto value = qtValue(result, r, i, m_kinds[static_cast<std::size_t>(i)]);
+                    if (!value)
+                        return false;
+                    m_row.push_back(std::move(*value));
+                }
                 m_out->rewriteRow(m_row);
             }
             if (m_context.observer) {
@@ -313,8 +363,6 @@ private:
     throw NativeSqlError{postgresError(conn, result.get(), driverText)};
 }
 
-}  // namespace
-
 // The results of a statement sent once, its rows read as they arrive (single-row mode). Left
 // early (a reply past its limits), the statement is cancelled; every result is read before
 // the connection serves anything else.
@@ -343,14 +391,90 @@ private:
     bool m_done = false;
 };
 
+// A read in a transaction of its own, its statements sent at once and synced (pipeline mode):
+// one round trip instead of one per statement. Whatever way it is left, every result is read
+// and the connection is back out of pipeline mode with no transaction open, as Qt Sql expects.
+class Pipeline {
+public:
+    // Enters pipeline mode when there is a transaction to begin; its statements go by send().
+    Pipeline(PGconn *conn, bool on) : m_conn(conn) {
+        if (on && !PQenterPipelineMode(conn))
+            fail(conn, {}, "Could not begin transaction");
+        m_on = on;
+    }
+    Pipeline(const Pipeline &) = delete;
+    Pipeline &operator=(const Pipeline &) = delete;
+    ~Pipeline() { finish(); }
+
+    bool on() const { return m_on; }
+    // Ends what was sent with COMMIT and the sync.
+    void sendEnd() {
+        send("COMMIT");
+        if (!PQpipelineSync(m_conn))
+            fail(m_conn, {}, "Unable to commit transaction");
+    }
+    // The next statement's result, once it has been read to its end; raises its error.
+    void expectDone(const char *driverText, const char *lead) {
+        Result r(PQgetResult(m_conn));
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw NativeSqlError{postgresError(m_conn, r.get(), driverText), lead};
+        while (PGresult *rest = PQgetResult(m_conn))
+            PQclear(rest);
+    }
+    // Reads the rest up to the sync, leaves pipeline mode and ends a transaction left open.
+    void finish() {
+        if (!m_on)
+            return;
+        m_on = false;
+        // A NULL ends each statement's results; more in a row than statements sent means the
+        // connection is gone.
+        for (int nulls = 0; nulls <= m_sent && PQstatus(m_conn) == CONNECTION_OK;) {
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) {
+                ++nulls;
+                continue;
+            }
+            nulls = 0;
+            const ExecStatusType status = PQresultStatus(r);
+            PQclear(r);
+            if (status == PGRES_PIPELINE_SYNC)
+                break;
+        }
+        PQexitPipelineMode(m_conn);
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+
+    void send(const std::string &statement) {
+        if (!PQsendQueryParams(m_conn, statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            fail(m_conn, {}, "Unable to create query");
+        ++m_sent;
+    }
+
+private:
+    PGconn *m_conn;
+    bool m_on = false;
+    int m_sent = 0;
+};
+
+}  // namespace
+
 std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext &context) {
     const auto bound = bind(context);
     if (!bound)
         return std::nullopt;
     Reader reader(context);
+    Pipeline pipeline(conn, !context.transaction.empty());
+    for (const std::string &statement : context.transaction)
+        pipeline.send(statement);
     if (!PQsendQueryParams(conn, bound->sql.c_str(), static_cast<int>(bound->values.size()),
                            nullptr, bound->values.data(), nullptr, nullptr, 0))
         fail(conn, {}, "Unable to create query");
+    if (pipeline.on()) {
+        pipeline.sendEnd();
+        for (std::size_t i = 0; i < context.transaction.size(); ++i)
+            pipeline.expectDone("Could not begin transaction", "无法开始事务：");
+    }
     PQsetSingleRowMode(conn);
     Result last;
     bool declined = false;
@@ -364,6 +488,7 @@ std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext 
         }
     }
     if (declined) {
+        pipeline.finish();
         context.restart();
         return std::nullopt;
     }
@@ -373,6 +498,10 @@ std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext 
         const char *state = last ? PQresultErrorField(last.get(), PG_DIAG_SQLSTATE) : nullptr;
         const bool analysis = reader.rows() == 0 && state && std::strncmp(state, "42", 2) == 0;
         fail(conn, last, analysis ? "Unable to prepare statement" : "Unable to create query");
+    }
+    if (pipeline.on()) {
+        pipeline.expectDone("Unable to commit transaction", "提交事务失败：");
+        pipeline.finish();
     }
     if (PQresultStatus(last.get()) == PGRES_COMMAND_OK)
         return affectedRowsReply(QString::fromLatin1(PQcmdTuples(last.get())).toInt());

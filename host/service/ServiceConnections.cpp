@@ -1,7 +1,10 @@
 #include "host/service/ServiceConnections.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
@@ -18,27 +21,55 @@ std::uint64_t threadToken() {
     return token;
 }
 
+// A list of servers: the client library tries each in turn, for writes the one that takes them.
+DatabaseSettings targeting(DatabaseSettings s, const char *attrs) {
+    if (!s.options.contains(QLatin1String("target_session_attrs=")))
+        s.options += (s.options.isEmpty() ? QString() : QStringLiteral(";")) +
+                     QStringLiteral("target_session_attrs='%1'").arg(QLatin1String(attrs));
+    return s;
+}
+
 }  // namespace
 
 ServiceConnections::ServiceConnections(DatabaseSettings settings)
-    : m_settings(std::move(settings)), m_id(g_nextId.fetch_add(1)) {}
+    : m_settings(std::move(settings)), m_id(g_nextId.fetch_add(1)) {
+    if (m_settings.kind() != DatabaseKind::Postgres || m_settings.readHosts.isEmpty())
+        return;
+    // One connection target per standby, so that this service chooses which it reads (the
+    // client library takes the first reachable one of a list, the same for every desktop).
+    const QStringList hosts = m_settings.readHosts.split(QLatin1Char(','));
+    const QStringList ports = m_settings.readPorts.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        DatabaseSettings s = targeting(m_settings, "standby");
+        s.host = hosts[i];
+        s.ports.clear();
+        bool ok = false;
+        s.port = ports.value(ports.size() == 1 ? 0 : i).toInt(&ok);
+        if (!ok)
+            s.port = -1;
+        m_standbys.push_back({std::move(s), {}, {}});
+    }
+    m_firstStandby = static_cast<int>(firstStandby(m_standbys.size()));
+}
 
 ServiceConnections::~ServiceConnections() {
     std::lock_guard lock(m_mutex);
     for (const auto &[token, entry] : m_threads) {
-        if (!entry.open && !entry.standbyOpen)
+        if (!entry.open && entry.standbyHost < 0)
             continue;
         // Another thread's connection may not be touched from here, only unregistered.
         if (token == threadToken()) {
             drop(entry.name);
-            dropOne(standbyName(entry.name));
+            if (entry.standbyHost >= 0)
+                dropOne(standbyName(entry.name, entry.standbyHost));
         } else {
             if (QSqlDatabase::contains(entry.name))
                 QSqlDatabase::removeDatabase(entry.name);
             if (entry.name != readName(entry.name) && QSqlDatabase::contains(readName(entry.name)))
                 QSqlDatabase::removeDatabase(readName(entry.name));
-            if (QSqlDatabase::contains(standbyName(entry.name)))
-                QSqlDatabase::removeDatabase(standbyName(entry.name));
+            const QString standby = standbyName(entry.name, entry.standbyHost);
+            if (entry.standbyHost >= 0 && QSqlDatabase::contains(standby))
+                QSqlDatabase::removeDatabase(standby);
         }
     }
 }
@@ -56,16 +87,21 @@ void ServiceConnections::detach() {
         return;
     if (it->second.open)
         drop(it->second.name);
-    dropOne(standbyName(it->second.name));
+    dropStandby(it->second);
     m_threads.erase(it);
+}
+
+ServiceConnections::ThreadEntry &ServiceConnections::threadEntry(std::uint64_t token) {
+    ThreadEntry &entry = m_threads[token];
+    if (entry.name.isEmpty())
+        entry.name = QStringLiteral("qvservice.%1.%2").arg(m_id).arg(token);
+    return entry;
 }
 
 QSqlDatabase ServiceConnections::database(bool write, QString &error) {
     const std::uint64_t token = threadToken();
     std::unique_lock lock(m_mutex);
-    ThreadEntry &entry = m_threads[token];
-    if (entry.name.isEmpty())
-        entry.name = QStringLiteral("qvservice.%1.%2").arg(m_id).arg(token);
+    ThreadEntry &entry = threadEntry(token);
     const QString name = entry.name;
     const QString wanted = write ? name : readName(name);
     auto refusedWrite = [&] {
@@ -98,63 +134,62 @@ QSqlDatabase ServiceConnections::database(bool write, QString &error) {
     return QSqlDatabase::database(wanted, false);
 }
 
-namespace {
-
-// A list of servers: the client library tries each in turn, for writes the one that takes them.
-DatabaseSettings targeting(DatabaseSettings s, const char *attrs) {
-    if (!s.options.contains(QLatin1String("target_session_attrs=")))
-        s.options += (s.options.isEmpty() ? QString() : QStringLiteral(";")) +
-                     QStringLiteral("target_session_attrs='%1'").arg(QLatin1String(attrs));
-    return s;
-}
-
-}  // namespace
-
 bool ServiceConnections::replicated() const {
     return m_settings.kind() == DatabaseKind::Postgres &&
            (!m_settings.ports.isEmpty() || !m_settings.readHosts.isEmpty());
 }
 
 QSqlDatabase ServiceConnections::database(const CatalogueMethod &method, QString &error) {
-    if (!m_settings.readHosts.isEmpty()) {
+    const auto noteRead = [this](ReadOn where) {
         std::lock_guard lock(m_mutex);
-        m_threads[threadToken()].lastOnStandby = false;
-    }
+        m_threads[threadToken()].lastRead = where;
+    };
+    if (replicated())
+        noteRead(ReadOn::None);
     if (method.write || !replicated() || m_settings.readHosts.isEmpty()) {
         QSqlDatabase db = database(method.write, error);
         if (!db.isValid() && method.write && replicated())
             error = QString::fromUtf8(kNoPrimaryText);
+        if (db.isValid() && !method.write && replicated())
+            noteRead(ReadOn::Primary);
         return db;
     }
     QSqlDatabase db = standby(m_written.neededFor(method.reads), false);
     if (!db.isValid()) {
         db = database(false, error);
-        if (db.isValid())
+        if (db.isValid()) {
+            noteRead(ReadOn::Primary);
             return db;
-        // No primary: what a standby has is better than nothing.
+        }
+        // No primary: what a standby has is better than nothing, lagging or cut off from its
+        // primary as it may be (the last state it had).
         db = standby(0, true);
         if (!db.isValid())
             return db;
         error.clear();
     }
-    std::lock_guard lock(m_mutex);
-    m_threads[threadToken()].lastOnStandby = true;
+    noteRead(ReadOn::Standby);
     return db;
 }
 
-bool ServiceConnections::standbyLost() {
+bool ServiceConnections::readConnectionLost() {
     std::lock_guard lock(m_mutex);
     const auto it = m_threads.find(threadToken());
-    if (it == m_threads.end() || !it->second.lastOnStandby)
+    if (it == m_threads.end() || it->second.lastRead == ReadOn::None)
         return false;
     ThreadEntry &entry = it->second;
-    entry.lastOnStandby = false;
-    const QString name = standbyName(entry.name);
-    if (QSqlDatabase::database(name, false).isOpen())
+    const ReadOn where = std::exchange(entry.lastRead, ReadOn::None);
+    if (where == ReadOn::Primary) {
+        if (!entry.open || QSqlDatabase::database(readName(entry.name), false).isOpen())
+            return false;
+        entry.open = false;
+        drop(entry.name);
+        return true;
+    }
+    if (entry.standbyHost < 0 ||
+        QSqlDatabase::database(standbyName(entry.name, entry.standbyHost), false).isOpen())
         return false;
-    dropOne(name);
-    entry.standbyOpen = false;
-    entry.standby.retryAt = {};
+    dropStandby(entry);
     return true;
 }
 
@@ -167,55 +202,105 @@ void ServiceConnections::committed(const CatalogueMethod &method, QSqlDatabase &
         m_written.record(method.writes, ~std::uint64_t{0});
 }
 
-QSqlDatabase ServiceConnections::standby(std::uint64_t needed, bool whateverItReplayed,
-                                         bool again) {
+QSqlDatabase ServiceConnections::standby(std::uint64_t needed, bool whateverItReplayed) {
     using namespace std::chrono;
-    const std::uint64_t token = threadToken();
+    const auto now = steady_clock::now();
+    const int count = static_cast<int>(m_standbys.size());
     std::unique_lock lock(m_mutex);
-    ThreadEntry &entry = m_threads[token];
-    if (entry.name.isEmpty())
-        entry.name = QStringLiteral("qvservice.%1.%2").arg(m_id).arg(token);
-    const QString name = standbyName(entry.name);
-    if (!entry.standbyOpen) {
-        if (steady_clock::now() < entry.standby.retryAt)
-            return {};
+    // Nodes of the map stay where they are; only this thread erases its own.
+    ThreadEntry &entry = threadEntry(threadToken());
+    // The order to ask in: the thread's standby, then the others from the service's first. One
+    // that left the service's first goes back to it now and then, so that the reads stay spread
+    // after a standby was down.
+    std::vector<int> order;
+    if (entry.standbyHost >= 0) {
+        if (entry.standbyHost != m_firstStandby && now - entry.preferredTriedAt >= seconds(30)) {
+            entry.preferredTriedAt = now;
+            order.push_back(m_firstStandby);
+        }
+        order.push_back(entry.standbyHost);
+    }
+    for (int k = 0; k < count; ++k) {
+        const int host = (m_firstStandby + k) % count;
+        if (std::find(order.begin(), order.end(), host) == order.end())
+            order.push_back(host);
+    }
+    for (const int host : order) {
+        const Standby &standby = m_standbys[static_cast<std::size_t>(host)];
+        if (host != entry.standbyHost &&
+            (now < standby.downUntil || (!whateverItReplayed && now < standby.laggingUntil)))
+            continue;
         lock.unlock();
-        DatabaseSettings s = m_settings;
-        s.host = s.readHosts;
-        s.ports = s.readPorts.contains(QLatin1Char(',')) ? s.readPorts : QString();
-        s.port = s.ports.isEmpty() && !s.readPorts.isEmpty() ? s.readPorts.toInt() : -1;
-        QString error;
-        QSqlDatabase db =
-            openDatabaseConnection(targeting(s, "standby"), name, SqliteOpenMode::ReadWrite, error);
-        const bool opened = db.isValid() && sessionRoleRefusal(db).isEmpty();
-        db = {};
-        if (!opened)
-            dropOne(name);
+        const Answer answer = ask(entry, host, needed, whateverItReplayed);
         lock.lock();
-        // Nodes of the map stay where they are; only this thread erases its own.
-        entry.standbyOpen = opened;
-        entry.standby = {};
-        if (!opened) {
-            entry.standby.retryAt = steady_clock::now() + seconds(5);
-            return {};
+        switch (answer) {
+            case Answer::Serves:
+                return QSqlDatabase::database(standbyName(entry.name, host), false);
+            case Answer::Behind:  // the others have not replayed this service's write either
+                return {};
+            case Answer::Lagging:
+                m_standbys[static_cast<std::size_t>(host)].laggingUntil = now + seconds(5);
+                break;
+            case Answer::Down:
+                m_standbys[static_cast<std::size_t>(host)].downUntil = now + seconds(5);
+                break;
         }
     }
-    lock.unlock();
+    return {};
+}
+
+ServiceConnections::Answer ServiceConnections::ask(ThreadEntry &entry, int host,
+                                                   std::uint64_t needed, bool whateverItReplayed) {
+    const QString name = standbyName(entry.name, host);
+    const bool opened = entry.standbyHost != host;
+    if (opened) {
+        QString error;
+        QSqlDatabase db =
+            openDatabaseConnection(m_standbys[static_cast<std::size_t>(host)].settings, name,
+                                   SqliteOpenMode::ReadWrite, error);
+        const bool usable = db.isValid() && sessionRoleRefusal(db).isEmpty();
+        db = {};
+        if (!usable) {
+            dropOne(name);
+            return Answer::Down;
+        }
+    }
+    StandbyState fresh;
+    StandbyState &state = opened ? fresh : entry.standby;
+    bool failed = false;
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    bool failed = !db.isOpen();
-    if (!failed && (whateverItReplayed ||
-                    standbyServes(db, entry.standby, needed, m_settings.maxStandbyLagMs, failed)))
-        return db;
-    if (!failed)
-        return {};
-    // The standby went away: another of the list may be there at once.
+    Answer answer = Answer::Serves;
+    if (!db.isOpen())
+        answer = Answer::Down;
+    else if (!whateverItReplayed &&
+             !standbyServes(db, state, needed, m_settings.maxStandbyLagMs, failed))
+        answer = failed ? Answer::Down : state.lagging ? Answer::Lagging : Answer::Behind;
     db = {};
-    dropOne(name);
-    lock.lock();
-    entry.standbyOpen = false;
-    entry.standby.retryAt = {};
-    lock.unlock();
-    return again ? standby(needed, whateverItReplayed, false) : QSqlDatabase();
+    // The thread keeps one standby connection: the new one when it serves, or when it has none
+    // that does (a lagging one is asked again in a second).
+    const bool keep =
+        answer != Answer::Down && (!opened || answer != Answer::Lagging || entry.standbyHost < 0);
+    if (!keep) {
+        if (opened)
+            dropOne(name);
+        else
+            dropStandby(entry);
+        return answer;
+    }
+    if (opened) {
+        dropStandby(entry);
+        entry.standbyHost = host;
+        entry.standby = fresh;
+    }
+    return answer;
+}
+
+void ServiceConnections::dropStandby(ThreadEntry &entry) {
+    if (entry.standbyHost < 0)
+        return;
+    dropOne(standbyName(entry.name, entry.standbyHost));
+    entry.standbyHost = -1;
+    entry.standby = {};
 }
 
 QString ServiceConnections::readName(const QString &name) const {

@@ -16,9 +16,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "host/service/DatabaseKind.h"
 #include "host/service/StandbyRouting.h"
@@ -45,8 +47,9 @@ struct DatabaseSettings {
     // one the default) instead of `port`. Write methods go to the one that takes writes.
     QString ports;
     // PostgreSQL: hot standbys for read methods, the same form as host and ports. A read goes to
-    // one unless it lags more than maxStandbyLagMs behind or has not yet replayed this service's
-    // own last write to what the method reads; then, and when none is reachable, to the primary.
+    // one unless it lags more than maxStandbyLagMs behind, is not streaming, or has not yet
+    // replayed this service's own last write to what the method reads; then to another
+    // standby, and to the primary when none serves.
     QString readHosts;
     QString readPorts;
     int maxStandbyLagMs = 5000;
@@ -102,28 +105,46 @@ public:
     QSqlDatabase database(const CatalogueMethod &method, QString &error);
     // After a write method committed on `db`: the reads of its tables wait for its position.
     void committed(const CatalogueMethod &method, QSqlDatabase &db);
-    // Whether the calling thread's last method ran on a standby whose connection is now lost
-    // (it is dropped then, so the next read goes elsewhere at once).
-    bool standbyLost();
+    // With a list of servers: whether the calling thread's last method was a read whose
+    // connection is now lost, on a standby or on the primary (it is dropped then, so that the
+    // read can run again elsewhere at once; a read is safe to repeat, a write never is).
+    bool readConnectionLost();
 
 private:
+    enum class ReadOn { None, Primary, Standby };
     struct ThreadEntry {
         QString name;
         int attachments = 0;
         bool open = false;
         bool readOnly = false;  // SQLite on a read-only mount: the read connection only
-        bool standbyOpen = false;
-        bool lastOnStandby = false;
+        int standbyHost = -1;   // which of m_standbys the standby connection is to; -1 none
+        ReadOn lastRead = ReadOn::None;
         StandbyState standby;
+        std::chrono::steady_clock::time_point preferredTriedAt;
     };
+    // One standby of read_hosts, as the service's threads found it; under m_mutex.
+    struct Standby {
+        DatabaseSettings settings;
+        std::chrono::steady_clock::time_point downUntil;     // its connection failed
+        std::chrono::steady_clock::time_point laggingUntil;  // it lagged or did not stream
+    };
+    // How a standby answered a read.
+    enum class Answer { Serves, Behind, Lagging, Down };
 
     bool replicated() const;
     QString readName(const QString &name) const;
-    static QString standbyName(const QString &name) { return name + QStringLiteral(".standby"); }
-    // The calling thread's standby connection if it serves a read needing `needed` (any, with
-    // `whateverItReplayed`); invalid otherwise. A connection that fails is made anew at once
-    // (`again`), one that cannot be made is tried again after a few seconds.
-    QSqlDatabase standby(std::uint64_t needed, bool whateverItReplayed, bool again = true);
+    QString standbyName(const QString &name, int host) const {
+        return name + QStringLiteral(".standby") + QString::number(host);
+    }
+    ThreadEntry &threadEntry(std::uint64_t token);
+    // The calling thread's standby connection if one serves a read needing `needed` (any
+    // reachable one, with `whateverItReplayed`); invalid otherwise. The thread keeps its
+    // standby while it serves, else tries the others in turn from the service's first; one
+    // that failed or lagged is left by all of the service's threads for a few seconds.
+    QSqlDatabase standby(std::uint64_t needed, bool whateverItReplayed);
+    // Whether `host` serves; a connection to it is opened first when the thread has none there.
+    Answer ask(ThreadEntry &entry, int host, std::uint64_t needed, bool whateverItReplayed);
+    void dropStandby(ThreadEntry &entry);
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
     // `readOnly` tells that the file is on a read-only mount, where only the read one opens.
     bool open(const QString &name, bool &readOnly, QString &error);
@@ -136,4 +157,6 @@ private:
     std::mutex m_mutex;
     std::map<std::uint64_t, ThreadEntry> m_threads;  // by thread token
     WrittenTables m_written;
+    std::vector<Standby> m_standbys;
+    int m_firstStandby = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/service/DatabaseBusy.h"
 #include "host/service/NativeRead.h"
@@ -42,6 +45,10 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // (SET LOCAL, so a transaction pooler keeps them to the transaction), on SQLite the busy
 // timeout and the thread's deadline.
 //
+// A PostgreSQL read on the driver's library begins late: its transaction's statements go with
+// the method's own and a COMMIT in one round trip (transactionStatements()), and the scope
+// begins it itself only when that path declines (ensureBegun()).
+//
 // The PostgreSQL driver prepares a named statement and frees it when its query goes. Behind a
 // transaction pooler that must happen inside the transaction: after it, the free lands on any
 // server connection, and the statement stays on the one that prepared it, where the next
@@ -55,14 +62,29 @@ public:
           m_settings(settings),
           m_write(write),
           m_snapshot(snapshot),
+          m_late(settings.kind() == DatabaseKind::Postgres && !write && !snapshot),
           m_deadline(settings.kind() == DatabaseKind::Sqlite ? statementTimeoutS(settings, write)
                                                              : 0) {
-        begin();
+        if (!m_late)
+            begin();
     }
     // Ends the transaction so far and begins another one of the same kind.
     void restart() {
+        m_late = false;
         rollback();
         begin();
+    }
+    // The statements that begin a late transaction; empty once the scope has begun it.
+    std::vector<std::string> transactionStatements() const {
+        if (!m_late)
+            return {};
+        return {"BEGIN READ ONLY", "SET LOCAL lock_timeout = " + std::to_string(lockTimeoutMs()),
+                "SET LOCAL statement_timeout = " + std::to_string(statementTimeoutMs())};
+    }
+    // Begins a late transaction here: the driver's library did not run it.
+    void ensureBegun() {
+        if (m_late)
+            restart();
     }
     ~StatementScope() { rollback(); }
     void rollback() {
@@ -115,8 +137,8 @@ private:
             if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
                                        "SET LOCAL statement_timeout = %3; SAVEPOINT qv_method")
                             .arg(mode)
-                            .arg(qMax(1, m_settings.lockTimeoutMs))
-                            .arg(qint64{statementTimeoutS(m_settings, m_write)} * 1000))) {
+                            .arg(lockTimeoutMs())
+                            .arg(statementTimeoutMs()))) {
                 // A throw from the constructor runs no destructor: the transaction ends here.
                 const QSqlError error = q.lastError();
                 rollback();
@@ -125,10 +147,16 @@ private:
         }
     }
 
+    int lockTimeoutMs() const { return qMax(1, m_settings.lockTimeoutMs); }
+    std::int64_t statementTimeoutMs() const {
+        return std::int64_t{statementTimeoutS(m_settings, m_write)} * 1000;
+    }
+
     QSqlDatabase &m_db;
     const DatabaseSettings &m_settings;
     bool m_write;
     bool m_snapshot;
+    bool m_late;
     SqliteDeadline m_deadline;
     bool m_open = false;
 };
@@ -180,8 +208,8 @@ int SqlBusinessService::invoke(const std::string &method, const BusinessRequest 
         return -1;
     }
     const int result = invokeOnce(*m, request, reply, error);
-    // A read whose standby went away under it runs once more, on another server.
-    if (result < 0 && m_connections.standbyLost())
+    // A read whose server went away under it runs once more, on another one.
+    if (result < 0 && m_connections.readConnectionLost())
         return invokeOnce(*m, request, reply, error);
     return result;
 }
@@ -220,13 +248,21 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
         std::optional<std::string> native;
         if (!m->write)
             native = readNative(db, scope,
-                                {*m, st, request, limits, m_replySizes.expected(m->name),
-                                 [&scope] { scope.restart(); }},
+                                {*m,
+                                 st,
+                                 request,
+                                 limits,
+                                 m_replySizes.expected(m->name),
+                                 [&scope] { scope.restart(); },
+                                 nullptr,
+                                 {},
+                                 scope.transactionStatements()},
                                 m_replySizes);
         std::string text;
         if (native) {
             text = std::move(*native);
         } else {
+            scope.ensureBegun();
             QSqlQuery query(db);
             query.setForwardOnly(true);
             // The query goes (and frees its statement) before the scope's rollback.

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
+#include <random>
 
 std::uint64_t parseWalPosition(const QString &text) {
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
@@ -49,20 +51,32 @@ bool standbyServes(QSqlDatabase &db, StandbyState &state, std::uint64_t needed, 
     if (now - state.checkedAt < seconds(1) && state.replayed >= needed)
         return !state.lagging;
     // Lag counts only while the standby has received more than it replayed: an idle primary
-    // sends nothing, and its last commit may be long ago.
+    // sends nothing, and its last commit may be long ago. A standby whose WAL receiver is not
+    // connected (its primary died, or it was cut off) has received nothing more and would look
+    // caught up: -1. The view shows an ordinary role the receiver's pid only, not its status,
+    // and only while it is connected; a connection that stalls silently ends after the
+    // standby's wal_receiver_timeout.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral(
-            "SELECT pg_last_wal_replay_lsn()::text, CASE WHEN pg_last_wal_receive_lsn() > "
-            "pg_last_wal_replay_lsn() THEN EXTRACT(epoch FROM now() - "
-            "pg_last_xact_replay_timestamp()) * 1000 ELSE 0 END")) ||
+            "SELECT pg_last_wal_replay_lsn()::text, CASE WHEN NOT EXISTS (SELECT 1 FROM "
+            "pg_stat_wal_receiver WHERE coalesce(status, 'streaming') = 'streaming') THEN -1 "
+            "WHEN pg_last_wal_receive_lsn() > pg_last_wal_replay_lsn() THEN EXTRACT(epoch FROM "
+            "now() - pg_last_xact_replay_timestamp()) * 1000 ELSE 0 END")) ||
         !q.next()) {
         failed = true;
         return false;
     }
     state.replayed = parseWalPosition(q.value(0).toString());
-    state.lagging = q.value(1).toDouble() > maxLagMs;
+    const double lagMs = q.value(1).toDouble();
+    state.lagging = lagMs < 0 || lagMs > maxLagMs;
     state.checkedAt = now;
     return !state.lagging && state.replayed >= needed;
+}
+
+std::size_t firstStandby(std::size_t count) {
+    static const std::size_t start = std::random_device{}();
+    static std::atomic<std::size_t> next{0};
+    return count == 0 ? 0 : (start + next.fetch_add(1)) % count;
 }
 
 std::uint64_t currentWalPosition(QSqlDatabase &db) {

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -37,9 +38,8 @@ private:
 // What one thread's standby connection last reported.
 struct StandbyState {
     std::uint64_t replayed = 0;
-    bool lagging = false;
+    bool lagging = false;  // past the bound, or not streaming
     std::chrono::steady_clock::time_point checkedAt;
-    std::chrono::steady_clock::time_point retryAt;  // after a failed connection
 };
 
 // Whether the standby behind `db` may run a read that needs `needed` replayed. Asks the server
@@ -47,6 +47,11 @@ struct StandbyState {
 // drops the connection then: `failed` is set).
 bool standbyServes(QSqlDatabase &db, StandbyState &state, std::uint64_t needed, int maxLagMs,
                    bool &failed);
+
+// Which of `count` standbys a new service reads first: the services of one process take them in
+// turn from a start chosen at random per process, so that the desktops of an office (a process
+// each) and the simulated ones of a load run (many in one) spread their reads over all of them.
+std::size_t firstStandby(std::size_t count);
 
 // The primary's log position now, after a commit on `db`; 0 when it cannot be read.
 std::uint64_t currentWalPosition(QSqlDatabase &db);

@@ -291,7 +291,7 @@ TEST_P(RefreshByChange, ReadsOnQtSqlWhereTheNativePathDeclines) {
                    QStringLiteral("<column name=\"vc_fzrmc\" type=\"string\"/>"
                                   "<column name=\"d_at\" type=\"dateTime\"/>"));
     method.replace(QStringLiteral("AS \"vc_fzrmc\""),
-                   QStringLiteral("AS \"vc_fzrmc\", CAST('2020-01-02 03:04:05' AS timestamp) "
+                   QStringLiteral("AS \"vc_fzrmc\", CAST('2020-01-02 03:04:05.25' AS timestamp) "
                                   "AS \"d_at\""));
     xml.replace(from, to - from, method);
     m_cached = service(m_db, ServiceCatalogue::parse(xml.toStdString()));

@@ -30,12 +30,23 @@ void FailoverPromotion::failover(bool synchronous) {
             acknowledged = n;
     }
     ASSERT_EQ(acknowledged, 20);
+    // The standbys hold still, so that the desktop reads what it wrote on the primary.
+    pauseReplay(true);
+    ASSERT_EQ(where(*s, "Bump", &n), 0);
+    acknowledged = n;
+    ASSERT_EQ(where(*s, "ReadT"), 0);
 
     server.standbys({"kill-primary"});
+    // The primary's backends end as they notice; the read's connection breaks under it, and the
+    // read runs again on a standby, with the state it has.
+    QThread::msleep(500);
+    std::string readError;
+    EXPECT_EQ(where(*s, "ReadT", nullptr, &readError), 1) << readError;
+    pauseReplay(false);
     // Writes may still pass on the connection until the primary's backend notices its
     // postmaster is gone; then they are refused: every one the desktop was told succeeded counts.
     std::string error;
-    int place = 0, tried = 20;
+    int place = 0, tried = 21;
     const auto refusedBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < refusedBy) {
         ++tried;
@@ -47,6 +58,7 @@ void FailoverPromotion::failover(bool synchronous) {
     --tried;  // the refused one did nothing
     EXPECT_EQ(place, -1);
     EXPECT_EQ(error, kNoPrimaryText);
+    // No primary, and the standbys stream from none: their last state is better than nothing.
     EXPECT_EQ(where(*s, "ReadOther", nullptr, &error), 1) << error;
 
     server.standbys({"ctl", "1", "promote"});
@@ -63,6 +75,15 @@ void FailoverPromotion::failover(bool synchronous) {
     EXPECT_LE(n, tried + 1) << "nothing done twice";
     EXPECT_EQ(scalar(on(server.standbyPorts.value(0)), QStringLiteral("SELECT n FROM t")).toInt(),
               n);
+
+    // The other standby still follows the dead primary: the desktops read the new primary.
+    scalar(on(server.standbyPorts.value(0)), QStringLiteral("UPDATE other SET x = 8"));
+    for (int desktop = 0; desktop < 2; ++desktop) {
+        auto fresh = service(replicated(), catalogue());
+        std::int64_t x = -1;
+        EXPECT_EQ(where(*fresh, "ReadOther", &x, &error), 0) << error;
+        EXPECT_EQ(x, 8);
+    }
 }
 
 class FailoverSync : public FailoverPromotion {};

@@ -150,19 +150,43 @@ TEST_P(NativeReply, ValuesOfEveryKindAgainstEveryColumnType) {
                "INSERT INTO kinds (t) VALUES (CAST(x'41ff42' AS TEXT)), "
                "(CAST(x'410142' AS TEXT)), (CAST(x'410042' AS TEXT))");
     }
+    std::vector<const char *> columns = {"i", "b", "r", "d", "n", "f", "t"};
+    if (pg) {
+        // Dates and timestamps: those of whole seconds on the native path, the rest (fractions,
+        // BC, infinity) on Qt Sql's.
+        scalar(db, "ALTER TABLE kinds ADD COLUMN ts TIMESTAMP, ADD COLUMN dt DATE");
+        scalar(db, "UPDATE kinds SET ts = '2026-12-26 10:55:07', dt = '2026-02-28' WHERE i = 1");
+        scalar(db, "UPDATE kinds SET ts = '0044-03-15 00:00:00', dt = '9999-12-31' WHERE i = -7");
+        scalar(db,
+               "INSERT INTO kinds (i, ts, dt) VALUES (2, '2024-02-29 23:59:59.5', '0044-03-15 "
+               "BC'), (3, 'infinity', '-infinity'), (4, '1899-12-30 00:00:00', '1899-12-29')");
+        columns.insert(columns.end(), {"ts", "dt"});
+    }
     std::string xml = "<catalogue>";
     const char *types[] = {"int", "i2", "i8", "float", "number", "string", "boolean", "dateTime"};
     std::vector<std::pair<std::string, std::string>> calls;
     for (const char *type : types) {
-        for (const char *column : {"i", "b", "r", "d", "n", "f", "t"}) {
+        for (const char *column : columns) {
             const std::string name = std::string("K_") + type + "_" + column;
             xml += "<method name=\"" + name + "\" access=\"read\"><column name=\"v\" type=\"" +
                    type + "\"/><sql>SELECT " + column +
                    " AS v FROM kinds ORDER BY 1</sql></method>";
             calls.emplace_back(name, "<Param/>");
+            if (std::string_view(column) != "ts" && std::string_view(column) != "dt")
+                continue;
+            // Whole seconds only, all on the native path.
+            xml += "<method name=\"" + name + "_whole\" access=\"read\"><column name=\"v\" " +
+                   "type=\"" + type + "\"/><sql>SELECT " + column +
+                   " AS v FROM kinds WHERE i IN (1, -7, 4) OR i IS NULL ORDER BY 1</sql></method>";
+            calls.emplace_back(name + "_whole", "<Param/>");
         }
     }
     // Undeclared: typed from the result, expressions included, and an empty result.
+    if (pg) {
+        xml += R"(<method name="Times" access="read"><sql>SELECT ts, dt, i FROM kinds
+                  WHERE i IN (1, -7, 4) ORDER BY i</sql></method>)";
+        calls.emplace_back("Times", "<Param/>");
+    }
     xml += R"(<method name="Undeclared" access="read"><sql>SELECT i, b, r, d, n, f, t, x,
               i + 1 AS e, COUNT(*) OVER () AS c, 'lit' AS s FROM kinds ORDER BY t, i</sql></method>
               <method name="Empty" access="read"><sql>SELECT i, i + 1 AS e, 'x' AS s FROM kinds

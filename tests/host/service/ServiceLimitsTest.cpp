@@ -17,6 +17,9 @@ const char *const kLimits = R"(<catalogue>
   <method name="EndlessRows" access="read">
     <sql>WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c</sql>
   </method>
+  <method name="WritingRead" access="read">
+    <sql>UPDATE sys_params SET vc_value = '9'</sql>
+  </method>
   <method name="Rows" access="read">
     <param name="N" type="integer"/>
     <sql>WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x &lt; :N)
@@ -25,7 +28,8 @@ const char *const kLimits = R"(<catalogue>
 </catalogue>)";
 
 // Every call ends: a statement that would run for ever is stopped by its timeout, a reply that
-// would grow without bound by the cap, each with a message and nothing written.
+// would grow without bound by the cap, a read method's statement that writes is refused, each
+// with a message and nothing written.
 class ServiceLimits : public DriverFixture {
 protected:
     void SetUp() override {
@@ -55,6 +59,8 @@ TEST_P(ServiceLimits, EndlessStatementsAndOversizedRepliesEndInAMessage) {
         {"EndlessCount", "<Param/>", "数据库忙：查询未能完成，等待超过 1 秒，请稍后重试"},
         {"EndlessWrite", "<Param/>", "数据库忙：写入未能完成，等待超过 1 秒，请稍后重试"},
         {"EndlessRows", "<Param/>", "执行失败：结果超过 1000 行的上限，已拒绝"},
+        // A read method runs read-only, whatever its statement does.
+        {"WritingRead", "<Param/>", "执行失败"},
         {"Rows", "<Param N=\"1000\"/>", nullptr},  // at the row cap, under the byte cap
         {"Rows", "<Param N=\"1001\"/>", "结果超过 1000 行的上限"},
         {"Rows", "<Param N=\"900\"/>", nullptr},

@@ -73,32 +73,74 @@ void StandbyFixture::waitForReplay(int primaryPort) {
     }
 }
 
-int StandbyFixture::where(SqlBusinessService &s, const char *method, std::int64_t *value,
-                          std::string *error) {
+// A pause is a request the standby takes at its next log record: until each says "paused", a
+// write on the primary gives it one.
+void StandbyFixture::pauseReplay(bool pause) {
+    const TestPgServer &server = TestPgServer::get();
+    for (const int port : server.standbyPorts)
+        scalar(on(port, true), pause ? QStringLiteral("SELECT pg_wal_replay_pause()")
+                                     : QStringLiteral("SELECT pg_wal_replay_resume()"));
+    if (!pause)
+        return;
+    for (int round = 0;
+         round < 100 && !each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'"));
+         ++round) {
+        scalar(on(server.port), QStringLiteral("UPDATE other SET x = x"));
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'")));
+}
+
+bool StandbyFixture::each(const QString &sql) {
+    for (const int port : TestPgServer::get().standbyPorts) {
+        if (!scalar(on(port, true), sql).toBool())
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+RecordsetPtr oneRow(SqlBusinessService &s, const char *method, std::string *error) {
     std::string reply, failure, reason;
     if (s.call(method, "<Param/>", reply, failure) < 0) {
         if (error)
             *error = failure;
-        return -1;
+        return nullptr;
     }
     RecordsetPtr rs = readRowsetXml(reply, &reason);
     if (!rs || rs->RecordCount() != 1)
-        return -1;
+        return nullptr;
     rs->setAbsolutePosition(1);
+    return rs;
+}
+
+}  // namespace
+
+int StandbyFixture::where(SqlBusinessService &s, const char *method, std::int64_t *value,
+                          std::string *error) {
+    const RecordsetPtr rs = oneRow(s, method, error);
+    if (!rs)
+        return -1;
     if (value)
         *value = rs->value(0).toInt();
     return static_cast<int>(rs->value("standby").toInt());
 }
 
+int StandbyFixture::serverPort(SqlBusinessService &s, const char *method) {
+    const RecordsetPtr rs = oneRow(s, method, nullptr);
+    return rs ? static_cast<int>(rs->value("port").toInt()) : -1;
+}
+
 ServiceCatalogue StandbyFixture::catalogue() {
     return ServiceCatalogue::parse(R"(<catalogue>
       <method name="ReadT" access="read" reads="t">
-        <column name="n" type="int"/><column name="standby" type="int"/>
-        <sql>SELECT n, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby FROM t</sql>
+        <column name="n" type="int"/><column name="standby" type="int"/><column name="port" type="int"/>
+        <sql>SELECT n, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby, inet_server_port() AS port FROM t</sql>
       </method>
       <method name="ReadOther" access="read" reads="other">
-        <column name="x" type="int"/><column name="standby" type="int"/>
-        <sql>SELECT x, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby FROM other</sql>
+        <column name="x" type="int"/><column name="standby" type="int"/><column name="port" type="int"/>
+        <sql>SELECT x, CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END AS standby, inet_server_port() AS port FROM other</sql>
       </method>
       <method name="Bump" access="write" writes="t">
         <column name="n" type="int"/><column name="standby" type="int"/>

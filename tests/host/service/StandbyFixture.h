@@ -16,10 +16,17 @@ protected:
     // Until each running standby has replayed what the server on `primaryPort` has written.
     void waitForReplay(int primaryPort);
 
+    // Pauses (or resumes) replay on every standby; returns once each has paused.
+    void pauseReplay(bool pause);
+    // Whether `sql` is true on every standby.
+    bool each(const QString &sql);
+
     // Runs `method` (ReadT, ReadOther, Bump) and says where: 1 a standby, 0 the primary; the
     // value of its first column in `value`. -1 when it failed (the error in `error`).
     int where(SqlBusinessService &s, const char *method, std::int64_t *value = nullptr,
               std::string *error = nullptr);
+    // The port of the server that ran `method` (ReadT, ReadOther); -1 when it failed.
+    int serverPort(SqlBusinessService &s, const char *method);
 
     static ServiceCatalogue catalogue();
 };

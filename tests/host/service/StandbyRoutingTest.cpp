@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QThread>
 #include <chrono>
+#include <set>
 
 #include "StandbyFixture.h"
 
@@ -8,36 +9,39 @@ namespace {
 
 class StandbysRouting : public StandbyFixture {
 protected:
-    // A pause is a request the standby takes at its next log record: until each says "paused",
-    // a write on the primary gives it one.
-    void pauseReplay(bool pause) {
-        const TestPgServer &server = TestPgServer::get();
-        for (const int port : server.standbyPorts)
-            scalar(on(port, true), pause ? QStringLiteral("SELECT pg_wal_replay_pause()")
-                                         : QStringLiteral("SELECT pg_wal_replay_resume()"));
-        if (!pause)
+    // Standby 1 stops streaming from the primary (its primary_conninfo emptied), as one left
+    // following a dead primary: it keeps what it has and looks caught up.
+    void cutOff(bool cut) {
+        const DatabaseSettings standby1 = on(TestPgServer::get().standbyPorts.value(0), true);
+        if (cut) {
+            m_conninfo = scalar(standby1, QStringLiteral("SHOW primary_conninfo")).toString();
+            scalar(standby1, QStringLiteral("ALTER SYSTEM SET primary_conninfo = ''"));
+        } else if (!m_conninfo.isEmpty()) {
+            QString quoted = m_conninfo;
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            scalar(standby1,
+                   QStringLiteral("ALTER SYSTEM SET primary_conninfo = '%1'").arg(quoted));
+            m_conninfo.clear();
+        } else {
             return;
-        for (int round = 0;
-             round < 100 &&
-             !each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'"));
-             ++round) {
-            scalar(on(server.port), QStringLiteral("UPDATE other SET x = x"));
-            QThread::msleep(50);
         }
-        ASSERT_TRUE(each(QStringLiteral("SELECT pg_get_wal_replay_pause_state() = 'paused'")));
-    }
-    // Whether `sql` is true on every standby.
-    bool each(const QString &sql) {
-        for (const int port : TestPgServer::get().standbyPorts) {
-            if (!scalar(on(port, true), sql).toBool())
-                return false;
-        }
-        return true;
+        scalar(standby1, QStringLiteral("SELECT pg_reload_conf()"));
+        const QString wanted = cut ? QStringLiteral("SELECT count(*) = 0 FROM pg_stat_wal_receiver")
+                                   : QStringLiteral(
+                                         "SELECT count(*) = 1 FROM pg_stat_wal_receiver "
+                                         "WHERE status = 'streaming'");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!scalar(standby1, wanted).toBool() && std::chrono::steady_clock::now() < until)
+            QThread::msleep(100);
+        ASSERT_TRUE(scalar(standby1, wanted).toBool())
+            << (cut ? "still streaming" : "not streaming");
     }
     void TearDown() override {
         pauseReplay(false);
+        cutOff(false);
         StandbyFixture::TearDown();
     }
+    QString m_conninfo;
 };
 
 // Reads on a standby, writes on the primary; after its own write a desktop reads what it wrote
@@ -88,6 +92,47 @@ TEST_F(StandbysRouting, AStandbyLaggingPastTheBoundIsLeft) {
     waitForReplay(TestPgServer::get().port);
     QThread::msleep(1100);  // past the service's second between checks
     EXPECT_EQ(where(*s, "ReadOther"), 1);
+}
+
+// Desktops spread their reads over the standbys, each keeping to its own.
+TEST_F(StandbysRouting, DesktopsSpreadTheirReadsOverTheStandbys) {
+    const QList<int> standbys = TestPgServer::get().standbyPorts;
+    std::set<int> used;
+    for (int desktop = 0; desktop < 4; ++desktop) {
+        auto s = service(replicated(), catalogue());
+        const int port = serverPort(*s, "ReadOther");
+        EXPECT_TRUE(standbys.contains(port)) << port;
+        used.insert(port);
+        for (int again = 0; again < 3; ++again)
+            EXPECT_EQ(serverPort(*s, "ReadT"), port) << "a desktop stays on its standby";
+    }
+    EXPECT_EQ(used.size(), 2u) << "both standbys serve reads";
+}
+
+// A standby that does not stream from a primary cannot tell how far behind it is: left for the
+// other, which has the primary's latest, until it streams again.
+TEST_F(StandbysRouting, AStandbyNotStreamingIsLeftUntilItStreamsAgain) {
+    const TestPgServer &server = TestPgServer::get();
+    cutOff(true);
+    scalar(on(server.port), QStringLiteral("UPDATE other SET x = 8"));
+    std::set<int> used;
+    for (int desktop = 0; desktop < 2; ++desktop) {
+        auto s = service(replicated(), catalogue());
+        std::int64_t x = -1;
+        EXPECT_EQ(where(*s, "ReadOther", &x), 1);
+        EXPECT_EQ(x, 8) << "not the cut-off standby's old state";
+        used.insert(serverPort(*s, "ReadOther"));
+    }
+    EXPECT_EQ(used, std::set<int>{server.standbyPorts.value(1)});
+
+    cutOff(false);
+    waitForReplay(server.port);
+    used.clear();
+    for (int desktop = 0; desktop < 2; ++desktop) {
+        auto s = service(replicated(), catalogue());
+        used.insert(serverPort(*s, "ReadOther"));
+    }
+    EXPECT_EQ(used.size(), 2u) << "streaming again, it serves reads again";
 }
 
 // A stopped standby is left for the other, both stopped for the primary, without a word;
