@@ -44,17 +44,17 @@ std::string joined(const std::vector<std::string> &names, const std::string &pre
     return out;
 }
 
-std::string keyMatch(const TrackedTable &t, const char *row) {
+std::string keysJoin(const TrackedTable &t, const std::string &a, const std::string &b) {
     std::string out;
     for (const std::string &k : t.keys)
-        out += (out.empty() ? "" : " AND ") + k + " = " + row + "." + k;
+        out += (out.empty() ? "" : " AND ") + a + "." + k + " = " + b + "." + k;
     return out;
 }
 
 // 1 when a later action of the same statement (a rule's cleanup) removed the row already.
 std::string goneFlag(const TrackedTable &t, const char *row) {
     return std::string("CASE WHEN EXISTS (SELECT 1 FROM ") + t.table + " WHERE " +
-           keyMatch(t, row) + ") THEN 0 ELSE 1 END";
+           keysJoin(t, t.table, row) + ") THEN 0 ELSE 1 END";
 }
 
 std::vector<std::string> commonTables(const char *versionType) {
@@ -98,14 +98,6 @@ std::string sqliteMove(const TrackedTable &t, const char *row, const std::string
            (when.empty() ? "" : " AND (" + when + ")") + ";\n";
 }
 
-std::string postgresMove(const TrackedTable &t, const char *row) {
-    if (t.member.empty())
-        return {};
-    const std::string person = std::string(row) + "." + t.member;
-    return "IF " + person + " IS NOT NULL THEN INSERT INTO account_moves (l_rowver, fzr) VALUES " +
-           "(qv_row_version(), " + person + "); END IF;\n";
-}
-
 std::string sqliteRecord(const TrackedTable &t, const char *row, const std::string &deleted,
                          const std::string &where = {}) {
     return std::string("INSERT OR REPLACE INTO ") + t.versions + " (" + columnsOf(t) +
@@ -113,15 +105,79 @@ std::string sqliteRecord(const TrackedTable &t, const char *row, const std::stri
            " FROM row_version_counter" + (where.empty() ? "" : " WHERE " + where) + ";\n";
 }
 
-std::string postgresRecord(const TrackedTable &t, const char *row, const std::string &deleted) {
+// PostgreSQL records per statement, from its transition tables qv_old and qv_new: one set-based
+// upsert instead of a PL/pgSQL call and an upsert per row. The planner's guess of the rows of
+// a transition table's join put each statement past the JIT thresholds (a quarter of a second
+// of compiling per batch of 10,000): no JIT. The version is taken once, when a row is recorded.
+const char *const kPostgresVersion = "(SELECT qv_row_version())";
+
+// Upserts `rows` (a subquery with the columns of columnsOf and qv_gone, 1 for a key the table
+// no longer holds) into the version table. A key this transaction recorded as gone may be back
+// (deleted, then made again) or gone after all (a later action of the same statement, a rule's
+// cleanup, removed the row written, its own trigger firing first): only then is the table asked.
+std::string postgresRecord(const TrackedTable &t, const std::string &rows) {
     std::string extra;
     for (const std::string &c : t.extra)
         extra += ", " + c + " = EXCLUDED." + c;
-    return std::string("INSERT INTO ") + t.versions + " (" + columnsOf(t) +
-           ", l_rowver, l_deleted) VALUES (" + valuesOf(t, row) + ", qv_row_version(), " + deleted +
-           ") ON CONFLICT (" + joined(t.keys, "") +
-           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = EXCLUDED.l_deleted" + extra +
-           ";\n";
+    const std::string recorded = std::string(t.versions) + ".";
+    return std::string("        INSERT INTO ") + t.versions + " (" + columnsOf(t) +
+           ", l_rowver, l_deleted)\n        SELECT " + joined(t.keys, "c.") +
+           (t.extra.empty() ? "" : ", " + joined(t.extra, "c.")) + ", " + kPostgresVersion +
+           ", c.qv_gone FROM (" + rows + ") c WHERE true\n        ON CONFLICT (" +
+           joined(t.keys, "") +
+           ") DO UPDATE SET l_rowver = EXCLUDED.l_rowver, l_deleted = CASE WHEN " +
+           "EXCLUDED.l_deleted = 0 AND " + recorded + "l_deleted = 1 AND " + recorded +
+           "l_rowver = EXCLUDED.l_rowver THEN " + goneFlag(t, "EXCLUDED") +
+           " ELSE EXCLUDED.l_deleted END" + extra + ";\n";
+}
+
+std::string postgresMoves(const TrackedTable &t, const std::string &persons) {
+    if (t.member.empty())
+        return {};
+    return "        INSERT INTO account_moves (l_rowver, fzr) SELECT " +
+           std::string(kPostgresVersion) + ", m.p FROM (" + persons +
+           ") m WHERE m.p IS NOT NULL;\n";
+}
+
+// An UPDATE's rows paired by key: a key of one side only is a row whose key changed. A pair
+// is recorded when a shown column changed; the old key of a moved row goes, the new one comes.
+std::string postgresUpdateRecords(const TrackedTable &t) {
+    std::string columns;
+    for (const std::string &k : t.keys)
+        columns += (columns.empty() ? "" : ", ") + ("COALESCE(n." + k + ", o." + k + ") AS " + k);
+    const std::string oldOnly = "n." + t.keys.front() + " IS NULL";
+    for (const std::string &e : t.extra)
+        columns += ", CASE WHEN " + oldOnly + " THEN o." + e + " ELSE n." + e + " END AS " + e;
+    const std::string pairs = " FROM qv_old o FULL JOIN qv_new n ON " + keysJoin(t, "o", "n");
+    // A key only the old rows have is gone: a row moved to it would have paired with it.
+    std::string out = postgresRecord(
+        t, "SELECT " + columns + ", CASE WHEN " + oldOnly + " THEN 1 ELSE 0 END AS qv_gone" +
+               pairs + " WHERE " + oldOnly + " OR o." + t.keys.front() + " IS NULL OR ROW(" +
+               joined(t.shown, "o.") + ") IS DISTINCT FROM ROW(" + joined(t.shown, "n.") + ")");
+    if (!t.member.empty())
+        out += postgresMoves(t, "SELECT x.p" + pairs + " CROSS JOIN LATERAL (VALUES (o." +
+                                    t.member + "), (n." + t.member + ")) x(p) WHERE o." + t.member +
+                                    " IS DISTINCT FROM n." + t.member);
+    return out;
+}
+
+std::string postgresTrackFunction(const TrackedTable &t) {
+    const auto gone = [&t](int flag) {
+        return "SELECT " + columnsOf(t) + ", " + std::to_string(flag) + " AS qv_gone FROM ";
+    };
+    const std::string personsOf =
+        t.member.empty() ? std::string() : "SELECT " + t.member + " AS p FROM ";
+    return std::string("CREATE OR REPLACE FUNCTION qv_track_") + t.table +
+           "() RETURNS trigger LANGUAGE plpgsql\n"
+           "SECURITY DEFINER SET search_path FROM CURRENT SET jit = off AS $$\n"
+           "BEGIN\n"
+           "    IF TG_OP = 'INSERT' THEN\n" +
+           postgresRecord(t, gone(0) + "qv_new") + postgresMoves(t, personsOf + "qv_new") +
+           "    ELSIF TG_OP = 'DELETE' THEN\n" + postgresRecord(t, gone(1) + "qv_old") +
+           postgresMoves(t, personsOf + "qv_old") + "    ELSE\n" + postgresUpdateRecords(t) +
+           "    END IF;\n"
+           "    RETURN NULL;\n"
+           "END $$";
 }
 
 }  // namespace
@@ -160,53 +216,38 @@ const std::vector<std::string> &sqliteChangeTracking() {
     return statements;
 }
 
+const std::vector<std::string> &postgresVersionTriggers() {
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> out;
+        for (const TrackedTable &t : trackedTables()) {
+            out.push_back(postgresTrackFunction(t));
+            // A trigger with transition tables has one event each.
+            const std::string name = std::string("tr_") + t.table + "_version";
+            const std::string run =
+                std::string(" FOR EACH STATEMENT EXECUTE FUNCTION qv_track_") + t.table + "()";
+            out.push_back("CREATE TRIGGER " + name + "_new AFTER INSERT ON " + t.table +
+                          " REFERENCING NEW TABLE AS qv_new" + run);
+            out.push_back("CREATE TRIGGER " + name + "_change AFTER UPDATE ON " + t.table +
+                          " REFERENCING OLD TABLE AS qv_old NEW TABLE AS qv_new" + run);
+            out.push_back("CREATE TRIGGER " + name + "_gone AFTER DELETE ON " + t.table +
+                          " REFERENCING OLD TABLE AS qv_old" + run);
+        }
+        return out;
+    }();
+    return statements;
+}
+
 const std::vector<std::string> &postgresChangeTracking() {
     static const std::vector<std::string> statements = [] {
         std::vector<std::string> out = commonTables("BIGINT");
         out.emplace_back(
             "CREATE FUNCTION qv_row_version() RETURNS bigint LANGUAGE sql VOLATILE AS"
             " $$SELECT CAST(CAST(pg_current_xact_id() AS text) AS bigint)$$");
+        const std::vector<std::string> &triggers = postgresVersionTriggers();
+        out.insert(out.end(), triggers.begin(), triggers.end());
         std::string readable;
-        for (const TrackedTable &t : trackedTables()) {
-            const std::string function = std::string("qv_track_") + t.table;
-            const std::string sameKey = "ROW(" + joined(t.keys, "NEW.") +
-                                        ") IS NOT DISTINCT FROM ROW(" + joined(t.keys, "OLD.") +
-                                        ")";
-            const std::string sameShown = "ROW(" + joined(t.shown, "NEW.") +
-                                          ") IS NOT DISTINCT FROM ROW(" + joined(t.shown, "OLD.") +
-                                          ")";
-            // NEW is not read in a DELETE, nor OLD in an INSERT: nested IFs, no OR.
-            out.push_back("CREATE FUNCTION " + function +
-                          "() RETURNS trigger LANGUAGE plpgsql\n"
-                          "SECURITY DEFINER SET search_path FROM CURRENT AS $$\n"
-                          "BEGIN\n"
-                          "    IF TG_OP = 'DELETE' THEN\n        " +
-                          postgresRecord(t, "OLD", "1") + postgresMove(t, "OLD") +
-                          "        RETURN NULL;\n"
-                          "    END IF;\n"
-                          "    IF TG_OP = 'INSERT' THEN\n" +
-                          postgresMove(t, "NEW") +
-                          "    END IF;\n"
-                          "    IF TG_OP = 'UPDATE' THEN\n" +
-                          (t.member.empty()
-                               ? std::string()
-                               : "        IF NEW." + t.member + " IS DISTINCT FROM OLD." +
-                                     t.member + " THEN\n" + postgresMove(t, "OLD") +
-                                     postgresMove(t, "NEW") + "        END IF;\n") +
-                          "        IF NOT (" + sameKey + ") THEN\n            " +
-                          postgresRecord(t, "OLD", "1") + "        ELSIF " + sameShown +
-                          " THEN\n"
-                          "            RETURN NULL;\n"
-                          "        END IF;\n"
-                          "    END IF;\n    " +
-                          postgresRecord(t, "NEW", goneFlag(t, "NEW")) +
-                          "    RETURN NULL;\n"
-                          "END $$");
-            out.push_back(std::string("CREATE TRIGGER tr_") + t.table + "_version AFTER INSERT" +
-                          " OR UPDATE OR DELETE ON " + t.table + " FOR EACH ROW EXECUTE FUNCTION " +
-                          function + "()");
+        for (const TrackedTable &t : trackedTables())
             readable += (readable.empty() ? "" : ", ") + std::string(t.versions);
-        }
         readable += ", account_moves";
         // Read only: a desktop can neither forge a version nor drop the record of a deletion.
         out.push_back("GRANT SELECT ON " + readable + " TO qv_desktop");
@@ -218,6 +259,21 @@ const std::vector<std::string> &postgresChangeTracking() {
 void createChangeTracking(ServiceDatabase &database) {
     const bool sqlite = database.kind() == DatabaseKind::Sqlite;
     for (const std::string &sql : sqlite ? sqliteChangeTracking() : postgresChangeTracking())
+        database.exec(QString::fromStdString(sql));
+}
+
+void recordChangesPerStatement(ServiceDatabase &database) {
+    if (database.kind() != DatabaseKind::Postgres)
+        return;  // SQLite has row triggers only
+    // Version 4's row trigger goes, and the statement triggers of a database that only its
+    // shape says is of version 4 (made without its version recorded): no notice of either.
+    database.exec(QStringLiteral("SET LOCAL client_min_messages = warning"));
+    for (const TrackedTable &t : trackedTables()) {
+        for (const char *what : {"", "_new", "_change", "_gone"})
+            database.exec(QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_version%2 ON %1")
+                              .arg(QLatin1String(t.table), QLatin1String(what)));
+    }
+    for (const std::string &sql : postgresVersionTriggers())
         database.exec(QString::fromStdString(sql));
 }
 

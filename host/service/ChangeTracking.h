@@ -20,7 +20,8 @@
 // answer missed, however the writers' commits were ordered. On SQLite, which has one writer
 // at a time, it is a counter (row_version_counter) raised by each change; a snapshot's horizon
 // is the counter plus one. The desktops may only read these tables: the triggers write them
-// with the owner's rights.
+// with the owner's rights. On PostgreSQL the triggers run once per statement over its
+// transition tables, on SQLite (which has row triggers only) once per row.
 
 #include <string>
 #include <vector>
@@ -31,10 +32,15 @@ class ServiceDatabase;
 
 const std::vector<std::string> &sqliteChangeTracking();
 const std::vector<std::string> &postgresChangeTracking();
+// The functions and statement triggers of PostgreSQL, replacing those of an earlier version.
+const std::vector<std::string> &postgresVersionTriggers();
 
 // Creates the version tables and triggers in the caller's transaction, after the tables they
 // watch. Rows already there get no version: a cache starts from a full read. Raises Exception.
 void createChangeTracking(ServiceDatabase &database);
+
+// Replaces PostgreSQL's row triggers of version 4 by the statement triggers; nothing on SQLite.
+void recordChangesPerStatement(ServiceDatabase &database);
 
 // A query of one value: the horizon of the reading transaction's snapshot, the lowest version
 // a change that snapshot does not see can have. The statement's first query takes the snapshot.

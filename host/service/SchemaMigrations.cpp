@@ -45,6 +45,7 @@ constexpr Migration kMigrations[] = {
     {2, addVerificationColumns},
     {3, addAccountSetRules},
     {4, createChangeTracking},
+    {5, recordChangesPerStatement},
 };
 static_assert(kMigrations[std::size(kMigrations) - 1].to == kServiceSchemaVersion);
 

@@ -8,12 +8,13 @@
 //   2  the verification columns, without the rules of AccountSetRules.h
 //   3  the rules: l_version, vc_action, vc_actor, the audit table and the triggers
 //   4  the version tables and triggers of ChangeTracking.h (refresh by change)
+//   5  on PostgreSQL those triggers per statement instead of per row (SQLite: unchanged)
 
 #include <string>
 
 class ServiceDatabase;
 
-inline constexpr int kServiceSchemaVersion = 4;
+inline constexpr int kServiceSchemaVersion = 5;
 
 struct SchemaVersion {
     int version = 0;        // 0: no account_sets table, not a service database

@@ -371,6 +371,76 @@ TEST_P(RefreshByChange, OnlyAShownChangeRaisesAVersion) {
     EXPECT_EQ(versions(), 1);
 }
 
+// What the version tables and account_moves record when a statement's own rule removes the row
+// it wrote, a key moves, a row goes and comes back in one transaction, a set changes person.
+TEST_P(RefreshByChange, RecordsWhatIsGoneAndWhomASetLeft) {
+    openWriters(1);
+    Writer &w = m_writers[0];
+    const int exception =
+        scalar(m_db, QStringLiteral("SELECT MIN(l_id) FROM account_exceptions")).toInt();
+    const int edited = scalar(m_db, QStringLiteral("SELECT MIN(l_ztbh) FROM account_sets WHERE "
+                                                   "state IN (0, 1) AND fzr <> 'fzr01'"))
+                           .toInt();
+    const QString from =
+        scalar(m_db, QStringLiteral("SELECT fzr FROM account_sets WHERE l_ztbh = %1").arg(edited))
+            .toString();
+    const char *const transactions[][2] = {
+        {"INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) "
+         "VALUES (5000, 'n', 'fzr01', 'new', 'w0')",
+         nullptr},
+        {"UPDATE account_sets SET vc_action = 'withdraw', vc_actor = 'w0' WHERE l_ztbh = 5000",
+         nullptr},
+        {"DELETE FROM account_stages WHERE l_ywrq = %1 AND l_ztbh IN (1, 2)",
+         "INSERT INTO account_stages VALUES (%1, 1, 3)"},
+        {"UPDATE account_exceptions SET l_id = l_id + 900000 WHERE l_id = %2", nullptr},
+        {"UPDATE account_sets SET vc_action = 'edit', vc_actor = 'w0', vc_name = vc_name || 'x' "
+         "WHERE l_ztbh = %3",
+         nullptr},
+        {"UPDATE account_sets SET vc_action = 'withdraw', vc_actor = 'w0' WHERE l_ztbh = %3",
+         nullptr},
+        {"UPDATE account_sets SET vc_action = 'edit', vc_actor = 'w0', fzr = 'fzr01' "
+         "WHERE l_ztbh = %3",
+         nullptr},
+    };
+    auto sql = [&](const char *text) {
+        return QString::fromLatin1(text)
+            .replace("%1", QString::number(kDate))
+            .replace("%2", QString::number(exception))
+            .replace("%3", QString::number(edited));
+    };
+    for (const auto &statements : transactions) {
+        for (const char *text : statements)
+            if (text)
+                exec(w, sql(text), {});
+        end(w, true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const struct {
+        const char *query;
+        int expected;
+    } records[] = {
+        {"SELECT l_deleted FROM account_set_versions WHERE l_ztbh = 5000", 1},
+        {"SELECT l_deleted FROM account_stage_versions WHERE l_ywrq = %1 AND l_ztbh = 1", 0},
+        {"SELECT l_deleted FROM account_stage_versions WHERE l_ywrq = %1 AND l_ztbh = 2", 1},
+        {"SELECT l_deleted FROM account_exception_versions WHERE l_id = %2", 1},
+        {"SELECT l_deleted FROM account_exception_versions WHERE l_id = %2 + 900000", 0},
+        {"SELECT COUNT(*) FROM account_exception_versions v JOIN account_exceptions e ON "
+         "e.l_id = v.l_id AND e.l_ywrq = v.l_ywrq AND e.l_ztbh = v.l_ztbh",
+         1},
+        {"SELECT l_deleted FROM account_set_versions WHERE l_ztbh = %3", 0},
+        // The new set came to fzr01 and went; the edited one went from its person to fzr01.
+        {"SELECT COUNT(*) FROM account_moves", 4},
+        {"SELECT COUNT(*) FROM account_moves WHERE fzr = 'fzr01'", 3},
+    };
+    for (const auto &r : records)
+        EXPECT_EQ(scalar(m_db, sql(r.query)).toInt(), r.expected) << r.query;
+    EXPECT_EQ(
+        scalar(m_db,
+               QStringLiteral("SELECT COUNT(*) FROM account_moves WHERE fzr = '%1'").arg(from))
+            .toInt(),
+        1);
+}
+
 class PostgresChangeRecords : public PostgresDatabaseFixture {};
 
 // Desktops read the version tables but can neither forge a version nor remove the record of a

@@ -59,8 +59,7 @@ protected:
         const DatabaseSettings settings = database("v3.sqlite");
         createServiceDatabase(settings);
         QStringList drop;
-        for (const char *table :
-             {"account_sets", "account_stages", "persons_in_charge", "account_exceptions"}) {
+        for (const char *table : kTracked) {
             if (postgres()) {
                 drop << QStringLiteral("DROP FUNCTION qv_track_%1() CASCADE").arg(table);
             } else {
@@ -74,13 +73,52 @@ protected:
              << "DROP TABLE account_exception_versions"
              << "DROP TABLE account_moves"
              << (postgres() ? "DROP FUNCTION qv_row_version()" : "DROP TABLE row_version_counter")
-             << "UPDATE schema_version SET l_version = 3"
-             << "INSERT INTO persons_in_charge (fzr, vc_name) VALUES ('fzr01', '张伟')"
-             << "INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) "
-                "VALUES (1, '甲', 'fzr01', 'new', 'fzr01')";
-        EXPECT_EQ(exec(settings, drop), QStringList());
+             << "UPDATE schema_version SET l_version = 3";
+        EXPECT_EQ(exec(settings, drop + withAccountSet()), QStringList());
         return settings;
     }
+
+    // Made by version 4: on PostgreSQL one row trigger per table where there are three
+    // statement triggers now (its function a stand-in: the migration replaces it).
+    DatabaseSettings recordedVersion4() {
+        const DatabaseSettings settings = database("v4.sqlite");
+        createServiceDatabase(settings);
+        QStringList change;
+        if (postgres()) {
+            change << "CREATE FUNCTION qv_track_v4() RETURNS trigger LANGUAGE plpgsql AS "
+                      "$$BEGIN RETURN NULL; END $$";
+            for (const char *table : kTracked) {
+                for (const char *what : {"new", "change", "gone"})
+                    change
+                        << QStringLiteral("DROP TRIGGER tr_%1_version_%2 ON %1").arg(table, what);
+                change << QStringLiteral(
+                              "CREATE TRIGGER tr_%1_version AFTER INSERT OR UPDATE OR "
+                              "DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION qv_track_v4()")
+                              .arg(table);
+            }
+        }
+        change << "UPDATE schema_version SET l_version = 4";
+        EXPECT_EQ(exec(settings, change + withAccountSet()), QStringList());
+        return settings;
+    }
+
+    static QStringList withAccountSet() {
+        return {"INSERT INTO persons_in_charge (fzr, vc_name) VALUES ('fzr01', '张伟')",
+                "INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) "
+                "VALUES (1, '甲', 'fzr01', 'new', 'fzr01')"};
+    }
+
+    // The version triggers on PostgreSQL, by whether they run per row.
+    int versionTriggers(const DatabaseSettings &settings, bool perRow) {
+        return scalar(settings, QStringLiteral("SELECT COUNT(*) FROM pg_trigger WHERE NOT "
+                                               "tgisinternal AND tgname LIKE 'tr\\_%\\_version%' "
+                                               "AND (tgtype & 1) = %1")
+                                    .arg(perRow ? 1 : 0))
+            .toInt();
+    }
+
+    static constexpr const char *kTracked[] = {"account_sets", "account_stages",
+                                               "persons_in_charge", "account_exceptions"};
 
     // The statements that fail, in order.
     static QStringList exec(const DatabaseSettings &settings, const QStringList &statements) {
@@ -126,12 +164,20 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         bool recorded = false;
     };
     constexpr int current = kServiceSchemaVersion;
+    // The last shape version 4 and later have alike is the version tables'.
     for (const Shape shape : {Shape{1, current - 1, ""}, Shape{2, current - 2, "fzr01"},
-                              Shape{3, current - 3, "", true}, Shape{current, 0, ""}}) {
-        SCOPED_TRACE(shape.version);
-        const DatabaseSettings db = shape.version < 3 ? older(shape.version)
-                                    : shape.recorded  ? recordedVersion3()
-                                                      : unrecorded();
+                              Shape{3, current - 3, "", true}, Shape{4, current - 4, "", true},
+                              Shape{4, current - 4, ""}, Shape{current, 0, "", true}}) {
+        SCOPED_TRACE(testing::Message() << shape.version << (shape.recorded ? "" : " by shape"));
+        const DatabaseSettings db = shape.version < 3    ? older(shape.version)
+                                    : !shape.recorded    ? unrecorded()
+                                    : shape.version == 3 ? recordedVersion3()
+                                    : shape.version == 4 ? recordedVersion4()
+                                                         : database("current.sqlite");
+        if (shape.version == current) {
+            createServiceDatabase(db);
+            ASSERT_EQ(exec(db, withAccountSet()), QStringList());
+        }
         const SchemaVersion before = version(db);
         EXPECT_EQ(before.version, shape.version);
         EXPECT_EQ(before.recorded, shape.recorded);
@@ -163,6 +209,10 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         EXPECT_EQ(exec(db, {"UPDATE persons_in_charge SET vc_name = '李' WHERE fzr = 'fzr01'"}),
                   QStringList());
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM person_versions").toInt(), 1);
+        if (postgres()) {
+            EXPECT_EQ(versionTriggers(db, true), 0);
+            EXPECT_EQ(versionTriggers(db, false), 12);
+        }
         EXPECT_EQ(upgradeServiceSchema(db).migrations, 0);
     }
 }
