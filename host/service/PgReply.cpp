@@ -22,6 +22,7 @@
 #include "host/service/NativeRowset.h"
 #include "host/service/NativeSqlError.h"
 #include "host/service/RequestBinding.h"
+#include "platform/data/OleDate.h"
 
 namespace {
 
@@ -90,32 +91,15 @@ int metaTypeOf(Kind kind) {
 // reads it; nullopt for any other text (fractions, BC, infinity), which that path reads its own
 // way.
 std::optional<QVariant> dateValue(std::string_view text, Kind kind) {
-    const std::size_t size = kind == Kind::Date ? 10 : 19;
-    if (text.size() != size)
+    const auto p = text.size() == (kind == Kind::Date ? 10u : 19u) ? parseIsoDateParts(text, true)
+                                                                   : std::nullopt;
+    if (!p)
         return std::nullopt;
-    int parts[6] = {};
-    const char *at = text.data();
-    const char separators[] = "-- ::";
-    for (int i = 0; i < (kind == Kind::Date ? 3 : 6); ++i) {
-        const int digits = i == 0 ? 4 : 2;
-        if (*at < '0' || *at > '9')
-            return std::nullopt;
-        const auto parsed = std::from_chars(at, at + digits, parts[i]);
-        if (parsed.ec != std::errc() || parsed.ptr != at + digits)
-            return std::nullopt;
-        at += digits;
-        if (at != text.data() + size && *at++ != separators[i])
-            return std::nullopt;
-    }
-    const QDate date(parts[0], parts[1], parts[2]);
-    if (!date.isValid())
+    const QDate date(p->year, p->month, p->day);
+    const QTime time(p->hour, p->minute, p->second);
+    if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    if (kind == Kind::Date)
-        return QVariant(date);
-    const QTime time(parts[3], parts[4], parts[5]);
-    if (!time.isValid())
-        return std::nullopt;
-    return QVariant(QDateTime(date, time));
+    return kind == Kind::Date ? QVariant(date) : QVariant(QDateTime(date, time));
 }
 
 // A value as QPSQL gives it (numbers at its default precision); nullopt for a date or time

@@ -4,7 +4,6 @@
 #include <QMetaType>
 #include <QString>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "host/service/NativeDrivers.h"
@@ -20,25 +19,17 @@ struct Finalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
-// The type QSQLITE gives a declared type of ASCII letters, as qtColumnType lowers and compares
-// it with Qt's own case mapping; nullopt beyond ASCII, which that mapping answers.
-std::optional<int> asciiDeclaredType(const char *declared) {
+// A declared type lowered as QSQLITE lowers it, with Qt's case mapping; ASCII without the
+// round trip through UTF-16.
+std::string loweredDeclaredType(const char *declared) {
     std::string name;
     for (const char *c = declared; *c; ++c) {
         const auto u = static_cast<unsigned char>(*c);
         if (u >= 0x80)
-            return std::nullopt;
+            return QString::fromUtf8(declared).toLower().toStdString();
         name += static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
     }
-    if (name == "integer" || name == "int")
-        return QMetaType::Int;
-    if (name == "double" || name == "float" || name == "real" || name.starts_with("numeric"))
-        return QMetaType::Double;
-    if (name == "blob")
-        return QMetaType::QByteArray;
-    if (name == "boolean" || name == "bool")
-        return QMetaType::Bool;
-    return QMetaType::QString;
+    return name;
 }
 
 // A result column's name as QSQLITE gives it: through UTF-16, without double quotes.
@@ -61,17 +52,14 @@ std::string qtColumnName(const char *name) {
 int qtColumnType(sqlite3_stmt *statement, int column, bool hasRow) {
     const char *declared = sqlite3_column_decltype(statement, column);
     if (declared && *declared) {
-        if (auto type = asciiDeclaredType(declared))
-            return *type;
-        const QString name = QString::fromUtf8(declared).toLower();
-        if (name == QLatin1String("integer") || name == QLatin1String("int"))
+        const std::string name = loweredDeclaredType(declared);
+        if (name == "integer" || name == "int")
             return QMetaType::Int;
-        if (name == QLatin1String("double") || name == QLatin1String("float") ||
-            name == QLatin1String("real") || name.startsWith(QLatin1String("numeric")))
+        if (name == "double" || name == "float" || name == "real" || name.starts_with("numeric"))
             return QMetaType::Double;
-        if (name == QLatin1String("blob"))
+        if (name == "blob")
             return QMetaType::QByteArray;
-        if (name == QLatin1String("boolean") || name == QLatin1String("bool"))
+        if (name == "boolean" || name == "bool")
             return QMetaType::Bool;
         return QMetaType::QString;
     }
