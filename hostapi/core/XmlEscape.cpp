@@ -19,10 +19,6 @@ constexpr auto kNeedsEscape = [] {
     return table;
 }();
 
-bool isXmlControl(unsigned char c) {
-    return c < 0x20 && c != 0x9 && c != 0xa && c != 0xd;
-}
-
 }  // namespace
 
 namespace xmlescape {
@@ -131,6 +127,7 @@ bool appendEscapedIfXmlScalar(std::string &out, std::string_view text) {
 
 }  // namespace xmlescape
 
+using xmlescape::isXmlControl;
 using xmlescape::xmlSequenceLength;
 
 void appendXmlAttributeEscaped(std::string &out, std::string_view text) {

@@ -20,8 +20,12 @@ QV_CORE_EXPORT void appendEscapedSse2(std::string &out, std::string_view text);
 QV_CORE_EXPORT bool appendEscapedIfXmlSse2(std::string &out, std::string_view text);
 #endif
 
-// What both paths share: the entity or character reference of a byte that needs one, and the
-// length of the well-formed UTF-8 sequence of an XML character at p[i] (a byte from 0x80), or 0.
+// What both paths share: whether a byte is a control character XML cannot carry, the entity or
+// character reference of a byte that needs one, and the length of the well-formed UTF-8 sequence
+// of an XML character at p[i] (a byte from 0x80), or 0.
+inline bool isXmlControl(unsigned char c) {
+    return c < 0x20 && c != 0x9 && c != 0xa && c != 0xd;
+}
 void appendEscape(std::string &out, unsigned char c);
 std::size_t xmlSequenceLength(const unsigned char *p, std::size_t i, std::size_t n);
 

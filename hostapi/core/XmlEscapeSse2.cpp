@@ -106,7 +106,7 @@ bool escapeBlock(std::string &out, const char *text, std::size_t at, unsigned es
     for (; escaped; escaped &= escaped - 1) {
         const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(escaped));
         const auto c = static_cast<unsigned char>(text[i]);
-        if (xmlOnly && c < 0x20 && c != 0x9 && c != 0xa && c != 0xd)
+        if (xmlOnly && isXmlControl(c))
             return false;
         out.append(text + start, i - start);
         start = i + 1;
