@@ -38,6 +38,7 @@ public:
     std::vector<std::size_t> columns(const std::vector<std::string> &names,
                                      std::vector<bool> &hidden) override {
         const CatalogueChanges &changes = *m_counts.m_method.changes;
+        m_group = m_order = names.size();  // none until found
         m_types.clear();
         m_counts.m_fields.clear();
         std::vector<std::size_t> watched;
@@ -97,8 +98,8 @@ public:
 private:
     MemberCounts &m_counts;
     std::vector<std::optional<RsType>> m_types;  // by result column; none for the order
-    std::size_t m_group = SIZE_MAX;
-    std::size_t m_order = SIZE_MAX;
+    std::size_t m_group = 0;
+    std::size_t m_order = 0;
 };
 
 // The members' rows: key, group and a share of each sum; none is written.

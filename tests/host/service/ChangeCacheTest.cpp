@@ -283,6 +283,23 @@ TEST_P(RefreshByChange, RefreshesAtTheEndsOfAnAnswer) {
     EXPECT_EQ(m_cached->changes().memberBytes(), 0U);
 }
 
+// Groups read without their order column cannot be counted by member: the chart is refreshed
+// by persons, its replies a full read's.
+TEST_P(RefreshByChange, GroupsWithoutTheirOrderAreRefreshedByPersons) {
+    QString xml = shippedCatalogueXml();
+    const QString rank = QStringLiteral("row_number() OVER (ORDER BY p.fzr) AS \"qv_rank\",");
+    ASSERT_TRUE(xml.contains(rank));
+    xml.replace(rank, QString());
+    m_cached = service(m_db, ServiceCatalogue::parse(xml.toStdString()));
+    openWriters(1);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    EXPECT_EQ(call(*m_cached, "ZZJDZL_Chart_List", day), call(*m_full, "ZZJDZL_Chart_List", day));
+    exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = 7 WHERE l_ztbh = 1"), {});
+    end(m_writers[0], true);
+    EXPECT_EQ(call(*m_cached, "ZZJDZL_Chart_List", day), call(*m_full, "ZZJDZL_Chart_List", day));
+    EXPECT_EQ(m_cached->changes().memberBytes(), 0U);
+}
+
 // A column the native path does not write (a timestamp on PostgreSQL) has the cache read on Qt
 // Sql, its snapshot taken again: the replies stay a full read's.
 TEST_P(RefreshByChange, ReadsOnQtSqlWhereTheNativePathDeclines) {
