@@ -244,6 +244,33 @@ std::size_t ChangeCache::memberBytes() const {
     return bytes;
 }
 
+std::string ChangeCache::entryKey(const CatalogueMethod &method, const BusinessRequest &request) {
+    std::string key = method.name + '\n';
+    for (const CatalogueParam &p : method.params) {
+        const std::string *value = request.find(p.name);
+        if (value) {
+            key += '=';
+            key += *value;
+        }
+        key += '\n';
+    }
+    return key;
+}
+
+bool ChangeCache::kept(const CatalogueMethod &method, const BusinessRequest &request) const {
+    std::shared_ptr<Entry> e;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(entryKey(method, request));
+        if (it == m_entries.end())
+            return false;
+        e = it->second.first;
+    }
+    // Being read by another thread: this call waits for that read and is then a refresh.
+    const std::unique_lock lock(e->mutex, std::try_to_lock);
+    return !lock.owns_lock() || e->filled;
+}
+
 std::shared_ptr<ChangeCache::Entry> ChangeCache::entry(const std::string &key) {
     std::lock_guard lock(m_mutex);
     if (auto it = m_entries.find(key); it != m_entries.end()) {
@@ -297,16 +324,7 @@ qlonglong snapshotHorizon(QSqlDatabase &db) {
 std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
     const CatalogueMethod &method = r.method;
     const CatalogueChanges &changes = *method.changes;
-    std::string key = method.name + '\n';
-    for (const CatalogueParam &p : method.params) {
-        const std::string *value = r.request.find(p.name);
-        if (value) {
-            key += '=';
-            key += *value;
-        }
-        key += '\n';
-    }
-    const std::shared_ptr<Entry> e = entry(key);
+    const std::shared_ptr<Entry> e = entry(entryKey(method, r.request));
     const auto arrived = std::chrono::steady_clock::now();
     std::lock_guard lock(e->mutex);
     // Another thread's refresh, of a snapshot taken after this call came, answers it too: many
@@ -406,8 +424,16 @@ std::shared_ptr<const std::string> ChangeCache::written(const Reading &r) {
         const CatalogueMembers &members = *changes.members;
         if (e->filled && e->counts) {
             MemberCounts &counts = *e->counts;
-            readNative(r.db, context(forDriver(members.changed, driver), &counts.membersReader(),
-                                     nullptr, 0));
+            auto packed = members.packed.find(driver.toStdString());
+            if (packed == members.packed.end())
+                packed = members.packed.find({});
+            if (packed != members.packed.end())
+                readNative(r.db, context(packed->second, &counts.packedReader(), nullptr, 0));
+            if (packed != members.packed.end() && counts.packedRead())
+                ++m_packedRefreshes;
+            else
+                readNative(r.db, context(forDriver(members.changed, driver),
+                                         &counts.membersReader(), nullptr, 0));
             if (!counts.stale()) {
                 TouchedKeys moved;
                 KeyedRows rows = counts.changedRows(moved);

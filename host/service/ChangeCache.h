@@ -18,6 +18,7 @@
 // at a time; at most kParameterSets entries per method are kept, the least recently used go.
 
 #include <QSqlDatabase>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -46,18 +47,26 @@ public:
                                      std::size_t expectedBytes,
                                      const std::function<void()> &restart);
 
+    // Whether an answer of `method` for `request` is kept: a reply() now is a refresh, not a
+    // first full read.
+    bool kept(const CatalogueMethod &method, const BusinessRequest &request) const;
+
     // Kept entries, for tests of the bound.
     std::size_t entries() const;
     // Bytes of the members kept for aggregates counted by them (ChangeCacheMembers.h); 0 when
     // none is.
     std::size_t memberBytes() const;
+    // Refreshes of such an aggregate that read its changed members packed (<packed>).
+    std::size_t packedRefreshes() const { return m_packedRefreshes; }
 
 private:
     struct Entry;
+    static std::string entryKey(const CatalogueMethod &method, const BusinessRequest &request);
     std::shared_ptr<Entry> entry(const std::string &key);
     struct Reading;
     std::shared_ptr<const std::string> written(const Reading &r);
 
+    std::atomic<std::size_t> m_packedRefreshes{0};
     mutable std::mutex m_mutex;       // the maps below, not the entries' contents
     std::list<std::string> m_recent;  // most recent first
     std::map<std::string, std::pair<std::shared_ptr<Entry>, std::list<std::string>::iterator>>

@@ -1,6 +1,7 @@
 #include "host/service/ChangeCacheMembers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "hostapi/core/RowsetXml.h"
@@ -26,6 +27,27 @@ bool integerType(RsType type) {
 
 std::string keyText(const NativeValue &v) {
     return v.integral ? std::to_string(v.integer) : std::string(v.text);
+}
+
+// The integers of `text` separated by `separator`, all of it; none for an empty text.
+std::vector<std::int64_t> packedIntegers(std::string_view text, char separator) {
+    std::vector<std::int64_t> out;
+    if (text.empty())
+        return out;
+    const char *at = text.data();
+    const char *end = at + text.size();
+    while (true) {
+        std::int64_t n = 0;
+        const auto [next, error] = std::from_chars(at, end, n);
+        if (error != std::errc{})
+            throw MembersUnusable{};
+        out.push_back(n);
+        if (next == end)
+            return out;
+        if (*next != separator)
+            throw MembersUnusable{};
+        at = next + 1;
+    }
 }
 
 }  // namespace
@@ -162,10 +184,40 @@ private:
     std::vector<std::int64_t> m_shares;
 };
 
+// The one value of a <packed>: the members whose group stayed, or null for <changed>.
+class MemberCounts::PackedReader : public NativeRowObserver {
+public:
+    explicit PackedReader(MemberCounts &counts) : m_counts(counts) {}
+
+    std::vector<std::size_t> columns(const std::vector<std::string> &names,
+                                     std::vector<bool> &hidden) override {
+        if (names.size() != 1)
+            throw MembersUnusable{};
+        std::fill(hidden.begin(), hidden.end(), true);
+        m_rows = 0;
+        m_counts.m_packedRead = false;
+        return {0};
+    }
+    void row(const NativeValue *values, std::size_t, std::size_t) override {
+        if (++m_rows > 1 || values[0].integral)
+            throw MembersUnusable{};
+        if (values[0].null)
+            return;
+        m_counts.packed(values[0].text);
+        m_counts.m_packedRead = true;
+    }
+    void rowsEnd(std::size_t) override {}
+
+private:
+    MemberCounts &m_counts;
+    std::size_t m_rows = 0;
+};
+
 MemberCounts::MemberCounts(const CatalogueMethod &method)
     : m_method(method),
       m_groupsReader(std::make_unique<GroupsReader>(*this)),
-      m_membersReader(std::make_unique<MembersReader>(*this)) {}
+      m_membersReader(std::make_unique<MembersReader>(*this)),
+      m_packedReader(std::make_unique<PackedReader>(*this)) {}
 
 MemberCounts::~MemberCounts() = default;
 
@@ -175,6 +227,10 @@ NativeRowObserver &MemberCounts::groupsReader() {
 
 NativeRowObserver &MemberCounts::membersReader() {
     return *m_membersReader;
+}
+
+NativeRowObserver &MemberCounts::packedReader() {
+    return *m_packedReader;
 }
 
 void MemberCounts::addGroup(Group group) {
@@ -260,6 +316,31 @@ void MemberCounts::member(std::int64_t key, std::int64_t group,
     move(g, it->second, 1);
     m_cells[at] = (g + 1) << 8 | it->second;
     ++m_members;
+}
+
+// Each listed member keeps its group and takes its list's shares; one that is no member was in
+// no group and stays so. A malformed text ends the counting (the entry is read again).
+void MemberCounts::packed(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(';'), text.size());
+        const std::string_view list = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        const std::size_t bar = list.find('|');
+        if (bar == std::string_view::npos)
+            throw MembersUnusable{};
+        const std::vector<std::int64_t> shares = packedIntegers(list.substr(0, bar), ',');
+        if (shares.size() != m_sumFields.size())
+            throw MembersUnusable{};
+        std::int64_t key = -1;
+        for (const std::int64_t step : packedIntegers(list.substr(bar + 1), ',')) {
+            if (step < (key < 0 ? 0 : 1) || step >= kMaxMemberKey - std::max<std::int64_t>(key, 0))
+                throw MembersUnusable{};
+            key = key < 0 ? step : key + step;
+            const auto at = static_cast<std::size_t>(key);
+            if (at < m_cells.size() && m_cells[at] != 0)
+                member(key, (m_cells[at] >> 8) - 1, shares);
+        }
+    }
 }
 
 void MemberCounts::checkDensity() const {

@@ -33,6 +33,10 @@ public:
     // later <changed>), which move the sums as they come.
     NativeRowObserver &groupsReader();
     NativeRowObserver &membersReader();
+    // The changed members packed (<packed>), in place of <changed>'s rows.
+    NativeRowObserver &packedReader();
+    // After a <packed>: it gave the members, so <changed> need not be read.
+    bool packedRead() const { return m_packedRead; }
     // After a <changed>: a row said that the groups changed; these counts are spent.
     bool stale() const { return m_stale; }
 
@@ -48,6 +52,7 @@ public:
 private:
     class GroupsReader;
     class MembersReader;
+    class PackedReader;
     struct Group {
         std::string key;  // its text (an integer key's digits)
         std::int64_t integerKey = 0;
@@ -66,6 +71,7 @@ private:
     void sumColumns(const std::vector<std::string> &names, std::size_t key, std::size_t group,
                     std::vector<std::size_t> &sums);
     void member(std::int64_t key, std::int64_t group, const std::vector<std::int64_t> &shares);
+    void packed(std::string_view text);
     std::int64_t groupOf(std::string_view key) const;
     void checkDensity() const;
     KeyedRows write(const std::vector<std::size_t> &groups);
@@ -73,6 +79,7 @@ private:
     const CatalogueMethod &m_method;
     std::unique_ptr<GroupsReader> m_groupsReader;
     std::unique_ptr<MembersReader> m_membersReader;
+    std::unique_ptr<PackedReader> m_packedReader;
     std::vector<RsField> m_fields;         // the reply's columns
     std::vector<std::size_t> m_sumFields;  // which of them are sums
     std::vector<Group> m_groups;           // in reply order
@@ -86,4 +93,5 @@ private:
     std::map<std::vector<std::int64_t>, std::uint32_t> m_shareIndex;
     std::map<std::uint32_t, Counted> m_before;  // moved groups as they were
     bool m_stale = false;
+    bool m_packedRead = false;
 };

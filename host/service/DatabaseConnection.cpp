@@ -111,6 +111,8 @@ QString describeDatabase(const DatabaseSettings &s) {
         params.append(QString(s.options).replace(QLatin1Char(';'), QLatin1Char('&')));
     if (!s.writeDatabase.isEmpty())
         params.append(QStringLiteral("write_db=") + s.writeDatabase);
+    if (!s.firstReadDatabase.isEmpty())
+        params.append(QStringLiteral("first_db=") + s.firstReadDatabase);
     if (!s.readHosts.isEmpty())
         params.append(QStringLiteral("read_hosts=") + serverList(s.readHosts, -1, s.readPorts));
     if (!params.isEmpty())

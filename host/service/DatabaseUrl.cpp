@@ -161,6 +161,8 @@ DatabaseSettings parseDatabaseUrl(const QString &url) {
                 invalid(QStringLiteral("refresh 应为 change 或 full"));
         } else if (key == QLatin1String("write_db"))
             s.writeDatabase = value;
+        else if (key == QLatin1String("first_db"))
+            s.firstReadDatabase = value;
         else if (key == QLatin1String("connect_timeout"))
             s.connectTimeoutS = numberOf(key, value, 3600);
         else if (key == QLatin1String("lock_timeout"))

@@ -6,8 +6,9 @@
 //   postgresql://user@%2Ftmp%2Fpg:5432/dbname          a socket folder as the host
 //   postgresql://user@/dbname?host=/tmp/pg&port=5432    or given as a parameter
 //   postgresql:///dbname?service=office                 a section of the service file
-//   postgresql://user@pooler:6432/office?write_db=office_write
-//                                                       writes through a pool of their own
+//   postgresql://user@pooler:6432/office?write_db=office_write&first_db=office_first
+//                                                       writes, and first reads, through
+//                                                       pools of their own
 //   postgresql://user@pg1:5432,pg2:5432/office?read_hosts=pg2:5432
 //                                                       a list of servers, writes to the one
 //                                                       that takes them, reads on standbys
@@ -19,7 +20,8 @@
 // service's own waits, in seconds: connect_timeout, lock_timeout (a lock another connection
 // holds), write_timeout and read_timeout (a write or read method's statement), write_db, the
 // database name write methods connect to (a transaction pooler's entry with a pool for writes),
-// read_hosts, the hot standbys for read methods, and max_standby_lag, how far one may lag.
+// first_db, the one a kept method's first answer (a full read) connects to, read_hosts, the hot
+// standbys for read methods, and max_standby_lag, how far one may lag.
 
 #include <QString>
 

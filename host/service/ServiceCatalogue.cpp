@@ -55,15 +55,16 @@ std::vector<std::string> splitTableNames(std::string_view text) {
     return names;
 }
 
-// Statements by driver ("" the default one), of which the default must be there.
+// Statements by driver ("" the default one), of which the default must be there unless the
+// element is `optional`.
 void readDriverStatements(const std::string &method, const pugi::xml_node &parent,
                           const char *element, const std::vector<CatalogueParam> &params,
-                          std::map<std::string, CatalogueStatement> &out) {
+                          std::map<std::string, CatalogueStatement> &out, bool optional = false) {
     for (pugi::xml_node s : parent.children(element)) {
         if (!out.emplace(s.attribute("driver").value(), readStatement(method, s, params)).second)
             invalid(method, std::string(element) + " 的 SQL 重复");
     }
-    if (!out.count({}))
+    if (!optional && !out.count({}))
         invalid(method, std::string("缺少默认的 ") + element);
 }
 
@@ -108,6 +109,7 @@ CatalogueChanges readChanges(const CatalogueMethod &m, const pugi::xml_node &nod
         readDriverStatements(m.name, members, "groups", m.params, counted.groups);
         readDriverStatements(m.name, members, "all", m.params, counted.all);
         readDriverStatements(m.name, members, "changed", sinceParams, counted.changed);
+        readDriverStatements(m.name, members, "packed", sinceParams, counted.packed, true);
     }
     return changes;
 }

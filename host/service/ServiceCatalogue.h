@@ -48,7 +48,16 @@
 //         <changed>...</changed> the same for the members changed since :Since (a row whose
 //                                group is null: the member is gone or in none); a row whose key
 //                                is null means that the groups changed: all is read again
+//         <packed>...</packed>   optional, tried before <changed>: one row of one text, the
+//                                members changed since :Since whose group stayed as it was,
+//                                packed; null when any may have changed group (or the groups
+//                                changed): <changed> is read then
 //       </members>
+//
+// A packed text lists the members by their shares: "s1,s2|k1,k2,k3;s1,s2|k4" (an empty
+// text: none changed), the shares in the order of <all>'s sum columns, the keys ascending, each
+// after the first of its list given as its difference from the one before. It spares the rows'
+// framing and the groups on the wire: a few bytes a member.
 //
 // A group with no member is not shown. Where the members cannot be counted (a key that is
 // not a small non-negative integer, a value that is not an integer) the method is refreshed
@@ -88,6 +97,7 @@ struct CatalogueMembers {
     std::map<std::string, CatalogueStatement> groups;  // by Qt driver name; "" the default
     std::map<std::string, CatalogueStatement> all;
     std::map<std::string, CatalogueStatement> changed;
+    std::map<std::string, CatalogueStatement> packed;  // none, or only for some drivers
 };
 
 struct CatalogueChanges {

@@ -67,6 +67,8 @@ ServiceConnections::~ServiceConnections() {
                 QSqlDatabase::removeDatabase(entry.name);
             if (entry.name != readName(entry.name) && QSqlDatabase::contains(readName(entry.name)))
                 QSqlDatabase::removeDatabase(readName(entry.name));
+            if (QSqlDatabase::contains(firstReadName(entry.name)))
+                QSqlDatabase::removeDatabase(firstReadName(entry.name));
             const QString standby = standbyName(entry.name, entry.standbyHost);
             if (entry.standbyHost >= 0 && QSqlDatabase::contains(standby))
                 QSqlDatabase::removeDatabase(standby);
@@ -169,6 +171,32 @@ QSqlDatabase ServiceConnections::database(const CatalogueMethod &method, QString
         error.clear();
     }
     noteRead(ReadOn::Standby);
+    return db;
+}
+
+QSqlDatabase ServiceConnections::firstReadDatabase(const CatalogueMethod &method, QString &error) {
+    if (m_settings.firstReadDatabase.isEmpty() || m_settings.kind() != DatabaseKind::Postgres ||
+        !m_settings.readHosts.isEmpty() || method.write)
+        return database(method, error);
+    // Opened after the thread's others, so that the session's role was checked there.
+    if (!database(method, error).isValid())
+        return {};
+    QString name;
+    {
+        std::lock_guard lock(m_mutex);
+        name = firstReadName(threadEntry(threadToken()).name);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+    }
+    dropOne(name);
+    DatabaseSettings s = replicated() ? targeting(m_settings, "read-write") : m_settings;
+    s.database = m_settings.firstReadDatabase;
+    QSqlDatabase db = openDatabaseConnection(s, name, SqliteOpenMode::ReadOnly, error);
+    if (!db.isValid())
+        dropOne(name);
     return db;
 }
 
@@ -361,7 +389,7 @@ bool ServiceConnections::openOnReadOnlyMount(const QString &name, QString &error
 }
 
 void ServiceConnections::drop(const QString &name) {
-    for (const QString &n : {name, readName(name)})
+    for (const QString &n : {name, readName(name), firstReadName(name)})
         dropOne(n);
 }
 

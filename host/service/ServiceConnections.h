@@ -12,7 +12,8 @@
 // whose WAL index SQLite cannot make, is read as the file holds it when nothing is pending. Neither
 // attaches other files (ATTACH, VACUUM INTO) nor loads extensions. On PostgreSQL one connection
 // serves both, read methods in a read-only transaction there, unless write methods are given a
-// database entry of their own (a transaction pooler's write pool): then a thread has two.
+// database entry of their own (a transaction pooler's write pool): then a thread has two; and a
+// third once it reads a first answer, where those have an entry of their own.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -41,6 +42,11 @@ struct DatabaseSettings {
     // pooler, an entry for the same database with a pool of its own, so that a write never
     // waits for a server connection behind the reads.
     QString writeDatabase;
+    // PostgreSQL: the name a first answer of a method refreshed by change connects to (a full
+    // read, the largest of its calls), when not `database`: behind a transaction pooler, an
+    // entry with a pool of its own, so that the refreshes of running desktops never wait behind
+    // the first reads of desktops starting. Not with read_hosts.
+    QString firstReadDatabase;
     QString host;  // PostgreSQL: name, address or socket folder; empty: the library's default
     int port = -1;
     // PostgreSQL, a list of servers ("h1,h2" in `host`): a port for each ("5432,5433", an empty
@@ -103,6 +109,9 @@ public:
     // serves it (see StandbyRouting.h), else the primary's, else, with the primary gone, any
     // reachable standby's. A write's fails with kNoPrimaryText while no server takes writes.
     QSqlDatabase database(const CatalogueMethod &method, QString &error);
+    // The calling thread's connection for a read method's first answer: to firstReadDatabase,
+    // opened at its first use; the read one where that is not set.
+    QSqlDatabase firstReadDatabase(const CatalogueMethod &method, QString &error);
     // After a write method committed on `db`: the reads of its tables wait for its position.
     void committed(const CatalogueMethod &method, QSqlDatabase &db);
     // With a list of servers: whether the calling thread's last method was a read whose
@@ -133,6 +142,7 @@ private:
 
     bool replicated() const;
     QString readName(const QString &name) const;
+    static QString firstReadName(const QString &name) { return name + QStringLiteral(".first"); }
     QString standbyName(const QString &name, int host) const {
         return name + QStringLiteral(".standby") + QString::number(host);
     }

@@ -220,14 +220,16 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
     const DatabaseSettings &settings = m_connections.settings();
     try {
         QString openError;
-        QSqlDatabase db = m_connections.database(*m, openError);
+        const bool byChange = !m->write && m->changes && settings.refreshesByChange();
+        QSqlDatabase db = byChange && !m_changes.kept(*m, request)
+                              ? m_connections.firstReadDatabase(*m, openError)
+                              : m_connections.database(*m, openError);
         if (!db.isValid() && openError == QString::fromUtf8(kNoPrimaryText))
             throw Busy{kNoPrimaryText};
         if (!db.isValid())
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        const bool byChange = !m->write && m->changes && settings.refreshesByChange();
         StatementScope scope(db, settings, m->write, byChange);
         const ReplyLimits limits{settings.maxReplyRows, settings.maxReplyBytes};
         if (byChange) {

@@ -102,8 +102,10 @@ DatabaseSettings TestPgServer::settings(const QString &database, const QString &
     s.port = pooled() ? poolerPort : port;
     s.user = role.isEmpty() ? user : role;
     s.database = database;
-    if (pooled())
+    if (pooled()) {
         s.writeDatabase = database + QStringLiteral("_write");
+        s.firstReadDatabase = database + QStringLiteral("_first");
+    }
     return s;
 }
 
@@ -112,7 +114,8 @@ QString TestPgServer::url(const QString &database) const {
                             .arg(user)
                             .arg(pooled() ? poolerPort : port)
                             .arg(database);
-    return pooled() ? url + QStringLiteral("?write_db=%1_write").arg(database) : url;
+    return pooled() ? url + QStringLiteral("?write_db=%1_write&first_db=%1_first").arg(database)
+                    : url;
 }
 
 void TestPgServer::standbys(const QStringList &args) const {

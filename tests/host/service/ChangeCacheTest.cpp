@@ -230,6 +230,11 @@ TEST_P(RefreshByChange, RefreshesEqualFullReadsUnderRandomConcurrentWrites) {
         // The chart was refreshed by counting its changed account sets, not by persons.
         EXPECT_GT(m_cached->changes().memberBytes(), 0U) << "seed " << seed;
     }
+    // On PostgreSQL mostly from their packed form; moves between persons and new or deleted
+    // account sets read their rows.
+    if (postgres()) {
+        EXPECT_GT(m_cached->changes().packedRefreshes(), 0U);
+    }
 }
 
 // Refreshes that change the ends of an answer: rows before the first and after the last, every
@@ -298,6 +303,78 @@ TEST_P(RefreshByChange, GroupsWithoutTheirOrderAreRefreshedByPersons) {
     end(m_writers[0], true);
     EXPECT_EQ(call(*m_cached, "ZZJDZL_Chart_List", day), call(*m_full, "ZZJDZL_Chart_List", day));
     EXPECT_EQ(m_cached->changes().memberBytes(), 0U);
+}
+
+// A packed form of the changed members that cannot be read has the chart refreshed by persons;
+// a null one has the members read by row. The replies stay a full read's either way.
+TEST_P(RefreshByChange, PackedMembersThatDoNotReadFallBack) {
+    if (!postgres())
+        GTEST_SKIP() << "the members are packed on PostgreSQL";
+    const struct {
+        const char *sql;
+        bool counted;  // still counted by member afterwards
+    } cases[] = {
+        {"SELECT CAST(NULL AS text) AS \"p\"", true},
+        {"SELECT '1|1' AS \"p\"", false},             // a share short
+        {"SELECT '1,0|5,0' AS \"p\"", false},         // a key twice
+        {"SELECT '1,0|5,-3' AS \"p\"", false},        // not ascending
+        {"SELECT '1,0|5;0,1' AS \"p\"", false},       // a list without its bar
+        {"SELECT '1,0|16777216' AS \"p\"", false},    // past the keys counted
+        {"SELECT '1,0|1', '0,1|2'", false},           // two columns
+        {"SELECT '1,0|1' FROM account_sets", false},  // more than one row
+    };
+    const QString xml = shippedCatalogueXml();
+    const qsizetype from = xml.indexOf(QStringLiteral("<packed driver=\"QPSQL\">"));
+    const qsizetype to = xml.indexOf(QStringLiteral("</packed>"), from);
+    ASSERT_GT(from, 0);
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    openWriters(1);
+    int stage = 0;
+    for (const auto &c : cases) {
+        QString changed = xml;
+        changed.replace(from, to - from,
+                        QStringLiteral("<packed driver=\"QPSQL\">") + QString::fromLatin1(c.sql));
+        m_cached = service(m_db, ServiceCatalogue::parse(changed.toStdString()));
+        EXPECT_EQ(call(*m_cached, "ZZJDZL_Chart_List", day),
+                  call(*m_full, "ZZJDZL_Chart_List", day));
+        for (int i = 0; i < 2; ++i) {
+            exec(m_writers[0],
+                 QStringLiteral("UPDATE account_stages SET l_type = ? WHERE l_ztbh = ?"),
+                 {1 + stage % 7, 1 + stage % 50});
+            ++stage;
+            end(m_writers[0], true);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(call(*m_cached, "ZZJDZL_Chart_List", day),
+                      call(*m_full, "ZZJDZL_Chart_List", day))
+                << c.sql;
+        }
+        EXPECT_EQ(m_cached->changes().memberBytes() > 0, c.counted) << c.sql;
+    }
+}
+
+// A first answer, a full read, connects to first_db where that is set; the methods that are not
+// kept to the read entry.
+TEST_P(RefreshByChange, FirstAnswersConnectToTheirOwnEntry) {
+    if (!postgres())
+        GTEST_SKIP() << "first_db is PostgreSQL's";
+    const std::string day = "<Param Ywrq=\"" + std::to_string(kDate) + "\"/>";
+    DatabaseSettings elsewhere = m_db;
+    elsewhere.firstReadDatabase = missingDatabase("nofirst").database;
+    std::unique_ptr<SqlBusinessService> s = service(elsewhere);
+    std::string reply, error;
+    EXPECT_NE(s->call("ProcessOverview", day, reply, error), 0);
+    EXPECT_NE(error.find(elsewhere.firstReadDatabase.toStdString()), std::string::npos) << error;
+    error.clear();
+    EXPECT_EQ(s->call("Get_Database_Date", "<Param/>", reply, error), 0) << error;
+
+    DatabaseSettings same = m_db;
+    same.firstReadDatabase = m_db.database;
+    s = service(same);
+    openWriters(1);
+    EXPECT_EQ(call(*s, "ProcessOverview", day), call(*m_full, "ProcessOverview", day));
+    exec(m_writers[0], QStringLiteral("UPDATE account_stages SET l_type = 7 WHERE l_ztbh = 4"), {});
+    end(m_writers[0], true);
+    EXPECT_EQ(call(*s, "ProcessOverview", day), call(*m_full, "ProcessOverview", day));
 }
 
 // A column the native path does not write (a timestamp on PostgreSQL) has the cache read on Qt
