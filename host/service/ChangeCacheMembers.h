@@ -6,7 +6,8 @@
 // groups' rows anew (the same bytes as a full read of the aggregate). A member costs 4 bytes,
 // its group and shares by index in a table by key: 4 MB at a million account sets. Keys are
 // small non-negative integers, the table no sparser than a quarter full; otherwise the
-// members are not counted (MembersUnusable) and the method is refreshed as any other.
+// members are not counted (MembersUnusable) and the method is refreshed as any other. The
+// changed members may come packed, their keys alone, each keeping the group it has here.
 
 #include <cstdint>
 #include <map>
