@@ -111,12 +111,14 @@ bool writeValue(NativeRowset &out, std::size_t c, sqlite3_stmt *statement, int c
             return true;
         }
         case SQLITE_TEXT: {
-            if (type != RsType::Text)
+            if (type != RsType::Text && type != RsType::Date && type != RsType::DateTime)
                 return false;
             const auto *bytes =
                 reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
             const std::string_view text(
                 bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            if (type != RsType::Text)
+                return out.dateText(c, text);
             // Through UTF-16 only well-formed UTF-8 comes back as it was.
             return out.xmlText(c, text);
         }
