@@ -29,6 +29,19 @@ void populate(std::string &out) {
 #endif
 }
 
+// A short ASCII text that needs no reference (a code, a user name), as most values of a reply
+// are: checked here, where the escaping's general path would cost more in calls than in work.
+bool isPlainShortAscii(std::string_view text) {
+    if (text.size() > 16)
+        return false;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+            return false;
+    }
+    return true;
+}
+
 bool sameFields(const std::vector<RsField> &a, const std::vector<RsField> &b) {
     return std::equal(
         a.begin(), a.end(), b.begin(), b.end(), [](const RsField &x, const RsField &y) {
@@ -61,10 +74,7 @@ NativeRowset::NativeRowset(const CatalogueMethod &method, std::vector<RsField> f
     : m_method(method),
       m_limits(limits),
       m_writer(writerFor(std::move(fields))),
-      m_out(m_writer.buffer()),
-      m_values(m_writer.fields().size()) {
-    for (const RsField &f : m_writer.fields())
-        m_types.push_back(f.type);
+      m_out(m_writer.buffer()) {
     // One reservation: a reply growing by doubling copies itself and has the kernel zero every
     // new page again. Never past the cap, which refuses such a reply anyway.
     const auto cap = static_cast<std::size_t>(std::max<std::int64_t>(limits.bytes, 0)) + 4096;
@@ -82,7 +92,9 @@ void NativeRowset::text(std::size_t column, std::string_view text) {
 
 bool NativeRowset::xmlText(std::size_t column, std::string_view text) {
     m_out += m_writer.attributeStart(column);
-    if (!appendXmlAttributeEscapedIfXml(m_out, text))
+    if (isPlainShortAscii(text))
+        m_out += text;
+    else if (!appendXmlAttributeEscapedIfXml(m_out, text))
         return false;
     m_out += '\'';
     return true;
@@ -99,7 +111,7 @@ bool NativeRowset::dateText(std::size_t column, std::string_view text) {
         return false;
     const std::size_t mark = m_out.size();
     m_out += m_writer.attributeStart(column);
-    if (!rowset::formatValue(m_types[column], Variant::fromDate(*date), m_out)) {
+    if (!rowset::formatValue(type(column), Variant::fromDate(*date), m_out)) {
         m_out.resize(mark);
         return false;
     }
@@ -110,6 +122,7 @@ bool NativeRowset::dateText(std::size_t column, std::string_view text) {
 void NativeRowset::rewriteRow(const std::vector<QVariant> &values) {
     m_out.resize(m_rowStart);
     const std::vector<RsField> &fields = m_writer.fields();
+    m_values.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         auto converted = sqlValueToVariant(values[i], fields[i].type);
         if (!converted)

@@ -24,8 +24,8 @@ public:
     NativeRowset(const NativeRowset &) = delete;
     NativeRowset &operator=(const NativeRowset &) = delete;
 
-    std::size_t width() const { return m_types.size(); }
-    RsType type(std::size_t column) const { return m_types[column]; }
+    std::size_t width() const { return m_writer.fields().size(); }
+    RsType type(std::size_t column) const { return m_writer.fields()[column].type; }
 
     // Raises the row cap's Exception past it; where the row begins.
     std::size_t beginRow() {
@@ -87,9 +87,8 @@ private:
     const CatalogueMethod &m_method;
     ReplyLimits m_limits;
     RowsetXmlWriter m_writer;
-    std::string &m_out;  // m_writer's
-    std::vector<RsType> m_types;
-    std::vector<Variant> m_values;
+    std::string &m_out;             // m_writer's
+    std::vector<Variant> m_values;  // a row rewritten
     std::size_t m_rowStart = 0;
     std::int64_t m_rows = 0;
 };

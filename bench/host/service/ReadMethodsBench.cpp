@@ -283,7 +283,7 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
         }
         const double p = median(project), b = median(raw);
         std::printf(
-            "%-10s %8d  %-22s %8zu rows %8.1f MB  service %9.3f ms  raw fetch %9.3f ms  "
+            "%-10s %8d  %-22s %8zu rows %8.1f MB  service %10.4f ms  raw fetch %10.4f ms  "
             "ratio %5.2f\n",
             driver, size, c.method, rows, static_cast<double>(replyBytes) / 1e6, p, b, p / b);
         std::fflush(stdout);
