@@ -83,16 +83,16 @@ bool refusesStartupOptions(const QString &error) {
 
 ReadDefaults confirmSessionDefaults(QSqlDatabase &db) {
     // The server's own default is read before read-only is turned on (OFFSET 0 keeps the
-    // subquery from being merged into the outer one).
+    // subquery from being merged into the outer one); a standby refuses writes of its own.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "SELECT d, set_config('default_transaction_read_only', 'on', false) "
-            "FROM (SELECT current_setting('default_transaction_read_only') AS d OFFSET 0) s "
-            "WHERE current_setting('qv.read_defaults', true) = 'on'")) ||
+    if (!q.exec(
+            QStringLiteral("SELECT d, set_config('default_transaction_read_only', 'on', false) "
+                           "FROM (SELECT current_setting('default_transaction_read_only') = 'on' "
+                           "OR pg_is_in_recovery() AS d OFFSET 0) s "
+                           "WHERE current_setting('qv.read_defaults', true) = 'on'")) ||
         !q.next())
         return ReadDefaults::None;
-    return q.value(0).toString() == QLatin1String("on") ? ReadDefaults::ServerReadOnly
-                                                        : ReadDefaults::SetReadOnly;
+    return q.value(0).toBool() ? ReadDefaults::ServerReadOnly : ReadDefaults::SetReadOnly;
 }
 
 void restoreSessionDefaults(QSqlDatabase &db, ReadDefaults defaults) {

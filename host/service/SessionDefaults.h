@@ -25,7 +25,7 @@ struct pg_conn;
 // How a connection's session bounds a read method's statement run on its own.
 enum class ReadDefaults {
     None,            // it does not: each read begins its own transaction
-    ServerReadOnly,  // the server's own default is read-only (writes are refused, as before)
+    ServerReadOnly,  // the server's default is read-only or it is a standby: writes are refused
     SetReadOnly,     // the service turned read-only on: writes say READ WRITE
 };
 
