@@ -25,7 +25,8 @@
 // more). It writes no reply, checks no limit and runs no transaction: the ratio is what the
 // service adds to the fetch itself. Rounds alternate between the two; medians are compared. A
 // call of a few microseconds is timed as a batch of calls of the same count on both sides
-// (about 10 ms), so that the clock's own cost and a single cold call do not decide its ratio.
+// (about 10 ms), so that the clock's own cost and a single cold call do not decide its ratio,
+// in at least 15 rounds.
 //
 // On PostgreSQL at 1M account sets the overview's plan (--explain ProcessOverview) hashes the
 // joins in parallel and sorts the result, spilling the sort to disk at the default work_mem.
@@ -262,8 +263,9 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
         std::vector<double> project, raw;
         std::size_t rows = 0, replyBytes = 0;
         int batch = 1;
+        int count = rounds;
         // One round of each first: caches warm, reply sizes and the batch known.
-        for (int r = -1; r < rounds; ++r) {
+        for (int r = -1; r < count; ++r) {
             std::string reply, error;
             auto t0 = Clock::now();
             for (int k = 0; k < batch; ++k) {
@@ -282,6 +284,10 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
                 raw.push_back(b);
             } else {
                 batch = std::clamp(static_cast<int>(10.0 / std::max(p, b)), 1, 100'000);
+                // A round of batches takes about 20 ms: enough of them that a neighbour's burst
+                // on a shared machine does not decide the median.
+                if (batch > 1)
+                    count = std::max(rounds, 15);
             }
         }
         const double p = median(project), b = median(raw);
