@@ -25,6 +25,8 @@
 #include "host/service/DatabaseKind.h"
 #include "host/service/StandbyRouting.h"
 
+enum class ReadDefaults;
+
 struct CatalogueMethod;
 
 // What a write is told while no server takes writes (the primary is gone, none promoted yet).
@@ -109,6 +111,9 @@ public:
     // connection is now lost, on a standby or on the primary (it is dropped then, so that the
     // read can run again elsewhere at once; a read is safe to repeat, a write never is).
     bool readConnectionLost();
+    // How the session of the calling thread's connection bounds a read method's statement run
+    // on its own (SessionDefaults.h); None before it has one.
+    ReadDefaults readDefaults();
 
 private:
     enum class ReadOn { None, Primary, Standby };
@@ -117,7 +122,8 @@ private:
         int attachments = 0;
         bool open = false;
         bool readOnly = false;  // SQLite on a read-only mount: the read connection only
-        int standbyHost = -1;   // which of m_standbys the standby connection is to; -1 none
+        ReadDefaults readDefaults{};
+        int standbyHost = -1;  // which of m_standbys the standby connection is to; -1 none
         ReadOn lastRead = ReadOn::None;
         StandbyState standby;
         std::chrono::steady_clock::time_point preferredTriedAt;
@@ -147,7 +153,8 @@ private:
     void dropStandby(ThreadEntry &entry);
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
     // `readOnly` tells that the file is on a read-only mount, where only the read one opens.
-    bool open(const QString &name, bool &readOnly, QString &error);
+    // `defaults` tells how the session bounds reads.
+    bool open(const QString &name, bool &readOnly, ReadDefaults &defaults, QString &error);
     bool openOnReadOnlyMount(const QString &name, QString &error);
     void drop(const QString &name);
     static void dropOne(const QString &name);
