@@ -390,6 +390,12 @@ TEST(RowsetReader, OnePassReaderReadsAsTheTreeReaderOrDeclines) {
          false},
         {"a declaration first", "<?xml version='1.0'?>" + reply("<z:row n='1'/>"), false},
         {"a bad value", reply("<z:row n='x'/>"), false},
+        {"an integer past its column's range", reply("<z:row n='2147483648'/>"), false},
+        {"a column named by no XML name, matched by its bytes",
+         std::string(kHeader) + "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
+                                "<s:AttributeType name='a b'/></s:ElementType></s:Schema>"
+                                "<rs:data><z:row a b='1'/></rs:data></xml>",
+         false},
     };
     for (const Case &c : cases) {
         std::string reason;
