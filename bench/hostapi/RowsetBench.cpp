@@ -164,12 +164,22 @@ void BM_XmlToRecordSet_vs_ParseInPlaceAndType(benchmark::State &state) {
     state.counters["reader_ms"] = median(reader);
     state.counters["baseline_ms"] = median(baseline);
     state.counters["ratio"] = median(reader) / median(baseline);  // goal: at most 0.8
+    // The same from each round's own pair: a burst of load on a shared machine then spoils one
+    // round of both sides instead of the median of one.
+    std::vector<double> paired;
+    for (std::size_t i = 0; i < reader.size(); ++i)
+        paired.push_back(reader[i] / baseline[i]);
+    state.counters["paired_ratio"] = median(paired);
     const auto rounds = static_cast<double>(state.iterations());
     state.counters["reader_page_faults"] = static_cast<double>(readerFaults) / rounds;
     state.counters["baseline_page_faults"] = static_cast<double>(baselineFaults) / rounds;
 }
+// More rounds at 100k, where a round is short and a burst of load moves it most.
 BENCHMARK(BM_XmlToRecordSet_vs_ParseInPlaceAndType)
     ->Arg(106'500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(31);
+BENCHMARK(BM_XmlToRecordSet_vs_ParseInPlaceAndType)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);

@@ -1,16 +1,42 @@
 // The rowset reader on arbitrary replies. Whatever it accepts must write back and read again to
 // the same text: the writer and reader agree on every value the reader can produce. Reading a
 // copy and reading in place agree, and whatever the one-pass reader takes, the tree reader reads
-// to the same recordset; read in place, it gives the text back intact when it declines.
+// to the same recordset; read in place, it gives the text back intact when it declines. The two
+// paths that find where a value's plain run ends agree wherever a value may start.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "hostapi/core/RowsetReaderPaths.h"
+#include "hostapi/core/RowsetValueScan.h"
 #include "hostapi/core/RowsetXml.h"
+
+namespace {
+
+void checkValueScans(std::string_view xml) {
+#ifdef __SSE2__
+    const char *const end = xml.data() + xml.size();
+    for (std::size_t from = 0; from < xml.size(); ++from) {
+        // Values start after a quote; the first bytes, whatever they are, as well.
+        if (from >= 64 && xml[from - 1] != '\'' && xml[from - 1] != '"')
+            continue;
+        bool scalarAsWritten = true;
+        bool sse2AsWritten = true;
+        if (rowsetscan::valueStopScalar(xml.data() + from, end, scalarAsWritten) !=
+                rowsetscan::valueStopSse2(xml.data() + from, end, sse2AsWritten) ||
+            scalarAsWritten != sse2AsWritten)
+            __builtin_trap();
+    }
+#else
+    (void)xml;
+#endif
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view xml(reinterpret_cast<const char *>(data), size);
+    checkValueScans(xml);
     std::string reason;
     const RecordsetPtr rs = readRowsetXml(xml, &reason);
     // Parsed in place, the same text gives the same answer and the same reason.

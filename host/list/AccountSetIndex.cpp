@@ -33,8 +33,10 @@ TAccountSetIndex TAccountSetIndex::build(const Recordset &source, const QString 
         }
         index.m_entries.push_back(e);
     }
-    std::stable_sort(index.m_entries.begin(), index.m_entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    // The list comes in key order unless its statement was changed: then no sort is needed.
+    const auto byKey = [](const Entry &a, const Entry &b) { return a.key < b.key; };
+    if (!std::is_sorted(index.m_entries.begin(), index.m_entries.end(), byKey))
+        std::stable_sort(index.m_entries.begin(), index.m_entries.end(), byKey);
     return index;
 }
 

@@ -19,3 +19,13 @@ void createAccountSetRules(ServiceDatabase &database) {
     for (const std::string &sql : sqlite ? sqliteAccountSetRules() : postgresAccountSetRules())
         database.exec(QString::fromStdString(sql));
 }
+
+void auditChangesPerStatement(ServiceDatabase &database) {
+    if (database.kind() != DatabaseKind::Postgres)
+        return;  // SQLite has row triggers only
+    // A database that only its shape says is of version 5 may have the trigger already.
+    database.exec(QStringLiteral("SET LOCAL client_min_messages = warning"));
+    database.exec(QStringLiteral("DROP TRIGGER IF EXISTS tr_account_sets_audit ON account_sets"));
+    for (const std::string &sql : postgresAuditPerStatement())
+        database.exec(QString::fromStdString(sql));
+}

@@ -16,9 +16,9 @@
 // - An edit that changes neither name nor person in charge is refused (and keeps the maker);
 //   verification and cancelling it are refused for the maker of the change concerned.
 // - account_set_audit gets one row per change in the same transaction (who, when, which account
-//   set, action, state before and after, version afterwards); its rows cannot be changed or
-//   deleted. On PostgreSQL the desktops may only read it: the triggers write it with the
-//   owner's rights.
+//   set, action, state before and after, version afterwards; on PostgreSQL written once per
+//   statement, in account-set order); its rows cannot be changed or deleted. On PostgreSQL the
+//   desktops may only read it: the triggers write it with the owner's rights.
 
 #include <string>
 #include <vector>
@@ -32,7 +32,14 @@ inline constexpr const char *kDesktopRole = "qv_desktop";
 // The audit table and the triggers, for one driver; the grants on PostgreSQL.
 const std::vector<std::string> &sqliteAccountSetRules();
 const std::vector<std::string> &postgresAccountSetRules();
+// Of PostgreSQL's, what writes the audit once per statement (the action a row trigger applied
+// kept in account_sets.vc_last_action), replacing what an earlier version had.
+const std::vector<std::string> &postgresAuditPerStatement();
 
 // Creates them in the caller's transaction, after any demo data (the triggers refuse plain
 // inserts). On PostgreSQL the group role must exist. Raises Exception.
 void createAccountSetRules(ServiceDatabase &database);
+
+// Replaces PostgreSQL's audit row written by the row trigger of version 5 by the statement
+// trigger; nothing on SQLite.
+void auditChangesPerStatement(ServiceDatabase &database);

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "host/service/AccountSetRules.h"
 #include "host/service/ChangeTracking.h"
 #include "host/service/DatabaseConnection.h"
+#include "host/service/DemoRows.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/SchemaVersion.h"
 #include "host/service/ServiceDatabase.h"
@@ -78,25 +80,6 @@ std::uint64_t dateSeed(std::uint64_t seed, std::int32_t date) {
     return seed * 0x100000001B3ULL ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(date));
 }
 
-// A prepared statement that raises with the driver's text.
-class Statement {
-public:
-    Statement(QSqlDatabase &db, const QString &sql) : m_query(db), m_driver(db.driverName()) {
-        if (!m_query.prepare(sql))
-            throw Exception("准备 SQL 失败：" + describeSqlError(m_query.lastError(), m_driver));
-    }
-    void bindValue(int index, const QVariant &value) { m_query.bindValue(index, value); }
-    void addBindValue(const QVariant &value) { m_query.addBindValue(value); }
-    void exec() {
-        if (!m_query.exec())
-            throw Exception("写入演示数据失败：" + describeSqlError(m_query.lastError(), m_driver));
-    }
-
-private:
-    QSqlQuery m_query;
-    QString m_driver;
-};
-
 // Distinct for the first 160 persons; beyond that a number tells them apart.
 QString personName(int index) {
     const auto surname = static_cast<std::size_t>(index) % kSurnames.size();
@@ -136,72 +119,109 @@ int pickPerson(Random &rng, int persons) {
     return rng.below(persons) + 1;
 }
 
+constexpr const char *kAccountSetColumns[] = {"l_ztbh", "vc_name", "fzr"};
+constexpr const char *kStageColumns[] = {"l_ywrq", "l_ztbh", "l_type"};
+constexpr const char *kExceptionColumns[] = {"l_id",     "l_ywrq",    "l_ztbh",       "l_errCode",
+                                             "vc_error", "vc_source", "vc_exception", "l_resolved"};
+
+// One exception of the demo data, as drawn.
+struct DemoException {
+    int ztbh = 0;
+    int code = 0;
+    const SourceTexts *source = nullptr;
+    const char *error = nullptr;
+    bool resolved = false;
+};
+
+// The draws of one business date, in account-set order: each account set's stage, then its
+// exceptions. The same seed gives the same draws, so a pass may leave out what it does not write.
+template <typename OnStage, typename OnException>
+void drawBusinessDate(const std::vector<int> &accountSets, std::int32_t date, std::uint64_t seed,
+                      int exceptionPercent, OnStage onStage, OnException onException) {
+    Random rng(dateSeed(seed, date));
+    for (const int ztbh : accountSets) {
+        const int type = pickStage(rng);
+        onStage(ztbh, type);
+        int exceptions =
+            type == -1 ? 1 + rng.below(3) : (rng.below(100) < exceptionPercent ? 1 : 0);
+        for (int e = 0; e < exceptions; ++e) {
+            DemoException exception;
+            exception.ztbh = ztbh;
+            exception.source = &kSources[static_cast<std::size_t>(rng.below(kSources.size()))];
+            exception.error = exception.source->errors[static_cast<std::size_t>(rng.below(3))];
+            exception.code =
+                rng.below(100) < 60
+                    ? kClearingErrCodeLast -
+                          rng.below(kClearingErrCodeLast - kClearingErrCodeFirst + 1)
+                    : kOtherCodes[static_cast<std::size_t>(rng.below(kOtherCodes.size()))];
+            exception.resolved = type != -1 && rng.below(100) < 15;
+            onException(exception);
+        }
+    }
+}
+
 DemoDataCounts fillBusinessDate(QSqlDatabase &db, const std::vector<int> &accountSets,
                                 std::int32_t date, std::uint64_t seed, int exceptionPercent,
                                 ProgressSteps *progress = nullptr) {
     DemoDataCounts counts;
     counts.accountSets = static_cast<int>(accountSets.size());
-    Random rng(dateSeed(seed, date));
 
-    Statement clearStages(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
+    DemoStatement clearStages(db, QStringLiteral("DELETE FROM account_stages WHERE l_ywrq = ?"));
     clearStages.addBindValue(date);
     clearStages.exec();
-    Statement clearExceptions(db,
-                              QStringLiteral("DELETE FROM account_exceptions WHERE l_ywrq = ?"));
+    DemoStatement clearExceptions(
+        db, QStringLiteral("DELETE FROM account_exceptions WHERE l_ywrq = ?"));
     clearExceptions.addBindValue(date);
     clearExceptions.exec();
 
-    QSqlQuery maxId(db);
-    if (!maxId.exec(QStringLiteral("SELECT COALESCE(MAX(l_id), 0) FROM account_exceptions")) ||
-        !maxId.next())
-        throw Exception("读取异常编号失败：" +
-                        describeSqlError(maxId.lastError(), db.driverName()));
-    qlonglong nextId = maxId.value(0).toLongLong() + 1;
-
-    Statement stage(
-        db, QStringLiteral("INSERT INTO account_stages (l_ywrq, l_ztbh, l_type) VALUES (?, ?, ?)"));
-    Statement exception(
-        db, QStringLiteral("INSERT INTO account_exceptions (l_id, l_ywrq, l_ztbh, l_errCode, "
-                           "vc_error, vc_source, vc_exception, l_resolved) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const int ztbh : accountSets) {
-        if (progress)
-            progress->step();
-        const int type = pickStage(rng);
-        stage.bindValue(0, date);
-        stage.bindValue(1, ztbh);
-        stage.bindValue(2, type);
-        stage.exec();
-        ++counts.stages;
-
-        int exceptions =
-            type == -1 ? 1 + rng.below(3) : (rng.below(100) < exceptionPercent ? 1 : 0);
-        for (int e = 0; e < exceptions; ++e) {
-            const SourceTexts &source =
-                kSources[static_cast<std::size_t>(rng.below(kSources.size()))];
-            const QString error =
-                QString::fromUtf8(source.errors[static_cast<std::size_t>(rng.below(3))]);
-            const int code =
-                rng.below(100) < 60
-                    ? kClearingErrCodeLast -
-                          rng.below(kClearingErrCodeLast - kClearingErrCodeFirst + 1)
-                    : kOtherCodes[static_cast<std::size_t>(rng.below(kOtherCodes.size()))];
-            const bool resolved = type != -1 && rng.below(100) < 15;
-            exception.bindValue(0, nextId++);
-            exception.bindValue(1, date);
-            exception.bindValue(2, ztbh);
-            exception.bindValue(3, code);
-            exception.bindValue(4, error);
-            exception.bindValue(5, QString::fromLatin1(source.code));
-            exception.bindValue(6, QStringLiteral("账套 %1 %2（错误码 %3），请核对后重新处理")
-                                       .arg(ztbh)
-                                       .arg(error)
-                                       .arg(code));
-            exception.bindValue(7, resolved ? 1 : 0);
-            exception.exec();
-            ++counts.exceptions;
-        }
+    qlonglong nextId = 0;
+    {
+        QSqlQuery maxId(db);
+        if (!maxId.exec(QStringLiteral("SELECT COALESCE(MAX(l_id), 0) FROM account_exceptions")) ||
+            !maxId.next())
+            throw Exception("读取异常编号失败：" +
+                            describeSqlError(maxId.lastError(), db.driverName()));
+        nextId = maxId.value(0).toLongLong() + 1;
     }
+
+    const auto stageRow = [&](DemoRowWriter &stages) {
+        return [&](int ztbh, int type) {
+            if (progress)
+                progress->step();
+            stages.add({date, ztbh, type});
+            ++counts.stages;
+        };
+    };
+    const auto exceptionRow = [&](DemoRowWriter &exceptions) {
+        return [&](const DemoException &e) {
+            const QString error = QString::fromUtf8(e.error);
+            exceptions.add({nextId++, date, e.ztbh, e.code, error,
+                            QString::fromLatin1(e.source->code),
+                            QStringLiteral("账套 %1 %2（错误码 %3），请核对后重新处理")
+                                .arg(e.ztbh)
+                                .arg(error)
+                                .arg(e.code),
+                            e.resolved ? 1 : 0});
+            ++counts.exceptions;
+        };
+    };
+    std::optional<DemoRowWriter> stages;
+    stages.emplace(db, "account_stages", kStageColumns);
+    if (stages->interleaves()) {
+        DemoRowWriter exceptions(db, "account_exceptions", kExceptionColumns);
+        drawBusinessDate(accountSets, date, seed, exceptionPercent, stageRow(*stages),
+                         exceptionRow(exceptions));
+        return counts;
+    }
+    // A copy holds the connection: the stages first, then the same draws for the exceptions.
+    drawBusinessDate(accountSets, date, seed, exceptionPercent, stageRow(*stages),
+                     [](const DemoException &) {});
+    stages->finish();
+    stages.reset();
+    DemoRowWriter exceptions(db, "account_exceptions", kExceptionColumns);
+    drawBusinessDate(
+        accountSets, date, seed, exceptionPercent, [](int, int) {}, exceptionRow(exceptions));
+    exceptions.finish();
     return counts;
 }
 
@@ -225,10 +245,10 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDa
         createServiceSchema(database);
         Random rng(options.seed);
 
-        Statement person(
+        DemoStatement person(
             db, QStringLiteral("INSERT INTO persons_in_charge (fzr, vc_name) VALUES (?, ?)"));
-        Statement user(db, QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_value, "
-                                          "vc_caption, l_order) VALUES (?, ?, ?, ?)"));
+        DemoStatement user(db, QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_value, "
+                                              "vc_caption, l_order) VALUES (?, ?, ?, ?)"));
         const QString userList = QStringLiteral("用户列表");
         for (int i = 0; i < options.persons; ++i) {
             const QString key = QStringLiteral("fzr%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -248,29 +268,30 @@ DemoDataCounts createDemoDatabase(const DatabaseSettings &settings, const DemoDa
         user.bindValue(3, 0);
         user.exec();
 
-        Statement param(db, QStringLiteral("INSERT INTO sys_params (l_fundid, vc_param, "
-                                           "vc_name, vc_value) VALUES (?, ?, ?, ?)"));
+        DemoStatement param(db, QStringLiteral("INSERT INTO sys_params (l_fundid, vc_param, "
+                                               "vc_name, vc_value) VALUES (?, ?, ?, ?)"));
         param.bindValue(0, 0);
         param.bindValue(1, QStringLiteral("XTCS_ZZJDSXSJ"));
         param.bindValue(2, QStringLiteral("做账进度刷新时间（分钟）"));
         param.bindValue(3, QStringLiteral("5"));
         param.exec();
 
-        Statement account(
-            db, QStringLiteral("INSERT INTO account_sets (l_ztbh, vc_name, fzr) VALUES (?, ?, ?)"));
         std::vector<int> numbers;
         numbers.reserve(static_cast<std::size_t>(options.accountSets));
         // Each account set is made, then given its stage and exceptions.
         ProgressSteps progress(report, 2 * std::int64_t{options.accountSets});
-        for (int i = 0; i < options.accountSets; ++i) {
-            progress.step();
-            const int ztbh = i + 1;
-            account.bindValue(0, ztbh);
-            account.bindValue(1, accountSetName(ztbh, rng));
-            account.bindValue(2, QStringLiteral("fzr%1").arg(pickPerson(rng, options.persons), 2,
-                                                             10, QLatin1Char('0')));
-            account.exec();
-            numbers.push_back(ztbh);
+        {
+            DemoRowWriter accounts(db, "account_sets", kAccountSetColumns);
+            for (int i = 0; i < options.accountSets; ++i) {
+                progress.step();
+                const int ztbh = i + 1;
+                const QString name = accountSetName(ztbh, rng);
+                accounts.add({ztbh, name,
+                              QStringLiteral("fzr%1").arg(pickPerson(rng, options.persons), 2, 10,
+                                                          QLatin1Char('0'))});
+                numbers.push_back(ztbh);
+            }
+            accounts.finish();
         }
         DemoDataCounts counts = fillBusinessDate(db, numbers, options.businessDate, options.seed,
                                                  options.exceptionPercent, &progress);

@@ -1,26 +1,8 @@
 #include "host/service/NativeRead.h"
 
-#include <QSqlDriver>
-#include <QVariant>
-#include <cstring>
-
 #include "host/service/DatabaseKind.h"
+#include "host/service/DriverHandle.h"
 #include "host/service/NativeDrivers.h"
-
-namespace {
-
-// The driver's handle when it is of the type named (Qt names the type behind libpq's typedef),
-// else nullptr. Qt's SQLite plug-in is
-// linked with the system's libsqlite3, the one linked here; its PostgreSQL one with libpq.
-template <typename Handle>
-Handle *driverHandle(const QSqlDatabase &db, const char *typeName) {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), typeName) != 0)
-        return nullptr;
-    return *static_cast<Handle *const *>(handle.constData());
-}
-
-}  // namespace
 
 std::size_t ReplySizeHints::expected(const std::string &method) const {
     const std::lock_guard lock(m_mutex);
@@ -59,7 +41,7 @@ bool NativeReadContext::values(std::vector<RequestValue> &out, std::string &erro
 
 std::optional<std::string> readNatively(QSqlDatabase &db, const NativeReadContext &context) {
     if (databaseKind(db.driverName()) == DatabaseKind::Postgres) {
-        if (auto *conn = driverHandle<pg_conn>(db, "pg_conn*"))
+        if (auto *conn = postgresHandle(db))
             return postgresRowset(conn, context);
         return std::nullopt;
     }

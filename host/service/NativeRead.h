@@ -83,6 +83,9 @@ struct NativeReadContext {
     // settings), sent with the method's statement and a COMMIT in one round trip; empty when the
     // caller has begun the transaction. SQLite ignores them.
     std::vector<std::string> transaction = {};
+    // On PostgreSQL, that the session's defaults bound the statement (SessionDefaults.h): it runs
+    // alone, without `transaction`, while the server reports the session read-only.
+    bool alone = false;
 
     // The placeholders' values in order; false as requestValues().
     bool values(std::vector<RequestValue> &out, std::string &error) const;

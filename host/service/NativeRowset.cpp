@@ -1,23 +1,87 @@
 #include "host/service/NativeRowset.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
+#include "hostapi/core/RowsetTypes.h"
 #include "hostapi/core/XmlEscape.h"
+#include "platform/data/OleDate.h"
+
+namespace {
+
+// The kernel zeroes each fresh page at its first write, one fault per page, which for a reply of
+// a hundred megabytes is a tenth of its time: a large reservation is populated in one call
+// instead. Where the kernel does not know the advice, the pages fault as they are written.
+void populate(std::string &out) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kWorthIt = std::size_t{1} << 20;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto free = reinterpret_cast<std::uintptr_t>(out.data() + out.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(out.data() + out.capacity()) & ~(page - 1);
+    const std::uintptr_t begin = (free + page - 1) & ~(page - 1);
+    if (end > begin && end - begin >= kWorthIt)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)out;
+#endif
+}
+
+// A short ASCII text that needs no reference (a code, a user name), as most values of a reply
+// are: checked here, where the escaping's general path would cost more in calls than in work.
+bool isPlainShortAscii(std::string_view text) {
+    if (text.size() > 16)
+        return false;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+            return false;
+    }
+    return true;
+}
+
+bool sameFields(const std::vector<RsField> &a, const std::vector<RsField> &b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const RsField &x, const RsField &y) {
+            return x.name == y.name && x.type == y.type && x.precision == y.precision &&
+                   x.numericScale == y.numericScale && x.hidden == y.hidden;
+        });
+}
+
+// The writers of the thread's recent replies before their first row: a method read again (a
+// refresh, a lookup of a few microseconds) starts from a copy of its schema instead of writing
+// it anew. A thread reads on its own connection, so there is no sharing.
+const RowsetXmlWriter &writerFor(std::vector<RsField> fields) {
+    constexpr std::size_t kRecent = 16;
+    thread_local std::vector<RowsetXmlWriter> recent;
+    for (const RowsetXmlWriter &w : recent) {
+        if (sameFields(w.fields(), fields))
+            return w;
+    }
+    RowsetXmlWriter fresh(std::move(fields));  // raises for duplicate names: nothing kept
+    if (recent.size() == kRecent)
+        recent.erase(recent.begin());
+    recent.push_back(std::move(fresh));
+    return recent.back();
+}
+
+}  // namespace
 
 NativeRowset::NativeRowset(const CatalogueMethod &method, std::vector<RsField> fields,
                            const ReplyLimits &limits, std::size_t expectedBytes)
     : m_method(method),
       m_limits(limits),
-      m_writer(std::move(fields)),
-      m_out(m_writer.buffer()),
-      m_values(m_writer.fields().size()) {
-    for (const RsField &f : m_writer.fields())
-        m_types.push_back(f.type);
+      m_writer(writerFor(std::move(fields))),
+      m_out(m_writer.buffer()) {
     // One reservation: a reply growing by doubling copies itself and has the kernel zero every
     // new page again. Never past the cap, which refuses such a reply anyway.
     const auto cap = static_cast<std::size_t>(std::max<std::int64_t>(limits.bytes, 0)) + 4096;
-    if (expectedBytes > m_out.size())
+    if (expectedBytes > m_out.size()) {
         m_out.reserve(std::min(expectedBytes, cap));
+        populate(m_out);
+    }
 }
 
 void NativeRowset::text(std::size_t column, std::string_view text) {
@@ -28,8 +92,29 @@ void NativeRowset::text(std::size_t column, std::string_view text) {
 
 bool NativeRowset::xmlText(std::size_t column, std::string_view text) {
     m_out += m_writer.attributeStart(column);
-    if (!appendXmlAttributeEscapedIfXml(m_out, text))
+    if (isPlainShortAscii(text))
+        m_out += text;
+    else if (!appendXmlAttributeEscapedIfXml(m_out, text))
         return false;
+    m_out += '\'';
+    return true;
+}
+
+bool NativeRowset::dateText(std::size_t column, std::string_view text) {
+    // ASCII comes back from UTF-16 as it was; the parse then sees the same text.
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    const std::optional<double> date = parseOleDate(text);
+    if (!date)
+        return false;
+    const std::size_t mark = m_out.size();
+    m_out += m_writer.attributeStart(column);
+    if (!rowset::formatValue(type(column), Variant::fromDate(*date), m_out)) {
+        m_out.resize(mark);
+        return false;
+    }
     m_out += '\'';
     return true;
 }
@@ -37,6 +122,7 @@ bool NativeRowset::xmlText(std::size_t column, std::string_view text) {
 void NativeRowset::rewriteRow(const std::vector<QVariant> &values) {
     m_out.resize(m_rowStart);
     const std::vector<RsField> &fields = m_writer.fields();
+    m_values.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         auto converted = sqlValueToVariant(values[i], fields[i].type);
         if (!converted)

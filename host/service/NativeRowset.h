@@ -24,8 +24,8 @@ public:
     NativeRowset(const NativeRowset &) = delete;
     NativeRowset &operator=(const NativeRowset &) = delete;
 
-    std::size_t width() const { return m_types.size(); }
-    RsType type(std::size_t column) const { return m_types[column]; }
+    std::size_t width() const { return m_writer.fields().size(); }
+    RsType type(std::size_t column) const { return m_writer.fields()[column].type; }
 
     // Raises the row cap's Exception past it; where the row begins.
     std::size_t beginRow() {
@@ -43,15 +43,27 @@ public:
         m_out += text;
         m_out += '\'';
     }
+    // The attribute's start, the digits and the closing quote in one append.
     void integer(std::size_t column, std::int64_t value) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        plain(column, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        const std::string &start = m_writer.attributeStart(column);
+        char text[96];
+        if (start.size() > sizeof text - 24) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            return plain(column, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        }
+        start.copy(text, start.size());
+        char *end = std::to_chars(text + start.size(), text + sizeof text - 1, value).ptr;
+        *end++ = '\'';
+        m_out.append(text, end);
     }
     void text(std::size_t column, std::string_view text);
     // The same for a text that must be well-formed UTF-8 of XML characters; false (the row
     // left to rewriteRow) otherwise.
     bool xmlText(std::size_t column, std::string_view text);
+    // A date or timestamp text (SQLite keeps them as texts) into a column of a date type, written
+    // as the Qt Sql path writes it; false (nothing written) for a text that path must judge.
+    bool dateText(std::size_t column, std::string_view text);
     // Raises the byte cap's Exception past it.
     void endRow() {
         m_out += "/>\n";
@@ -75,9 +87,8 @@ private:
     const CatalogueMethod &m_method;
     ReplyLimits m_limits;
     RowsetXmlWriter m_writer;
-    std::string &m_out;  // m_writer's
-    std::vector<RsType> m_types;
-    std::vector<Variant> m_values;
+    std::string &m_out;             // m_writer's
+    std::vector<Variant> m_values;  // a row rewritten
     std::size_t m_rowStart = 0;
     std::int64_t m_rows = 0;
 };

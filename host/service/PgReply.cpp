@@ -2,7 +2,9 @@
 // one as the server sends them (single-row mode: faster here than a cursor's batches, whose
 // round trips leave the server idle while the host writes), so a reply past its limits is
 // refused before the rest of the result reaches the host. Parameters are bound to the unnamed
-// statement, which stays correct behind a transaction-mode connection pooler.
+// statement, which stays correct behind a transaction-mode connection pooler. Where the
+// session's defaults bound a read (SessionDefaults.h) its statement goes alone; otherwise in a
+// transaction of its own, sent in one go (Pipeline).
 
 #include <libpq-fe.h>
 #include <QByteArray>
@@ -22,6 +24,7 @@
 #include "host/service/NativeRowset.h"
 #include "host/service/NativeSqlError.h"
 #include "host/service/RequestBinding.h"
+#include "host/service/SessionDefaults.h"
 #include "platform/data/OleDate.h"
 
 namespace {
@@ -448,9 +451,12 @@ std::optional<std::string> postgresRowset(PGconn *conn, const NativeReadContext 
     if (!bound)
         return std::nullopt;
     Reader reader(context);
-    Pipeline pipeline(conn, !context.transaction.empty());
-    for (const std::string &statement : context.transaction)
-        pipeline.send(statement);
+    const bool alone = context.alone && sessionReportsReadOnly(conn);
+    Pipeline pipeline(conn, !alone && !context.transaction.empty());
+    if (pipeline.on()) {
+        for (const std::string &statement : context.transaction)
+            pipeline.send(statement);
+    }
     if (!PQsendQueryParams(conn, bound->sql.c_str(), static_cast<int>(bound->values.size()),
                            nullptr, bound->values.data(), nullptr, nullptr, 0))
         fail(conn, {}, "Unable to create query");

@@ -42,10 +42,8 @@ struct Migration {
 
 // In order; the last one reaches kServiceSchemaVersion.
 constexpr Migration kMigrations[] = {
-    {2, addVerificationColumns},
-    {3, addAccountSetRules},
-    {4, createChangeTracking},
-    {5, recordChangesPerStatement},
+    {2, addVerificationColumns},    {3, addAccountSetRules},       {4, createChangeTracking},
+    {5, recordChangesPerStatement}, {6, auditChangesPerStatement},
 };
 static_assert(kMigrations[std::size(kMigrations) - 1].to == kServiceSchemaVersion);
 

@@ -9,12 +9,14 @@
 //   3  the rules: l_version, vc_action, vc_actor, the audit table and the triggers
 //   4  the version tables and triggers of ChangeTracking.h (refresh by change)
 //   5  on PostgreSQL those triggers per statement instead of per row (SQLite: unchanged)
+//   6  on PostgreSQL the audit written per statement, account_sets.vc_last_action (SQLite:
+//      unchanged)
 
 #include <string>
 
 class ServiceDatabase;
 
-inline constexpr int kServiceSchemaVersion = 5;
+inline constexpr int kServiceSchemaVersion = 6;
 
 struct SchemaVersion {
     int version = 0;        // 0: no account_sets table, not a service database

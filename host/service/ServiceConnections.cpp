@@ -9,6 +9,7 @@
 #include "host/service/DatabaseConnection.h"
 #include "host/service/LocalFileName.h"
 #include "host/service/ServiceCatalogue.h"
+#include "host/service/SessionDefaults.h"
 #include "host/service/SessionRole.h"
 
 namespace {
@@ -125,12 +126,14 @@ QSqlDatabase ServiceConnections::database(bool write, QString &error) {
     lock.unlock();
     // Opening may wait on a locked file: not under the lock other threads need.
     bool readOnly = false;
-    const bool opened = open(name, readOnly, error);
+    ReadDefaults defaults = ReadDefaults::None;
+    const bool opened = open(name, readOnly, defaults, error);
     lock.lock();
     if (!opened)
         return {};
     m_threads[token].open = true;
     m_threads[token].readOnly = readOnly;
+    m_threads[token].readDefaults = defaults;
     if (write && readOnly)
         return refusedWrite();
     return QSqlDatabase::database(wanted, false);
@@ -174,7 +177,9 @@ QSqlDatabase ServiceConnections::database(const CatalogueMethod &method, QString
     return db;
 }
 
-QSqlDatabase ServiceConnections::firstReadDatabase(const CatalogueMethod &method, QString &error) {
+QSqlDatabase ServiceConnections::firstReadDatabase(const CatalogueMethod &method, bool &separate,
+                                                   QString &error) {
+    separate = false;
     if (m_settings.firstReadDatabase.isEmpty() || m_settings.kind() != DatabaseKind::Postgres ||
         !m_settings.readHosts.isEmpty() || method.write)
         return database(method, error);
@@ -186,6 +191,7 @@ QSqlDatabase ServiceConnections::firstReadDatabase(const CatalogueMethod &method
         std::lock_guard lock(m_mutex);
         name = firstReadName(threadEntry(threadToken()).name);
     }
+    separate = true;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
@@ -337,7 +343,14 @@ QString ServiceConnections::readName(const QString &name) const {
     return two ? name + QStringLiteral(".read") : name;
 }
 
-bool ServiceConnections::open(const QString &name, bool &readOnly, QString &error) {
+ReadDefaults ServiceConnections::readDefaults() {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_threads.find(threadToken());
+    return it == m_threads.end() || !it->second.open ? ReadDefaults::None : it->second.readDefaults;
+}
+
+bool ServiceConnections::open(const QString &name, bool &readOnly, ReadDefaults &defaults,
+                              QString &error) {
     const DatabaseSettings &s = m_settings;
     const bool sqlite = s.kind() == DatabaseKind::Sqlite;
     if (sqlite) {
@@ -354,7 +367,16 @@ bool ServiceConnections::open(const QString &name, bool &readOnly, QString &erro
     DatabaseSettings writeTarget = replicated() ? targeting(s, "read-write") : s;
     if (!sqlite && !s.writeDatabase.isEmpty())
         writeTarget.database = s.writeDatabase;
-    QSqlDatabase db = openDatabaseConnection(writeTarget, name, SqliteOpenMode::ReadWrite, error);
+    // One connection serves reads and writes: its session may bound reads (SessionDefaults.h).
+    const bool bound = mayBoundBySession(s);
+    QSqlDatabase db = openDatabaseConnection(bound ? withSessionDefaults(writeTarget) : writeTarget,
+                                             name, SqliteOpenMode::ReadWrite, error);
+    if (!db.isValid() && bound && refusesStartupOptions(error)) {
+        error.clear();
+        db = openDatabaseConnection(writeTarget, name, SqliteOpenMode::ReadWrite, error);
+    } else if (db.isValid() && bound) {
+        defaults = confirmSessionDefaults(db);
+    }
     if (!db.isValid())
         return false;
     error = sessionRoleRefusal(db);

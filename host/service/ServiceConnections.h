@@ -26,6 +26,8 @@
 #include "host/service/DatabaseKind.h"
 #include "host/service/StandbyRouting.h"
 
+enum class ReadDefaults;
+
 struct CatalogueMethod;
 
 // What a write is told while no server takes writes (the primary is gone, none promoted yet).
@@ -110,14 +112,18 @@ public:
     // reachable standby's. A write's fails with kNoPrimaryText while no server takes writes.
     QSqlDatabase database(const CatalogueMethod &method, QString &error);
     // The calling thread's connection for a read method's first answer: to firstReadDatabase,
-    // opened at its first use; the read one where that is not set.
-    QSqlDatabase firstReadDatabase(const CatalogueMethod &method, QString &error);
+    // opened at its first use (`separate` set; its session has no defaults of the service's,
+    // SessionDefaults.h); the read one where that is not set.
+    QSqlDatabase firstReadDatabase(const CatalogueMethod &method, bool &separate, QString &error);
     // After a write method committed on `db`: the reads of its tables wait for its position.
     void committed(const CatalogueMethod &method, QSqlDatabase &db);
     // With a list of servers: whether the calling thread's last method was a read whose
     // connection is now lost, on a standby or on the primary (it is dropped then, so that the
     // read can run again elsewhere at once; a read is safe to repeat, a write never is).
     bool readConnectionLost();
+    // How the session of the calling thread's connection bounds a read method's statement run
+    // on its own (SessionDefaults.h); None before it has one.
+    ReadDefaults readDefaults();
 
 private:
     enum class ReadOn { None, Primary, Standby };
@@ -126,7 +132,8 @@ private:
         int attachments = 0;
         bool open = false;
         bool readOnly = false;  // SQLite on a read-only mount: the read connection only
-        int standbyHost = -1;   // which of m_standbys the standby connection is to; -1 none
+        ReadDefaults readDefaults{};
+        int standbyHost = -1;  // which of m_standbys the standby connection is to; -1 none
         ReadOn lastRead = ReadOn::None;
         StandbyState standby;
         std::chrono::steady_clock::time_point preferredTriedAt;
@@ -157,7 +164,8 @@ private:
     void dropStandby(ThreadEntry &entry);
     // Opens both connections of a thread; false with `error` set, and nothing kept, otherwise.
     // `readOnly` tells that the file is on a read-only mount, where only the read one opens.
-    bool open(const QString &name, bool &readOnly, QString &error);
+    // `defaults` tells how the session bounds reads.
+    bool open(const QString &name, bool &readOnly, ReadDefaults &defaults, QString &error);
     bool openOnReadOnlyMount(const QString &name, QString &error);
     void drop(const QString &name);
     static void dropOne(const QString &name);

@@ -9,6 +9,7 @@
 #include "host/service/DatabaseBusy.h"
 #include "host/service/NativeRead.h"
 #include "host/service/RequestBinding.h"
+#include "host/service/SessionDefaults.h"
 #include "host/service/SqlErrorText.h"
 #include "host/service/SqlReply.h"
 #include "host/service/SqliteGuard.h"
@@ -47,7 +48,9 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 //
 // A PostgreSQL read on the driver's library begins late: its transaction's statements go with
 // the method's own and a COMMIT in one round trip (transactionStatements()), and the scope
-// begins it itself only when that path declines (ensureBegun()).
+// begins it itself only when that path declines (ensureBegun()). Where the session's defaults
+// bound it (SessionDefaults.h), the statement runs alone (alone()); after a method whose
+// statements may change those defaults, the scope sets them again.
 //
 // The PostgreSQL driver prepares a named statement and frees it when its query goes. Behind a
 // transaction pooler that must happen inside the transaction: after it, the free lands on any
@@ -56,13 +59,15 @@ bool isSerializationFailure(const QSqlError &error, DatabaseKind kind) {
 // so a savepoint taken at the start lets abandon() bring it back to where the free works.
 class StatementScope {
 public:
-    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write,
-                   bool snapshot = false)
+    StatementScope(QSqlDatabase &db, const DatabaseSettings &settings, bool write, bool snapshot,
+                   ReadDefaults defaults, bool keepsSession)
         : m_db(db),
           m_settings(settings),
           m_write(write),
           m_snapshot(snapshot),
           m_late(settings.kind() == DatabaseKind::Postgres && !write && !snapshot),
+          m_defaults(defaults),
+          m_keepsSession(keepsSession),
           m_deadline(settings.kind() == DatabaseKind::Sqlite ? statementTimeoutS(settings, write)
                                                              : 0) {
         if (!m_late)
@@ -81,12 +86,19 @@ public:
         return {"BEGIN READ ONLY", "SET LOCAL lock_timeout = " + std::to_string(lockTimeoutMs()),
                 "SET LOCAL statement_timeout = " + std::to_string(statementTimeoutMs())};
     }
+    // Whether a late read may run as its one statement, bound by the session's defaults (when
+    // the server still reports the session read-only).
+    bool alone() const { return m_late && m_defaults != ReadDefaults::None && m_keepsSession; }
     // Begins a late transaction here: the driver's library did not run it.
     void ensureBegun() {
         if (m_late)
             restart();
     }
-    ~StatementScope() { rollback(); }
+    ~StatementScope() {
+        rollback();
+        if (!m_keepsSession)
+            restoreSessionDefaults(m_db, m_defaults);
+    }
     void rollback() {
         if (m_open)
             m_db.rollback();
@@ -130,10 +142,14 @@ private:
         m_open = true;
         if (!sqlite) {
             QSqlQuery q(m_db);
-            const QString mode = m_write ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ")
-                                 : m_snapshot
-                                     ? QStringLiteral("ISOLATION LEVEL REPEATABLE READ, READ ONLY")
-                                     : QStringLiteral("READ ONLY");
+            // Where the service made the session read-only, a write says it writes.
+            QString mode = QStringLiteral("READ ONLY");
+            if (m_write && m_defaults == ReadDefaults::SetReadOnly)
+                mode = QStringLiteral("ISOLATION LEVEL REPEATABLE READ, READ WRITE");
+            else if (m_write)
+                mode = QStringLiteral("ISOLATION LEVEL REPEATABLE READ");
+            else if (m_snapshot)
+                mode = QStringLiteral("ISOLATION LEVEL REPEATABLE READ, READ ONLY");
             if (!q.exec(QStringLiteral("SET TRANSACTION %1; SET LOCAL lock_timeout = %2; "
                                        "SET LOCAL statement_timeout = %3; SAVEPOINT qv_method")
                             .arg(mode)
@@ -157,9 +173,32 @@ private:
     bool m_write;
     bool m_snapshot;
     bool m_late;
+    ReadDefaults m_defaults;
+    bool m_keepsSession;
     SqliteDeadline m_deadline;
     bool m_open = false;
 };
+
+// Every statement a method may run, refreshed by change or not.
+template <typename Visit>
+void forEachStatement(const CatalogueMethod &m, Visit visit) {
+    const auto each = [&visit](const std::map<std::string, CatalogueStatement> &statements) {
+        for (const auto &[driver, st] : statements)
+            visit(st);
+    };
+    visit(m.statement);
+    each(m.driverStatements);
+    if (!m.changes)
+        return;
+    each(m.changes->touched);
+    each(m.changes->rows);
+    each(m.changes->all);
+    if (const auto &members = m.changes->members) {
+        each(members->groups);
+        each(members->all);
+        each(members->changed);
+    }
+}
 
 // A read method's reply through the driver's own library; nullopt when that path does not
 // serve it.
@@ -185,7 +224,17 @@ std::optional<std::string> readNative(QSqlDatabase &db, StatementScope &scope,
 }  // namespace
 
 SqlBusinessService::SqlBusinessService(ServiceCatalogue catalogue, DatabaseSettings settings)
-    : m_catalogue(std::move(catalogue)), m_connections(std::move(settings)) {}
+    : m_catalogue(std::move(catalogue)), m_connections(std::move(settings)) {
+    for (const std::string &name : m_catalogue.methodNames()) {
+        const CatalogueMethod *m = m_catalogue.find(name);
+        bool keeps = true;
+        forEachStatement(*m, [&keeps](const CatalogueStatement &st) {
+            keeps = keeps && keepsSessionSettings(st.sql);
+        });
+        if (!keeps)
+            m_changesSession.insert(m);
+    }
+}
 
 SqlBusinessService::~SqlBusinessService() = default;
 
@@ -221,8 +270,9 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
     try {
         QString openError;
         const bool byChange = !m->write && m->changes && settings.refreshesByChange();
+        bool separate = false;
         QSqlDatabase db = byChange && !m_changes.kept(*m, request)
-                              ? m_connections.firstReadDatabase(*m, openError)
+                              ? m_connections.firstReadDatabase(*m, separate, openError)
                               : m_connections.database(*m, openError);
         if (!db.isValid() && openError == QString::fromUtf8(kNoPrimaryText))
             throw Busy{kNoPrimaryText};
@@ -230,7 +280,9 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
             throw Failure{openError.toStdString()};
         const CatalogueStatement &st = m->statementFor(db.driverName().toStdString());
 
-        StatementScope scope(db, settings, m->write, byChange);
+        StatementScope scope(db, settings, m->write, byChange,
+                             separate ? ReadDefaults::None : m_connections.readDefaults(),
+                             !m_changesSession.contains(m));
         const ReplyLimits limits{settings.maxReplyRows, settings.maxReplyBytes};
         if (byChange) {
             std::optional<std::string> cached;
@@ -258,7 +310,8 @@ int SqlBusinessService::invokeOnce(const CatalogueMethod &method, const Business
                                  [&scope] { scope.restart(); },
                                  nullptr,
                                  {},
-                                 scope.transactionStatements()},
+                                 scope.transactionStatements(),
+                                 scope.alone()},
                                 m_replySizes);
         std::string text;
         if (native) {

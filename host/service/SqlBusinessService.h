@@ -5,6 +5,7 @@
 // with SetBusinessService and keeps it alive while calls may be made.
 
 #include <memory>
+#include <set>
 
 #include "host/service/ChangeCache.h"
 #include "host/service/NativeRead.h"
@@ -39,4 +40,6 @@ private:
     ServiceConnections m_connections;
     ChangeCache m_changes;  // the read methods refreshed by change
     ReplySizeHints m_replySizes;
+    // Methods with a statement that may change the session's settings (SessionDefaults.h).
+    std::set<const CatalogueMethod *> m_changesSession;
 };

@@ -111,12 +111,14 @@ bool writeValue(NativeRowset &out, std::size_t c, sqlite3_stmt *statement, int c
             return true;
         }
         case SQLITE_TEXT: {
-            if (type != RsType::Text)
+            if (type != RsType::Text && type != RsType::Date && type != RsType::DateTime)
                 return false;
             const auto *bytes =
                 reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
             const std::string_view text(
                 bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            if (type != RsType::Text)
+                return out.dateText(c, text);
             // Through UTF-16 only well-formed UTF-8 comes back as it was.
             return out.xmlText(c, text);
         }
@@ -205,9 +207,12 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
     const std::string &sql = context.statement.sql;
     // A statement kept from an earlier read of the connection, or one prepared now. It is
     // kept again only after a read that went well; any fault finalizes it.
-    Statement statement(takeKeptStatement(db, sql));
-    if (!statement)
+    std::string key;
+    Statement statement(takeKeptStatement(db, sql, &key));
+    if (!statement) {
         statement = prepare(db, sql);
+        key = sql;
+    }
     sqlite3_stmt *raw = statement.get();
     bind(db, raw, context);
 
@@ -221,7 +226,7 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(raw);
         const int changes = sqlite3_changes(db);
-        keepStatement(db, sql, statement.release());
+        keepStatement(db, std::move(key), statement.release());
         return affectedRowsReply(changes);
     }
     std::vector<bool> hidden(static_cast<std::size_t>(width));
@@ -236,6 +241,9 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
     std::vector<RsField> fields;
     std::vector<int> qtTypes;
     std::vector<int> shown;  // the result column of each reply column
+    fields.reserve(static_cast<std::size_t>(width));
+    qtTypes.reserve(static_cast<std::size_t>(width));
+    shown.reserve(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
         if (hidden[static_cast<std::size_t>(i)])
             continue;
@@ -271,6 +279,6 @@ std::string sqliteRowset(sqlite3 *db, const NativeReadContext &context) {
                              "读取结果失败："};
     if (context.observer)
         context.observer->rowsEnd(out.size());
-    keepStatement(db, sql, statement.release());
+    keepStatement(db, std::move(key), statement.release());
     return out.finish();
 }

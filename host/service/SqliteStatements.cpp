@@ -50,7 +50,7 @@ int onTrace(unsigned type, void *, void *db, void *) {
 
 }  // namespace
 
-sqlite3_stmt *takeKeptStatement(sqlite3 *db, const std::string &sql) {
+sqlite3_stmt *takeKeptStatement(sqlite3 *db, const std::string &sql, std::string *key) {
     Registry &r = registry();
     const std::lock_guard lock(r.mutex);
     const auto it = r.kept.find(db);
@@ -60,6 +60,8 @@ sqlite3_stmt *takeKeptStatement(sqlite3 *db, const std::string &sql) {
     for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
         if (k->sql == sql) {
             sqlite3_stmt *statement = k->statement;
+            if (key)
+                *key = std::move(k->sql);
             kept.erase(std::next(k).base());
             return statement;
         }
@@ -67,7 +69,7 @@ sqlite3_stmt *takeKeptStatement(sqlite3 *db, const std::string &sql) {
     return nullptr;
 }
 
-void keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *statement) {
+void keepStatement(sqlite3 *db, std::string sql, sqlite3_stmt *statement) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     sqlite3_stmt *dropped = nullptr;
@@ -85,7 +87,7 @@ void keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *statement)
                 dropped = kept.front().statement;
                 kept.erase(kept.begin());
             }
-            kept.push_back({sql, statement});
+            kept.push_back({std::move(sql), statement});
         }
     }
     if (dropped)

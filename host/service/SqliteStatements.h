@@ -14,12 +14,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The kept statement of `sql` on `db`, taken out; nullptr when there is none. The caller keeps
-// it again or finalizes it.
-sqlite3_stmt *takeKeptStatement(sqlite3 *db, const std::string &sql);
+// it again or finalizes it. `key`, when given, receives the registry's copy of `sql`, to be
+// handed back to keepStatement, so that a read copies no statement text.
+sqlite3_stmt *takeKeptStatement(sqlite3 *db, const std::string &sql, std::string *key = nullptr);
 
 // Resets the statement of `sql`, clears its bindings and keeps it for the next read on `db`
 // (the connection's least recently kept one goes past a few dozen).
-void keepStatement(sqlite3 *db, const std::string &sql, sqlite3_stmt *statement);
+void keepStatement(sqlite3 *db, std::string sql, sqlite3_stmt *statement);
 
 // How many statements `db` has kept.
 std::size_t keptStatementCount(sqlite3 *db);

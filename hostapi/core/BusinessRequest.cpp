@@ -1,6 +1,10 @@
 #include "hostapi/core/BusinessRequest.h"
 
 #include <pugixml.hpp>
+#include <utility>
+#include <vector>
+
+#include "hostapi/core/BusinessRequestPaths.h"
 
 #include "hostapi/core/XmlEscape.h"
 #include "platform/data/ShownText.h"
@@ -93,16 +97,85 @@ bool resolveValue(std::string_view name, std::string_view raw, std::string &valu
     return true;
 }
 
+// The attributes read in order: a repeated name and a value refused are found only after the
+// whole text has been seen to be well-formed, as the parser sees it first.
+bool takeAttributes(const std::vector<std::pair<std::string_view, std::string_view>> &raw,
+                    BusinessRequest &request, std::string *reason) {
+    std::string value;
+    for (const auto &[name, rawValue] : raw) {
+        if (request.find(name))
+            return fail(reason, formatText(shown::translate("BusinessRequest", "请求参数重复：%1"),
+                                           {name}));
+        if (!resolveValue(name, rawValue, value, reason))
+            return false;
+        request.attributes.emplace(name, std::move(value));
+    }
+    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
 }  // namespace
 
-bool readBusinessRequest(std::string_view text, BusinessRequest &request, std::string *reason) {
-    request.text.assign(text);
+namespace businessrequest {
+
+Plain readPlain(std::string_view text, BusinessRequest &request, std::string *reason) {
     request.attributes.clear();
-    // The parser would take a NUL for the end of the text and drop what follows.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        return fail(reason, formatText(shown::translate("BusinessRequest",
-                                                        "请求参数含有 NUL 字符（第 %1 字节）"),
-                                       {std::to_string(nul + 1)}));
+    constexpr std::string_view kOpen = "<Param";
+    if (!text.starts_with(kOpen))
+        return Plain::Other;
+    std::vector<std::pair<std::string_view, std::string_view>> raw;
+    std::size_t i = kOpen.size();
+    const std::size_t n = text.size();
+    while (true) {
+        const std::size_t before = i;
+        while (i < n && isBlank(text[i]))
+            ++i;
+        if (i + 1 < n && text[i] == '/' && text[i + 1] == '>')
+            break;
+        // An attribute needs a blank before it; anything else is the parser's to judge.
+        if (i == before || i >= n || !isNameStart(text[i]))
+            return Plain::Other;
+        const std::size_t name = i;
+        while (i < n && isNameChar(text[i]))
+            ++i;
+        if (i + 1 >= n || text[i] != '=' || (text[i + 1] != '"' && text[i + 1] != '\''))
+            return Plain::Other;
+        const std::string_view nameText = text.substr(name, i - name);
+        const char quote = text[i + 1];
+        const std::size_t value = i + 2;
+        i = value;
+        // Raw white space is normalised by the parser and '<' refused: both left to it.
+        while (i < n && text[i] != quote) {
+            const char c = text[i];
+            if (c == '<' || c == '\t' || c == '\n' || c == '\r')
+                return Plain::Other;
+            ++i;
+        }
+        if (i >= n)
+            return Plain::Other;
+        raw.emplace_back(nameText, text.substr(value, i - value));
+        ++i;
+    }
+    for (i += 2; i < n; ++i) {
+        if (!isBlank(text[i]))
+            return Plain::Other;
+    }
+    return takeAttributes(raw, request, reason) ? Plain::Read : Plain::Refused;
+}
+
+bool readParsed(std::string_view text, BusinessRequest &request, std::string *reason) {
+    request.attributes.clear();
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(
         text.data(), text.size(), pugi::parse_default & ~pugi::parse_escapes, pugi::encoding_utf8);
@@ -124,14 +197,29 @@ bool readBusinessRequest(std::string_view text, BusinessRequest &request, std::s
             return fail(reason,
                         shown::translate("BusinessRequest", "请求参数的 Param 元素不应含有子元素"));
     }
-    std::string value;
-    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
-        if (request.find(a.name()))
-            return fail(reason, formatText(shown::translate("BusinessRequest", "请求参数重复：%1"),
-                                           {a.name()}));
-        if (!resolveValue(a.name(), a.value(), value, reason))
+    std::vector<std::pair<std::string_view, std::string_view>> raw;
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
+        raw.emplace_back(a.name(), a.value());
+    return takeAttributes(raw, request, reason);
+}
+
+}  // namespace businessrequest
+
+bool readBusinessRequest(std::string_view text, BusinessRequest &request, std::string *reason) {
+    request.text.assign(text);
+    request.attributes.clear();
+    // The parser would take a NUL for the end of the text and drop what follows.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(reason, formatText(shown::translate("BusinessRequest",
+                                                        "请求参数含有 NUL 字符（第 %1 字节）"),
+                                       {std::to_string(nul + 1)}));
+    switch (businessrequest::readPlain(text, request, reason)) {
+        case businessrequest::Plain::Read:
+            return true;
+        case businessrequest::Plain::Refused:
             return false;
-        request.attributes.emplace(a.name(), std::move(value));
+        case businessrequest::Plain::Other:
+            break;
     }
-    return true;
+    return businessrequest::readParsed(text, request, reason);
 }

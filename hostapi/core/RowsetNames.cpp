@@ -49,8 +49,4 @@ Names NamespaceBindings::names() const {
                  qualify(rs, "hidden"),  qualify(rs, "scale"),      qualify(rs, "precision")};
 }
 
-bool isIntegerType(RsType type) {
-    return type == RsType::Integer || type == RsType::SmallInt || type == RsType::BigInt;
-}
-
 }  // namespace rowset

@@ -37,7 +37,17 @@ private:
     Binding m_bindings[4] = {{kSchemaNs, {}}, {kDataTypeNs, {}}, {kRowsetNs, {}}, {kRowNs, {}}};
 };
 
-bool isIntegerType(RsType type);
+inline bool isIntegerType(RsType type) {
+    return type == RsType::Integer || type == RsType::SmallInt || type == RsType::BigInt;
+}
+
+// Whether `value` fits an integer column of `type`.
+inline bool fitsIntegerType(RsType type, std::int64_t value) {
+    using I32 = std::numeric_limits<std::int32_t>;
+    using I16 = std::numeric_limits<std::int16_t>;
+    return !((type == RsType::Integer && (value < I32::min() || value > I32::max())) ||
+             (type == RsType::SmallInt && (value < I16::min() || value > I16::max())));
+}
 
 // The common spelling of an integer ("-" and up to 18 digits, which cannot overflow) for a
 // column of `type`. False for anything else, which the general value reader takes.
@@ -55,10 +65,7 @@ inline bool readPlainInteger(std::string_view text, RsType type, Variant &out) {
         value = value * 10 + (c - '0');
     }
     value = negative ? -value : value;
-    using I32 = std::numeric_limits<std::int32_t>;
-    using I16 = std::numeric_limits<std::int16_t>;
-    if ((type == RsType::Integer && (value < I32::min() || value > I32::max())) ||
-        (type == RsType::SmallInt && (value < I16::min() || value > I16::max())))
+    if (!fitsIntegerType(type, value))
         return false;
     out = Variant(value);
     return true;

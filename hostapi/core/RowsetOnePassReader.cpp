@@ -17,6 +17,7 @@
 #include "hostapi/core/RowsetNames.h"
 #include "hostapi/core/RowsetReaderPaths.h"
 #include "hostapi/core/RowsetTypes.h"
+#include "hostapi/core/RowsetValueScan.h"
 #include "hostapi/core/RowsetXml.h"
 #include "hostapi/core/XmlEscape.h"
 #include "platform/data/AsciiFold.h"
@@ -30,37 +31,10 @@ struct Decline {};
     throw Decline{};
 }
 
-// Byte classes as the XML parser of the tree reader sees them.
-enum : std::uint8_t { kSpace = 1, kNameStart = 2, kName = 4, kValueStop = 8 };
-
-constexpr std::array<std::uint8_t, 256> makeClasses() {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        const bool start =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        std::uint8_t v = 0;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            v |= kSpace;
-        if (start)
-            v |= kNameStart;
-        if (name)
-            v |= kName;
-        // What an attribute value cannot take as it stands: its end, entities, white space
-        // (read as blanks), and what this reader leaves to the tree reader.
-        if (c == '\'' || c == '"' || c == '&' || c == '<' || c == 0 || c == '\t' || c == '\r' ||
-            c == '\n')
-            v |= kValueStop;
-        t[static_cast<std::size_t>(c)] = v;
-    }
-    return t;
-}
-
-constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
-
-bool is(char c, std::uint8_t cls) {
-    return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
-}
+using rowsetscan::is;
+using rowsetscan::kName;
+using rowsetscan::kNameStart;
+using rowsetscan::kSpace;
 
 // `&...;` at p (p[0] == '&'), decoded into `out`; returns the position after it.
 // `asWritten` is cleared unless the reference is the one the rowset writer uses for the character.
@@ -101,30 +75,18 @@ const char *decodeEntity(const char *p, const char *end, std::string &out, bool 
     return p + i + 1;
 }
 
-// The first byte of [p, end) that an attribute value cannot take as it stands. Every such byte
-// is below '?', so eight bytes at a time are passed over while none of them is (Chinese texts
-// have none). `asWritten` is cleared by a byte the rowset writer would have escaped.
-const char *findValueStop(const char *p, const char *end, bool &asWritten) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    while (true) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (((word - kOnes * '?') & ~word & kHighs) != 0)
-                break;
-            p += 8;
-        }
-        const char *const stop = std::min(p + 8, end);
-        for (; p < stop; ++p) {
-            if (is(*p, kValueStop))
-                return p;
-            if (static_cast<unsigned char>(*p) < 0x20 || *p == '"' || *p == '>')
-                asWritten = false;
-        }
-        if (p == end)
-            return p;
-    }
+// Whether p starts with `text`. The texts are a few bytes long: two words that may overlap beat
+// a call to memcmp.
+bool sameBytes(const char *p, std::string_view text) {
+    const std::size_t n = text.size();
+    if (n < 8 || n > 16)
+        return std::memcmp(p, text.data(), n) == 0;
+    std::uint64_t a, b, c, d;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, text.data(), 8);
+    std::memcpy(&c, p + n - 8, 8);
+    std::memcpy(&d, text.data() + n - 8, 8);
+    return ((a ^ b) | (c ^ d)) == 0;
 }
 
 enum class TagStep { Attribute, Closed, Open };
@@ -161,6 +123,7 @@ public:
     explicit Scanner(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
 
     bool atEnd() const { return m_p == m_end; }
+    std::size_t left() const { return static_cast<std::size_t>(m_end - m_p); }
     const char *position() const { return m_p; }
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
     char peekAt(std::size_t n) const {
@@ -192,6 +155,13 @@ public:
         m_p += name.size();
         return true;
     }
+    // Whether the bytes at the current position are `text`; steps over them when they are.
+    bool takeText(std::string_view text) {
+        if (static_cast<std::size_t>(m_end - m_p) < text.size() || !sameBytes(m_p, text))
+            return false;
+        m_p += text.size();
+        return true;
+    }
     std::string_view name() {
         const char *start = m_p;
         if (!is(peek(), kNameStart))
@@ -220,8 +190,12 @@ public:
                 decline();
         }
         ++m_p;
+        return valueAfterQuote(quote, scratch, asWritten);
+    }
+    // The value after its opening quote, as attributeValue gives it.
+    std::string_view valueAfterQuote(char quote, std::string &scratch, bool &asWritten) {
         const char *start = m_p;
-        m_p = findValueStop(m_p, m_end, asWritten);
+        m_p = rowsetscan::valueStop(m_p, m_end, asWritten);
         if (m_p < m_end && *m_p == quote) {
             return {start, static_cast<std::size_t>(m_p++ - start)};
         }
@@ -230,6 +204,12 @@ public:
             if (m_p == m_end)
                 decline();
             const char c = *m_p;
+            if (!is(c, rowsetscan::kValueStop)) {
+                const char *const run = m_p;
+                m_p = rowsetscan::valueStop(m_p, m_end, asWritten);
+                scratch.append(run, static_cast<std::size_t>(m_p - run));
+                continue;
+            }
             if (c == quote) {
                 ++m_p;
                 return scratch;
@@ -250,7 +230,7 @@ public:
             } else if (c == '<' || c == '\0') {
                 decline();
             } else {
-                if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '>')
+                if (rowsetscan::clearsAsWritten(c))
                     asWritten = false;
                 scratch += c;
                 ++m_p;
@@ -438,10 +418,16 @@ public:
         std::unordered_set<std::string> fieldNames;  // recordsets match names in any case
         std::vector<RsField> fields;
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            if (!m_byAttribute.emplace(m_columns[i].attribute, i).second ||
+            const std::string &attribute = m_columns[i].attribute;
+            // A row's attribute is matched by its bytes: only a name reads as one.
+            if (!is(attribute.front(), kNameStart) ||
+                !std::all_of(attribute.begin(), attribute.end(),
+                             [](char c) { return is(c, kName); }) ||
+                !m_byAttribute.emplace(attribute, i).second ||
                 !fieldNames.insert(asciiFolded(m_columns[i].field.name)).second)
                 decline();
             fields.push_back(m_columns[i].field);
+            m_starts.push_back(" " + attribute + "='");
         }
         m_recordset = Recordset::create(std::move(fields));
         m_seen.assign(m_columns.size(), 0);
@@ -477,7 +463,7 @@ public:
             lastEnd = in.position();
             for (std::size_t i = 0; i < width; ++i) {
                 if (m_seen[i] != rowNumber)
-                    m_values[i] = Variant::null();
+                    makeCell(i, [] { return Variant::null(); });
             }
             m_recordset->appendRow(m_values.data(), width);
             // The rows' own size sets the reservation: no pass ahead to count them.
@@ -552,6 +538,19 @@ private:
         const std::size_t width = m_columns.size();
         bool asWritten = true;
         while (true) {
+            std::size_t index;
+            // The writer's form first: the next column, one blank before it, no blanks around
+            // '=', single quotes. It reads exactly as the steps below would read it.
+            if (expected < width && in.takeText(m_starts[expected])) {
+                index = expected;
+                if (m_seen[index] == rowNumber)
+                    decline();
+                m_seen[index] = rowNumber;
+                if (!readWrittenInteger(in, index, asWritten))
+                    storeValue(index, in.valueAfterQuote('\'', m_scratch, asWritten), asWritten);
+                expected = index + 1;
+                continue;
+            }
             const char *const before = in.position();
             const TagStep step = in.nextInTag();
             if (step == TagStep::Closed)
@@ -564,7 +563,6 @@ private:
             }
             if (in.position() != before + 1 || *before != ' ')
                 asWritten = false;
-            std::size_t index;
             // Writers put attributes in column order, so the next column is the usual match.
             if (expected < width && in.takeName(m_columns[expected].attribute)) {
                 index = expected;
@@ -580,28 +578,78 @@ private:
             if (m_seen[index] == rowNumber)
                 decline();
             m_seen[index] = rowNumber;
-            const std::string_view text = in.attributeValue(m_scratch, asWritten);
-            const RsType type = m_columns[index].field.type;
-            if (type == RsType::Text) {
-                m_values[index] = m_texts[index].make(text);
-                continue;
-            }
-            if (rowset::isIntegerType(type) &&
-                rowset::readPlainInteger(text, type, m_values[index])) {
-                // The writer's spelling: no leading zero, no "-0".
-                const std::size_t first = text.front() == '-' ? 1 : 0;
-                if ((text[first] == '0' && text.size() > 1))
-                    asWritten = false;
-                continue;
-            }
-            asWritten = false;
-            if (!rowset::parseValueInto(type, text, m_values[index]))
-                decline();
+            storeValue(index, in.attributeValue(m_scratch, asWritten), asWritten);
         }
+    }
+
+    // An integer column's value read straight from the text, after its opening quote: digits
+    // (a '-' before them) up to the closing quote. False, nothing read, for anything else,
+    // which storeValue then takes as it takes every value.
+    bool readWrittenInteger(Scanner &in, std::size_t index, bool &asWritten) {
+        const RsType type = m_columns[index].field.type;
+        if (!rowset::isIntegerType(type))
+            return false;
+        const char *const start = in.position();
+        const std::size_t left = in.left();
+        const bool negative = left != 0 && *start == '-';
+        const char *const digits = start + (negative ? 1 : 0);
+        const std::size_t most = std::min<std::size_t>(left - (negative ? 1 : 0), 19);
+        std::int64_t value = 0;
+        std::size_t n = 0;
+        for (; n < most; ++n) {
+            const auto digit = static_cast<unsigned>(digits[n] - '0');
+            if (digit > 9)
+                break;
+            value = value * 10 + static_cast<std::int64_t>(digit);
+        }
+        // Up to 18 digits cannot overflow; the quote must follow them.
+        if (n == 0 || n > 18 || n == most || digits[n] != '\'')
+            return false;
+        value = negative ? -value : value;
+        if (!rowset::fitsIntegerType(type, value))
+            return false;
+        if (digits[0] == '0' && (n > 1 || negative))
+            asWritten = false;  // the writer writes no leading zero and no "-0"
+        makeCell(index, [value] { return Variant(value); });
+        in.advance(static_cast<std::size_t>(digits + n + 1 - start));
+        return true;
+    }
+
+    // A cell's value made where the cell stands: one made aside and moved in is read back
+    // whole while its parts are still on their way to memory, which stalls the copy.
+    template <typename Make>
+    void makeCell(std::size_t index, const Make &make) {
+        Variant *const cell = &m_values[index];
+        cell->~Variant();
+        try {
+            ::new (static_cast<void *>(cell)) Variant(make());
+        } catch (...) {
+            ::new (static_cast<void *>(cell)) Variant();
+            throw;
+        }
+    }
+
+    void storeValue(std::size_t index, std::string_view text, bool &asWritten) {
+        const RsType type = m_columns[index].field.type;
+        if (type == RsType::Text) {
+            makeCell(index, [&] { return m_texts[index].make(text); });
+            return;
+        }
+        if (rowset::isIntegerType(type) && rowset::readPlainInteger(text, type, m_values[index])) {
+            // The writer's spelling: no leading zero, no "-0".
+            const std::size_t first = text.front() == '-' ? 1 : 0;
+            if ((text[first] == '0' && text.size() > 1))
+                asWritten = false;
+            return;
+        }
+        asWritten = false;
+        if (!rowset::parseValueInto(type, text, m_values[index]))
+            decline();
     }
 
     std::string m_rowName;
     std::vector<Column> m_columns;
+    std::vector<std::string> m_starts;  // per column: " name='", how the writer opens its value
     std::unordered_map<std::string_view, std::size_t> m_byAttribute;
     RecordsetPtr m_recordset;
     std::vector<std::size_t> m_seen;  // the row that last named each column

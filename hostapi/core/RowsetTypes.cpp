@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
 #include "hostapi/core/RowsetXml.h"
@@ -93,22 +92,39 @@ void appendDouble(std::string &out, double value, bool markAsFloat) {
         out += ".0";
 }
 
+// `width` decimal digits of a part no wider than that (years 1..9999 and the rest in range).
+char *putDigits(char *at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        at[i] = static_cast<char>('0' + value % 10);
+    return at + width;
+}
+
+// yyyy-MM-dd, then Thh:mm:ss and .zzz where they are not 0; written without a formatter, as
+// dates fill whole columns of replies.
 bool appendDate(std::string &out, double oleDate, bool dateOnly) {
     const auto p = decodeOleDate(oleDate);
     if (!p)
         return false;
-    char buf[40];
+    char buf[24];
+    char *end = putDigits(buf, p->year, 4);
+    *end++ = '-';
+    end = putDigits(end, p->month, 2);
+    *end++ = '-';
+    end = putDigits(end, p->day, 2);
     const bool midnight = p->hour == 0 && p->minute == 0 && p->second == 0 && p->millisecond == 0;
-    int n = 0;
-    if (dateOnly && midnight)
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p->year, p->month, p->day);
-    else if (p->millisecond == 0)
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p->year, p->month,
-                          p->day, p->hour, p->minute, p->second);
-    else
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", p->year, p->month,
-                          p->day, p->hour, p->minute, p->second, p->millisecond);
-    out.append(buf, static_cast<std::size_t>(n));
+    if (!dateOnly || !midnight) {
+        *end++ = 'T';
+        end = putDigits(end, p->hour, 2);
+        *end++ = ':';
+        end = putDigits(end, p->minute, 2);
+        *end++ = ':';
+        end = putDigits(end, p->second, 2);
+        if (p->millisecond != 0) {
+            *end++ = '.';
+            end = putDigits(end, p->millisecond, 3);
+        }
+    }
+    out.append(buf, end);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/data/Recordset.h"
 #include "platform/data/Variant.h"
+#include "qvcore_export.h"
 
 namespace rowset {
 
@@ -23,7 +24,7 @@ bool parseValueInto(RsType type, std::string_view text, Variant &out);
 
 // Appends the text of `value` for a column of `type`; false when the value does not fit the
 // type (the output is then unchanged).
-bool formatValue(RsType type, const Variant &value, std::string &out);
+QV_CORE_EXPORT bool formatValue(RsType type, const Variant &value, std::string &out);
 
 // An XML 1.0 name without a colon, so it can stand as an attribute name as it is.
 bool isPlainXmlName(std::string_view name);

@@ -34,8 +34,10 @@ void RecordsetStore::appendRow(Variant *values, std::size_t count) {
                        {std::to_string(count), std::to_string(m_fields.size())}));
     if (m_rowCount == std::numeric_limits<std::uint32_t>::max())
         throw EDatabaseError(shown::translate("Recordset", "记录集的记录数超出上限"));
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        m_columns[i].push_back(i < count ? std::move(values[i]) : Variant::null());
+    for (std::size_t i = 0; i < count; ++i)
+        m_columns[i].push_back(std::move(values[i]));
+    for (std::size_t i = count; i < m_columns.size(); ++i)
+        m_columns[i].push_back(Variant::null());
     m_deleted.push_back(0);
     if (tracksLive())
         m_live.append(true);

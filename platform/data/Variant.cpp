@@ -168,25 +168,6 @@ std::int64_t roundHalfEven(const Variant &v, double d) {
 
 }  // namespace
 
-Variant::Variant(bool value) noexcept {
-    m_u.v.type = VarType::Boolean;
-    m_u.v.b = value;
-}
-
-Variant::Variant(int value) noexcept : Variant(static_cast<std::int64_t>(value)) {}
-
-Variant::Variant(long long value) noexcept : Variant(static_cast<std::int64_t>(value)) {}
-
-Variant::Variant(std::int64_t value) noexcept {
-    m_u.v.type = VarType::Integer;
-    m_u.v.i = value;
-}
-
-Variant::Variant(double value) noexcept {
-    m_u.v.type = VarType::Float;
-    m_u.v.d = value;
-}
-
 Variant::Variant(const char *text) : Variant(std::string_view(text ? text : "")) {}
 
 Variant::Variant(const std::string &text) : Variant(std::string_view(text)) {}
@@ -252,19 +233,6 @@ void Variant::release() noexcept {
             delete p;
     }
     m_u.v = Boxed{};
-}
-
-Variant Variant::null() noexcept {
-    Variant v;
-    v.m_u.v.type = VarType::Null;
-    return v;
-}
-
-Variant Variant::fromDate(double oleDate) noexcept {
-    Variant v;
-    v.m_u.v.type = VarType::Date;
-    v.m_u.v.d = oleDate;
-    return v;
 }
 
 Variant Variant::array(std::vector<Variant> elements) {

@@ -20,11 +20,21 @@ enum class VarType : std::uint8_t { Empty, Null, Boolean, Integer, Float, Text, 
 class QV_CORE_EXPORT Variant {
 public:
     Variant() noexcept = default;  // Empty
-    Variant(bool value) noexcept;
-    Variant(int value) noexcept;
-    Variant(std::int64_t value) noexcept;
-    Variant(long long value) noexcept;
-    Variant(double value) noexcept;
+    // The values without a payload are made inline: readers make one per cell.
+    Variant(bool value) noexcept {
+        m_u.v.type = VarType::Boolean;
+        m_u.v.b = value;
+    }
+    Variant(int value) noexcept : Variant(static_cast<std::int64_t>(value)) {}
+    Variant(std::int64_t value) noexcept {
+        m_u.v.type = VarType::Integer;
+        m_u.v.i = value;
+    }
+    Variant(long long value) noexcept : Variant(static_cast<std::int64_t>(value)) {}
+    Variant(double value) noexcept {
+        m_u.v.type = VarType::Float;
+        m_u.v.d = value;
+    }
     Variant(const char *text);
     Variant(std::string_view text);
     Variant(const std::string &text);
@@ -49,8 +59,17 @@ public:
             release();
     }
 
-    static Variant null() noexcept;
-    static Variant fromDate(double oleDate) noexcept;
+    static Variant null() noexcept {
+        Variant v;
+        v.m_u.v.type = VarType::Null;
+        return v;
+    }
+    static Variant fromDate(double oleDate) noexcept {
+        Variant v;
+        v.m_u.v.type = VarType::Date;
+        v.m_u.v.d = oleDate;
+        return v;
+    }
     static Variant array(std::vector<Variant> elements);
 
     VarType type() const noexcept { return m_u.v.type; }

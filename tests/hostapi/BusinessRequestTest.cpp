@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "hostapi/core/BusinessRequest.h"
+#include "hostapi/core/BusinessRequestPaths.h"
 #include "hostapi/core/XmlEscape.h"
 #include "hostapi/keloLib.h"
 #include "platform/data/Exceptions.h"
@@ -122,6 +123,58 @@ TEST(BusinessRequest, ValuesXmlCannotCarryAreRefusedNotCut) {
     BusinessRequest request;
     ASSERT_TRUE(readBusinessRequest("<Param a=\"&#65;&#x42;&#x1F600;&#9;&#xD;\tb\nc\"/>", request));
     EXPECT_EQ(*request.find("a"), "AB\U0001F600\t\r b c");
+}
+
+// The callers' own form is read without a parse tree; whatever that path answers, the parser
+// answers the same (reason and attributes included); the rest it leaves to the parser.
+TEST(BusinessRequest, ThePlainPathAnswersAsTheParser) {
+    using businessrequest::Plain;
+    struct Case {
+        std::string text;
+        Plain plain;
+    } cases[] = {
+        {R"(<Param Ywrq="46013"/>)", Plain::Read},
+        {R"(<Param Ywrq="46013" />)", Plain::Read},
+        {"<Param/>", Plain::Read},
+        {"<Param />\n", Plain::Read},
+        {R"(<Param FundID="0" Param='XTCS_ZZJDSXSJ' Default="5" Desc=""/>)", Plain::Read},
+        {R"(<Param DictName="用户列表" a.b-c_="x&gt;y&#x1F600;" q='"' a2="'>"/>)", Plain::Read},
+        {R"(<Param Ywrq="1" Ywrq="2"/>)", Plain::Refused},
+        {R"(<Param a="&nbsp;"/>)", Plain::Refused},
+        {R"(<Param a="&#0;" a="x"/>)", Plain::Refused},
+        {"<Param a=\"caf\xE9\"/>", Plain::Refused},
+        {"<Param a=\"x\x01y\"/>", Plain::Refused},
+        // White space to normalise, '<', names beyond ASCII, no blank between attributes, other
+        // content or trailing text, blanks around '=': the parser's.
+        {"<Param a=\"x\ty\"/>", Plain::Other},
+        {"<Param a=\"x\r\ny\"/>", Plain::Other},
+        {R"(<Param a="<"/>)", Plain::Other},
+        {R"(<Param 名="1"/>)", Plain::Other},
+        {R"(<Param a="1"b="2"/>)", Plain::Other},
+        {R"(<Param a = "1"/>)", Plain::Other},
+        {R"(<Param a="1">)", Plain::Other},
+        {R"(<Param a="1"></Param>)", Plain::Other},
+        {R"(<Param a="1"/><Param/>)", Plain::Other},
+        {R"(<Param a="1"/>x)", Plain::Other},
+        {R"(<Param a="1)", Plain::Other},
+        {R"(<Param a=1/>)", Plain::Other},
+        {R"(<ParamX/>)", Plain::Other},
+        {R"( <Param/>)", Plain::Other},
+        {R"(<?xml version="1.0"?><Param/>)", Plain::Other},
+        {"<Param", Plain::Other},
+        {"<Param/", Plain::Other},
+    };
+    for (const Case &c : cases) {
+        BusinessRequest plain, parsed;
+        std::string plainReason, parsedReason;
+        EXPECT_EQ(businessrequest::readPlain(c.text, plain, &plainReason), c.plain) << c.text;
+        const bool read = businessrequest::readParsed(c.text, parsed, &parsedReason);
+        if (c.plain == Plain::Other)
+            continue;
+        EXPECT_EQ(read, c.plain == Plain::Read) << c.text << ": " << parsedReason;
+        EXPECT_EQ(plainReason, parsedReason) << c.text;
+        EXPECT_EQ(plain.attributes, parsed.attributes) << c.text;
+    }
 }
 
 TEST(Trunc, TruncatesTowardZeroWithinThe32BitRange) {

@@ -390,6 +390,12 @@ TEST(RowsetReader, OnePassReaderReadsAsTheTreeReaderOrDeclines) {
          false},
         {"a declaration first", "<?xml version='1.0'?>" + reply("<z:row n='1'/>"), false},
         {"a bad value", reply("<z:row n='x'/>"), false},
+        {"an integer past its column's range", reply("<z:row n='2147483648'/>"), false},
+        {"a column named by no XML name, matched by its bytes",
+         std::string(kHeader) + "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
+                                "<s:AttributeType name='a b'/></s:ElementType></s:Schema>"
+                                "<rs:data><z:row a b='1'/></rs:data></xml>",
+         false},
     };
     for (const Case &c : cases) {
         std::string reason;
@@ -454,6 +460,32 @@ TEST(RowsetReader, InPlaceReaderWritesBackWhatItReleasedWhenItDeclines) {
         std::string reason;
         EXPECT_EQ(readRowsetXml(std::string(c.xml), &reason) != nullptr, tree != nullptr) << c.what;
         EXPECT_EQ(reason, treeReason) << c.what;
+    }
+}
+
+// The exact texts of dates and timestamps: a date column drops a midnight time, a timestamp
+// keeps it; milliseconds only where there are some; four-digit years at both ends of the range.
+TEST(RowsetWriter, WritesDatesAndTimestampsInTheirFixedForm) {
+    struct Case {
+        double date;
+        const char *asDate;
+        const char *asDateTime;
+    } cases[] = {
+        {ole(2026, 12, 26), "2026-12-26", "2026-12-26T00:00:00"},
+        {ole(2026, 12, 26, 9, 5, 7), "2026-12-26T09:05:07", "2026-12-26T09:05:07"},
+        {ole(2024, 2, 29, 23, 59, 59, 5), "2024-02-29T23:59:59.005", "2024-02-29T23:59:59.005"},
+        {ole(1, 1, 1), "0001-01-01", "0001-01-01T00:00:00"},
+        {ole(9999, 12, 31, 23, 59, 59, 999), "9999-12-31T23:59:59.999", "9999-12-31T23:59:59.999"},
+        {-1.25, "1899-12-29T06:00:00", "1899-12-29T06:00:00"},
+    };
+    for (const Case &c : cases) {
+        RowsetXmlWriter writer({{"d", RsType::Date}, {"t", RsType::DateTime}});
+        const Variant values[] = {Variant::fromDate(c.date), Variant::fromDate(c.date)};
+        writer.addRow(values, 2);
+        const std::string xml = writer.finish();
+        EXPECT_NE(xml.find(std::string("<z:row d='") + c.asDate + "' t='" + c.asDateTime + "'/>"),
+                  std::string::npos)
+            << xml;
     }
 }
 

@@ -4,6 +4,7 @@
 //
 //   bench_batch_verify [--rounds 3] [--accounts 1000000] [--sizes 10000,1000000]
 //                      [--pg-state FILE]   (default: $QV_TEST_PG_STATE; none: PostgreSQL skipped)
+//                      [--no-sqlite]       (PostgreSQL only)
 //
 // The project's path is TAccountSetList::BatchVerify: keys from the selection, batches of
 // 10,000 through the gateway on a worker (one transaction each), the reload through the service,
@@ -59,6 +60,7 @@ struct Options {
     int accounts = 1'000'000;
     std::vector<int> sizes = {10'000, 1'000'000};
     QString pgState = qEnvironmentVariable("QV_TEST_PG_STATE");
+    bool sqlite = true;
 };
 
 // A connection of the benchmark's own: to pend account sets and for the baseline.
@@ -279,7 +281,7 @@ void benchDriver(const char *driver, const DatabaseSettings &pender,
 [[noreturn]] void usage(const char *why) {
     std::fprintf(stderr,
                  "bench_batch_verify: %s\nusage: bench_batch_verify [--rounds N] [--accounts N] "
-                 "[--sizes A,B] [--pg-state FILE]\n",
+                 "[--sizes A,B] [--pg-state FILE] [--no-sqlite]\n",
                  why);
     std::exit(2);
 }
@@ -288,6 +290,10 @@ Options parse(const QStringList &args) {
     Options o;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
+        if (a == "--no-sqlite") {
+            o.sqlite = false;
+            continue;
+        }
         if (i + 1 >= args.size())
             usage("an option lacks its value");
         const QString v = args[++i];
@@ -327,13 +333,15 @@ int main(int argc, char **argv) {
     const DemoDataOptions demo{o.accounts, 30, 1,
                                static_cast<std::int32_t>(std::trunc(oleDateNow())), 0};
     try {
-        QTemporaryDir folder;
-        DatabaseSettings sqlite;
-        sqlite.database = folder.filePath(QStringLiteral("batch.sqlite"));
         auto t0 = Clock::now();
-        createDemoDatabase(sqlite, demo);
-        std::printf("SQLite: %d account sets made in %.1f s\n", o.accounts, msSince(t0) / 1000);
-        benchDriver("SQLite", sqlite, sqlite, o);
+        if (o.sqlite) {
+            QTemporaryDir folder;
+            DatabaseSettings sqlite;
+            sqlite.database = folder.filePath(QStringLiteral("batch.sqlite"));
+            createDemoDatabase(sqlite, demo);
+            std::printf("SQLite: %d account sets made in %.1f s\n", o.accounts, msSince(t0) / 1000);
+            benchDriver("SQLite", sqlite, sqlite, o);
+        }
 
         if (o.pgState.isEmpty()) {
             std::printf("PostgreSQL: skipped (no server: --pg-state FILE or QV_TEST_PG_STATE)\n");

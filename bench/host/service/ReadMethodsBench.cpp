@@ -5,6 +5,7 @@
 //   bench_service_reads [--rounds 5] [--sizes 100000,1000000] [--pg-state FILE]
 //                       (default: $QV_TEST_PG_STATE; none: PostgreSQL skipped)
 //                       [--methods A,B]      only these methods
+//                       [--drivers sqlite,postgres]  only these drivers (default both)
 //                       [--explain METHOD]   also print PostgreSQL's plan of that method's
 //                                            statement (EXPLAIN ANALYZE, BUFFERS)
 //
@@ -24,7 +25,8 @@
 // more). It writes no reply, checks no limit and runs no transaction: the ratio is what the
 // service adds to the fetch itself. Rounds alternate between the two; medians are compared. A
 // call of a few microseconds is timed as a batch of calls of the same count on both sides
-// (about 10 ms), so that the clock's own cost and a single cold call do not decide its ratio.
+// (about 10 ms), so that the clock's own cost and a single cold call do not decide its ratio,
+// in at least 15 rounds.
 //
 // On PostgreSQL at 1M account sets the overview's plan (--explain ProcessOverview) hashes the
 // joins in parallel and sorts the result, spilling the sort to disk at the default work_mem.
@@ -238,6 +240,8 @@ struct Options {
     QString pgState = qEnvironmentVariable("QV_TEST_PG_STATE");
     std::string explain;
     QStringList methods;  // empty: all
+    bool sqlite = true;
+    bool postgres = true;
 };
 
 Options g_options;
@@ -259,8 +263,9 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
         std::vector<double> project, raw;
         std::size_t rows = 0, replyBytes = 0;
         int batch = 1;
+        int count = rounds;
         // One round of each first: caches warm, reply sizes and the batch known.
-        for (int r = -1; r < rounds; ++r) {
+        for (int r = -1; r < count; ++r) {
             std::string reply, error;
             auto t0 = Clock::now();
             for (int k = 0; k < batch; ++k) {
@@ -279,11 +284,15 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
                 raw.push_back(b);
             } else {
                 batch = std::clamp(static_cast<int>(10.0 / std::max(p, b)), 1, 100'000);
+                // A round of batches takes about 20 ms: enough of them that a neighbour's burst
+                // on a shared machine does not decide the median.
+                if (batch > 1)
+                    count = std::max(rounds, 15);
             }
         }
         const double p = median(project), b = median(raw);
         std::printf(
-            "%-10s %8d  %-22s %8zu rows %8.1f MB  service %9.3f ms  raw fetch %9.3f ms  "
+            "%-10s %8d  %-22s %8zu rows %8.1f MB  service %10.4f ms  raw fetch %10.4f ms  "
             "ratio %5.2f\n",
             driver, size, c.method, rows, static_cast<double>(replyBytes) / 1e6, p, b, p / b);
         std::fflush(stdout);
@@ -292,8 +301,8 @@ void benchDriver(const char *driver, int size, DatabaseSettings settings, Fetch 
 
 Options parse(const QStringList &args) {
     Options o;
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        const QString &a = args[i], &v = args[i + 1];
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        const QString &a = args[i], v = args.value(i + 1);
         if (a == "--rounds")
             o.rounds = std::max(1, v.toInt());
         else if (a == "--pg-state")
@@ -302,14 +311,18 @@ Options parse(const QStringList &args) {
             o.methods = v.split(',');
         else if (a == "--explain")
             o.explain = v.toStdString();
-        else if (a == "--sizes") {
+        else if (a == "--drivers") {
+            o.sqlite = v.split(',').contains(QLatin1String("sqlite"));
+            o.postgres = v.split(',').contains(QLatin1String("postgres"));
+        } else if (a == "--sizes") {
             o.sizes.clear();
             for (const QString &n : v.split(','))
                 o.sizes.push_back(std::clamp(n.toInt(), 1, kDemoMaxAccountSets));
         } else {
             std::fprintf(stderr,
                          "usage: bench_service_reads [--rounds N] [--sizes A,B] "
-                         "[--pg-state FILE] [--methods A,B] [--explain METHOD]\n");
+                         "[--pg-state FILE] [--methods A,B] [--explain METHOD] "
+                         "[--drivers sqlite,postgres]\n");
             std::exit(2);
         }
     }
@@ -325,16 +338,18 @@ int main(int argc, char **argv) {
     try {
         for (const int size : o.sizes) {
             const DemoDataOptions demo{size, 30, 1, kDate, 20};
-            QTemporaryDir folder;
-            DatabaseSettings sqlite;
-            sqlite.database = folder.filePath(QStringLiteral("reads.sqlite"));
             auto t0 = Clock::now();
-            createDemoDatabase(sqlite, demo);
-            std::printf("SQLite: %d account sets made in %.1f s\n", size, msSince(t0) / 1000);
-            {
+            if (o.sqlite) {
+                QTemporaryDir folder;
+                DatabaseSettings sqlite;
+                sqlite.database = folder.filePath(QStringLiteral("reads.sqlite"));
+                createDemoDatabase(sqlite, demo);
+                std::printf("SQLite: %d account sets made in %.1f s\n", size, msSince(t0) / 1000);
                 SqliteFetch baseline(sqlite.database);
                 benchDriver("SQLite", size, sqlite, baseline, o.rounds);
             }
+            if (!o.postgres)
+                continue;
             if (o.pgState.isEmpty()) {
                 std::printf(
                     "PostgreSQL: skipped (no server: --pg-state FILE or "

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <set>
@@ -101,6 +102,29 @@ TEST_P(DemoData, AnotherDateCanBeAddedAndReplaced) {
     EXPECT_THROW(addDemoBusinessDate(missingDatabase("none.db"), kDate), Exception);
     // A database that holds the tables already is not filled again.
     EXPECT_THROW(createDemoDatabase(db, options), Exception);
+}
+
+// Stopped while the account sets are written (on PostgreSQL inside the copy), a generation leaves
+// nothing behind, and the same database can be made afresh at once.
+TEST_P(DemoData, AGenerationStoppedMidwayLeavesNothing) {
+    DemoDataOptions options;
+    options.accountSets = 10000;
+    options.businessDate = kDate;
+    const DatabaseSettings db = database("stopped.db");
+    const auto stop = [](std::int64_t done, std::int64_t) {
+        if (done >= 4096)
+            throw Exception("stopped");
+    };
+    EXPECT_THROW(createDemoDatabase(db, options, stop), Exception);
+    if (postgres())
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'").toInt(),
+                  0);
+    else
+        EXPECT_FALSE(QFileInfo::exists(db.database));
+    const DemoDataCounts counts = createDemoDatabase(db, options);
+    EXPECT_EQ(counts.stages, 10000);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM account_sets").toInt(), 10000);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM account_exceptions").toInt(), counts.exceptions);
 }
 
 }  // namespace

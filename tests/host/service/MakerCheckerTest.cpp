@@ -285,6 +285,38 @@ TEST_P(MakerChecker, TheHistoryListsEachChange) {
     }
 }
 
+// One statement changing several account sets, each by an action of its own: every change gets
+// its own audit row. A verification and a withdrawal that both take state 3 back to 1 tell apart
+// only by the action.
+TEST_P(MakerChecker, OneStatementOfSeveralActionsAuditsEachChange) {
+    QSqlQuery a(connection('A'));
+    ASSERT_TRUE(
+        a.exec("UPDATE account_sets SET vc_action = 'edit', vc_actor = 'fzr01', "
+               "vc_name = vc_name || '*' WHERE l_ztbh IN (1, 2, 3)"))
+        << a.lastError().text().toStdString();
+    QSqlQuery b(connection('B'));
+    ASSERT_TRUE(
+        b.exec("UPDATE account_sets SET vc_actor = 'fzr02', vc_action = CASE l_ztbh "
+               "WHEN 1 THEN 'verify' WHEN 2 THEN 'withdraw' ELSE 'delete' END "
+               "WHERE l_ztbh IN (1, 2, 3)"))
+        << b.lastError().text().toStdString();
+    QSqlQuery q(connection('C'));
+    ASSERT_TRUE(
+        q.exec("SELECT l_ztbh, vc_user, vc_action, l_state_before, l_state_after, "
+               "l_version FROM account_set_audit ORDER BY l_ztbh, l_id"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3 %4>%5 v%6")
+                    .arg(q.value(0).toInt())
+                    .arg(q.value(1).toString(), q.value(2).toString())
+                    .arg(q.value(3).toInt())
+                    .arg(q.value(4).isNull() ? QStringLiteral("-") : q.value(4).toString())
+                    .arg(q.value(5).toInt());
+    EXPECT_EQ(rows, (QStringList{"1 fzr01 edit 1>3 v2", "1 fzr02 verify 3>1 v3",
+                                 "2 fzr01 edit 1>3 v2", "2 fzr02 withdraw 3>1 v3",
+                                 "3 fzr01 edit 1>3 v2", "3 fzr02 delete 3>4 v3"}));
+}
+
 using PostgresRoles = MakerChecker;
 
 // On a server the acting user is the login role whatever the statement says; the catalogue does

@@ -155,6 +155,20 @@ TEST_P(NativeReply, ValuesOfEveryKindAgainstEveryColumnType) {
                "(CAST(x'410142' AS TEXT)), (CAST(x'410042' AS TEXT))");
     }
     std::vector<const char *> columns = {"i", "b", "r", "d", "n", "f", "t"};
+    if (!pg) {
+        // SQLite keeps dates and timestamps as texts: those the parse takes are written on the
+        // native path, the rest (out of range, not dates, not ASCII) on Qt Sql's.
+        scalar(db, "ALTER TABLE kinds ADD COLUMN ts TEXT");
+        scalar(db, "UPDATE kinds SET ts = '2026-12-26 10:55:07' WHERE i = 1");
+        scalar(db, "UPDATE kinds SET ts = '2026-02-28' WHERE i = -7");
+        scalar(db,
+               "INSERT INTO kinds (i, ts) VALUES (2, '2024-02-29T23:59:59.5'), "
+               "(3, ' 2026-12-26 '), (4, '1899-12-30 00:00:00'), (5, '2026-02-30'), "
+               "(6, '0044-03-15'), (8, '日期'), (9, '2026-12-26 10:55'), "
+               "(10, '9999-12-31 23:59:59.9996'), (11, '2026-12-26 00:00:00.000'), "
+               "(12, '0001-01-01'), (13, '２０２６-12-26'), (14, '2026-12-26 24:00:00')");
+        columns.push_back("ts");
+    }
     if (pg) {
         // Dates and timestamps: those of whole seconds on the native path, the rest (fractions,
         // BC, infinity) on Qt Sql's.
@@ -167,7 +181,8 @@ TEST_P(NativeReply, ValuesOfEveryKindAgainstEveryColumnType) {
         columns.insert(columns.end(), {"ts", "dt"});
     }
     std::string xml = "<catalogue>";
-    const char *types[] = {"int", "i2", "i8", "float", "number", "string", "boolean", "dateTime"};
+    const char *types[] = {"int",    "i2",      "i8",       "float", "number",
+                           "string", "boolean", "dateTime", "date"};
     std::vector<std::pair<std::string, std::string>> calls;
     for (const char *type : types) {
         for (const char *column : columns) {

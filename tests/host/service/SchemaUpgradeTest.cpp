@@ -102,6 +102,23 @@ protected:
         return settings;
     }
 
+    // Made by version 5: on PostgreSQL the audit written by the row trigger, no vc_last_action
+    // (the trigger function a stand-in that refuses every change: the migration replaces it).
+    DatabaseSettings recordedVersion5() {
+        const DatabaseSettings settings = database("v5.sqlite");
+        createServiceDatabase(settings);
+        QStringList change = withAccountSet();
+        if (postgres())
+            change << "DROP TRIGGER tr_account_sets_audit ON account_sets"
+                   << "DROP FUNCTION qv_account_set_audit_changes()"
+                   << "ALTER TABLE account_sets DROP COLUMN vc_last_action"
+                   << "CREATE OR REPLACE FUNCTION qv_account_set_change() RETURNS trigger "
+                      "LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'v5'; END $$";
+        change << "UPDATE schema_version SET l_version = 5";
+        EXPECT_EQ(exec(settings, change), QStringList());
+        return settings;
+    }
+
     static QStringList withAccountSet() {
         return {"INSERT INTO persons_in_charge (fzr, vc_name) VALUES ('fzr01', '张伟')",
                 "INSERT INTO account_sets (l_ztbh, vc_name, fzr, vc_action, vc_actor) "
@@ -164,15 +181,18 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         bool recorded = false;
     };
     constexpr int current = kServiceSchemaVersion;
-    // The last shape version 4 and later have alike is the version tables'.
+    // The last shape version 4 and later have alike is the version tables'; version 5's
+    // differs from 4's only on PostgreSQL.
     for (const Shape shape : {Shape{1, current - 1, ""}, Shape{2, current - 2, "fzr01"},
                               Shape{3, current - 3, "", true}, Shape{4, current - 4, "", true},
-                              Shape{4, current - 4, ""}, Shape{current, 0, "", true}}) {
+                              Shape{4, current - 4, ""}, Shape{5, current - 5, "", true},
+                              Shape{current, 0, "", true}}) {
         SCOPED_TRACE(testing::Message() << shape.version << (shape.recorded ? "" : " by shape"));
         const DatabaseSettings db = shape.version < 3    ? older(shape.version)
                                     : !shape.recorded    ? unrecorded()
                                     : shape.version == 3 ? recordedVersion3()
                                     : shape.version == 4 ? recordedVersion4()
+                                    : shape.version == 5 ? recordedVersion5()
                                                          : database("current.sqlite");
         if (shape.version == current) {
             createServiceDatabase(db);
@@ -209,6 +229,18 @@ TEST_P(SchemaUpgrade, EveryOlderShapeIsMigratedKeepingItsData) {
         EXPECT_EQ(exec(db, {"UPDATE persons_in_charge SET vc_name = '李' WHERE fzr = 'fzr01'"}),
                   QStringList());
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM person_versions").toInt(), 1);
+        // And the audit: a declared change gets one row that names its action.
+        EXPECT_EQ(exec(db, {"UPDATE account_sets SET vc_action = 'edit', vc_actor = 'fzr01', "
+                            "vc_name = '丙' WHERE l_ztbh = 1"}),
+                  QStringList());
+        EXPECT_EQ(scalar(db,
+                         "SELECT COUNT(*) FROM account_set_audit WHERE l_ztbh = 1 AND "
+                         "vc_action = 'edit' AND l_version = 2")
+                      .toInt(),
+                  1);
+        EXPECT_EQ(
+            scalar(db, "SELECT COUNT(*) FROM account_set_audit WHERE vc_action = 'edit'").toInt(),
+            1);
         if (postgres()) {
             EXPECT_EQ(versionTriggers(db, true), 0);
             EXPECT_EQ(versionTriggers(db, false), 12);

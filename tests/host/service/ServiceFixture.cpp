@@ -127,6 +127,16 @@ DatabaseSettings DriverFixture::missingDatabase(const char *name) const {
     return settings;
 }
 
+DatabaseSettings PostgresDatabaseFixture::createDemo(const QString &stem, int accountSets) {
+    m_name = TestPgServer::createDatabase(stem);
+    const DatabaseSettings settings = TestPgServer::get().settings(m_name);
+    DemoDataOptions options;
+    options.accountSets = accountSets;
+    options.businessDate = kDate;
+    createDemoDatabase(settings, options);
+    return settings;
+}
+
 void PostgresDatabaseFixture::TearDown() {
     if (!m_name.isEmpty())
         TestPgServer::dropDatabase(m_name);

@@ -66,6 +66,8 @@ private:
 class PostgresDatabaseFixture : public ServiceFixture {
 protected:
     void TearDown() override;
+    // m_name made from `stem`, holding demo data of that many account sets for kDate.
+    DatabaseSettings createDemo(const QString &stem, int accountSets);
 
     QString m_name;
 };

@@ -94,12 +94,7 @@ TEST_P(ServiceLimits, EndlessStatementsAndOversizedRepliesEndInAMessage) {
 class PostgresLimits : public PostgresDatabaseFixture {};
 
 TEST_F(PostgresLimits, AHeldLockEndsInTheMessageWithinTheLockTimeout) {
-    m_name = TestPgServer::createDatabase(QStringLiteral("qvlock"));
-    DatabaseSettings settings = TestPgServer::get().settings(m_name);
-    DemoDataOptions options;
-    options.accountSets = 100;
-    options.businessDate = kDate;
-    createDemoDatabase(settings, options);
+    DatabaseSettings settings = createDemo(QStringLiteral("qvlock"), 100);
     settings.lockTimeoutMs = 500;
     SqlBusinessService s(shippedCatalogue(), settings);
     const std::string liquidate = [&] {
