@@ -600,10 +600,12 @@ private:
             const auto digit = static_cast<unsigned>(digits[n] - '0');
             if (digit > 9)
                 break;
+            if (n == 18)
+                return false;  // a 19th digit may overflow: the general path reads it
             value = value * 10 + static_cast<std::int64_t>(digit);
         }
-        // Up to 18 digits cannot overflow; the quote must follow them.
-        if (n == 0 || n > 18 || n == most || digits[n] != '\'')
+        // The quote must follow the digits.
+        if (n == 0 || n == most || digits[n] != '\'')
             return false;
         value = negative ? -value : value;
         if (!rowset::fitsIntegerType(type, value))

@@ -391,6 +391,7 @@ TEST(RowsetReader, OnePassReaderReadsAsTheTreeReaderOrDeclines) {
         {"a declaration first", "<?xml version='1.0'?>" + reply("<z:row n='1'/>"), false},
         {"a bad value", reply("<z:row n='x'/>"), false},
         {"an integer past its column's range", reply("<z:row n='2147483648'/>"), false},
+        {"nineteen digits, past any integer's", reply("<z:row n='9999999999999999999'/>"), false},
         {"a column named by no XML name, matched by its bytes",
          std::string(kHeader) + "<s:Schema id='RowsetSchema'><s:ElementType name='row'>"
                                 "<s:AttributeType name='a b'/></s:ElementType></s:Schema>"
