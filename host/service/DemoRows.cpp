@@ -14,7 +14,7 @@ namespace {
 
 // What is sent at once: large enough that round trips do not count, small enough to stay in
 // the caches.
-constexpr std::size_t kCopyChunk = 256 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
 
 [[noreturn]] void copyFailed(const QSqlError &error) {
     throw Exception("写入演示数据失败：" +
