@@ -1,7 +1,5 @@
 #include "host/service/NativeRowset.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -11,23 +9,6 @@
 #include "platform/data/OleDate.h"
 
 namespace {
-
-// The kernel zeroes each fresh page at its first write, one fault per page, which for a reply of
-// a hundred megabytes is a tenth of its time: a large reservation is populated in one call
-// instead. Where the kernel does not know the advice, the pages fault as they are written.
-void populate(std::string &out) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t kWorthIt = std::size_t{1} << 20;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto free = reinterpret_cast<std::uintptr_t>(out.data() + out.size());
-    const auto end = reinterpret_cast<std::uintptr_t>(out.data() + out.capacity()) & ~(page - 1);
-    const std::uintptr_t begin = (free + page - 1) & ~(page - 1);
-    if (end > begin && end - begin >= kWorthIt)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)out;
-#endif
-}
 
 // A short ASCII text that needs no reference (a code, a user name), as most values of a reply
 // are: checked here, where the escaping's general path would cost more in calls than in work.
@@ -80,7 +61,6 @@ NativeRowset::NativeRowset(const CatalogueMethod &method, std::vector<RsField> f
     const auto cap = static_cast<std::size_t>(std::max<std::int64_t>(limits.bytes, 0)) + 4096;
     if (expectedBytes > m_out.size()) {
         m_out.reserve(std::min(expectedBytes, cap));
-        populate(m_out);
     }
 }
 
