@@ -59,9 +59,8 @@ NativeRowset::NativeRowset(const CatalogueMethod &method, std::vector<RsField> f
     // One reservation: a reply growing by doubling copies itself and has the kernel zero every
     // new page again. Never past the cap, which refuses such a reply anyway.
     const auto cap = static_cast<std::size_t>(std::max<std::int64_t>(limits.bytes, 0)) + 4096;
-    if (expectedBytes > m_out.size()) {
+    if (expectedBytes > m_out.size())
         m_out.reserve(std::min(expectedBytes, cap));
-    }
 }
 
 void NativeRowset::text(std::size_t column, std::string_view text) {

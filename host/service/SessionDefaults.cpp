@@ -8,19 +8,9 @@
 #include <cstring>
 
 #include "host/service/DatabaseBusy.h"
+#include "platform/data/AsciiFold.h"
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // The first keyword of a statement, past blanks, comments and opening parentheses.
 std::string_view firstKeyword(std::string_view sql) {
@@ -43,14 +33,6 @@ std::string_view firstKeyword(std::string_view sql) {
     while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end])))
         ++end;
     return sql.substr(i, end - i);
-}
-
-bool containsIgnoringCase(std::string_view text, std::string_view word) {
-    for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        if (equalsIgnoringCase(text.substr(i, word.size()), word))
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -112,8 +94,8 @@ bool keepsSessionSettings(std::string_view sql) {
     const std::string_view first = firstKeyword(sql);
     bool plain = false;
     for (const std::string_view keyword : kPlain)
-        plain = plain || equalsIgnoringCase(first, keyword);
-    return plain && !containsIgnoringCase(sql, "set_config");
+        plain = plain || equalsIgnoringAsciiCase(first, keyword);
+    return plain && asciiFolded(sql).find("set_config") == std::string::npos;
 }
 
 bool sessionReportsReadOnly(pg_conn *conn) {

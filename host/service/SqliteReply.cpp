@@ -11,6 +11,7 @@
 #include "host/service/NativeSqlError.h"
 #include "host/service/RequestBinding.h"
 #include "host/service/SqliteStatements.h"
+#include "platform/data/AsciiFold.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string loweredDeclaredType(const char *declared) {
         const auto u = static_cast<unsigned char>(*c);
         if (u >= 0x80)
             return QString::fromUtf8(declared).toLower().toStdString();
-        name += static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+        name += asciiLower(*c);
     }
     return name;
 }
